@@ -1,0 +1,68 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+TEST(Process, ArgumentsArriveAsBytesWithoutAShell) {
+  // A shell would expand $HOME, split at blanks and act on ';'; posix_spawn passes each
+  // argument whole. The child writes its arguments to a file.
+  std::string out = testing::TempDir() + "process_args.txt";
+  std::remove(out.c_str());
+  std::string gbkArg = "名|$HOME; rm -rf x";
+  auto child =
+      plat::StartProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", gbkArg, out});
+  ASSERT_NE(child, nullptr);
+  auto st = child->Wait(5000);
+  ASSERT_TRUE(st.has_value());
+  EXPECT_TRUE(st->Clean());
+  std::ifstream in(out, std::ios::binary);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, gbkArg);
+}
+
+TEST(Process, EnvironmentAdditionsReachTheChild) {
+  auto child = plat::StartProgram("/bin/sh", {"-c", "test \"$QDZV_PROCESS_TEST\" = yes"},
+                                  {{{"QDZV_PROCESS_TEST", "yes"}}, {}});
+  ASSERT_NE(child, nullptr);
+  auto st = child->Wait(5000);
+  ASSERT_TRUE(st.has_value());
+  EXPECT_TRUE(st->Clean());
+}
+
+TEST(Process, ExitCodesSignalsAndTimeouts) {
+  auto failing = plat::StartProgram("/bin/sh", {"-c", "exit 3"});
+  ASSERT_NE(failing, nullptr);
+  auto st = failing->Wait(5000);
+  ASSERT_TRUE(st.has_value());
+  EXPECT_TRUE(st->exited);
+  EXPECT_EQ(st->code, 3);
+  EXPECT_FALSE(st->Clean());
+
+  auto sleeper = plat::StartProgram("/bin/sleep", {"30"});
+  ASSERT_NE(sleeper, nullptr);
+  EXPECT_TRUE(sleeper->Running());
+  EXPECT_FALSE(sleeper->Wait(50).has_value());
+  EXPECT_TRUE(sleeper->Terminate());
+  st = sleeper->Wait(5000);
+  ASSERT_TRUE(st.has_value());
+  EXPECT_FALSE(st->exited);
+  EXPECT_EQ(st->code, 15);
+  EXPECT_FALSE(sleeper->Running());
+  EXPECT_FALSE(sleeper->Kill());  // already reaped: no signal to a recycled pid
+}
+
+TEST(Process, MissingProgramIsAnError) {
+  int error = 0;
+  auto child = plat::StartProgram("/nonexistent/qdzv-nothing", {}, {}, &error);
+  EXPECT_EQ(child, nullptr);
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_FALSE(plat::SelfExecutablePath().empty());
+}
+
+}  // namespace
