@@ -32,8 +32,12 @@ TEST(Clock, TickDifferenceWrapsAround) {
 }
 
 TEST(Clock, CivilDatesRoundTrip) {
-  struct Case { int y, m, d; int64_t days; };
-  const Case cases[] = {{1970, 1, 1, 0}, {2000, 3, 1, 11017}, {1969, 12, 31, -1}, {2024, 2, 29, 19782}};
+  struct Case {
+    int y, m, d;
+    int64_t days;
+  };
+  const Case cases[] = {
+      {1970, 1, 1, 0}, {2000, 3, 1, 11017}, {1969, 12, 31, -1}, {2024, 2, 29, 19782}};
   for (const auto& c : cases) {
     EXPECT_EQ(plat::DaysFromCivil(c.y, c.m, c.d), c.days);
     int y, m, d;
