@@ -8,6 +8,7 @@
 
 #include "net/nbx_util.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -75,9 +76,5 @@ void NbxLogWrite(const char* text) {
   char date[40];
   std::snprintf(date, sizeof(date), "%04d%02d%02d", now.year, now.month, now.day);
   std::string path = std::string(folder) + s.name + date + ".log";
-  // The line ends are written as they stand, so the file is opened in binary append mode.
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) return;
-  std::fwrite(line.data(), 1, line.size(), file);
-  std::fclose(file);
+  plat::AppendFileBytes(path, line.data(), line.size());
 }

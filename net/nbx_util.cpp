@@ -6,34 +6,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
-#include <system_error>
 
 #include "net/md5.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 
 namespace {
-
-// --- file-system boundary -------------------------------------------------------------------
-
-std::string ProgramFolder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  std::string folder = exe.parent_path().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-// A program path written with `\` as the Linux path to look at.
-std::string NativePath(const char* path) {
-  std::string out(path);
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
-}
 
 // --- random source --------------------------------------------------------------------------
 
@@ -143,19 +123,15 @@ int BuildPathParts(const char* path, int parts, char* out) {
 int GetExeDirectory(char* out) {
   if (!out) return 0;
   out[0] = '\0';
-  std::string folder = ProgramFolder();
+  std::string folder = plat::GetExeDirectory();
   if (folder.empty() || folder.size() >= static_cast<size_t>(kNbxMaxPath)) return 0;
   std::memcpy(out, folder.c_str(), folder.size() + 1);
   return 1;
 }
 
 int PathExists(const char* path, int wantDirectory) {
-  if (!path || !*path) return 0;
-  std::error_code ec;
-  std::filesystem::file_status status = std::filesystem::status(NativePath(path), ec);
-  if (ec || !std::filesystem::exists(status)) return 0;
-  bool isDirectory = std::filesystem::is_directory(status);
-  return isDirectory == (wantDirectory != 0) ? 1 : 0;
+  if (!path || !*path || !plat::PathExists(path)) return 0;
+  return plat::IsDirectory(path) == (wantDirectory != 0) ? 1 : 0;
 }
 
 std::time_t CurrentTime() {

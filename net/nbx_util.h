@@ -26,8 +26,9 @@ enum : int { kPathDrive = 1, kPathDirectory = 2, kPathName = 4, kPathExtension =
 // Returns 1, or 0 with out empty when path is null or too long.
 int BuildPathParts(const char* path, int parts, char* out);
 
-// The folder of the program file, ending in a separator, into out (at least kNbxMaxPath bytes).
-// Returns 1, or 0 with out empty when the folder cannot be found or does not fit.
+// Drive and folder of the program file in program form (GBK, ending in `\`), into out (at least
+// kNbxMaxPath bytes). Returns 1, or 0 with out empty when the folder cannot be found or does not
+// fit.
 int GetExeDirectory(char* out);
 
 // 1 when path names an existing entry that is a folder exactly when wantDirectory is non-zero.

@@ -13,28 +13,28 @@
 #include "net/nbx_log.h"
 #include "net/nbx_util.h"
 #include "platform/clock.h"
+#include "platform/fs.h"
 
 namespace {
 
-// Logs under a name of its own, on a manual clock, and removes its files afterwards.
+// Logs into a program folder of its own, on a manual clock, and removes it afterwards.
 class NbxLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    name_ = "NbxLogTest" + std::to_string(getpid()) + "_";
-    char dir[kNbxMaxPath];
-    ASSERT_EQ(GetExeDirectory(dir), 1);
-    dir_ = dir;
+    name_ = "NbxLogTest_";
+    dir_ = (std::filesystem::temp_directory_path() / ("nbx_log_" + std::to_string(getpid())))
+               .string() +
+           "/";
+    std::filesystem::create_directories(dir_);
+    plat::OverrideExeDirectory(dir_);
   }
   void TearDown() override {
     NbxLogClose();
-    for (const std::string& f : written_) std::remove(f.c_str());
+    plat::OverrideExeDirectory("");
+    std::filesystem::remove_all(dir_);
   }
 
-  std::string FileOf(const char* date) {
-    std::string path = dir_ + name_ + date + ".log";
-    written_.push_back(path);
-    return path;
-  }
+  std::string FileOf(const char* date) { return dir_ + name_ + date + ".log"; }
   std::string Read(const char* date) {
     std::ifstream in(FileOf(date), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -45,7 +45,6 @@ class NbxLogTest : public ::testing::Test {
   plat::ScopedClock scoped_{clock_};
   std::string name_;
   std::string dir_;
-  std::vector<std::string> written_;
 };
 
 TEST_F(NbxLogTest, LinesEitherSideOfMidnightGoToTwoFiles) {

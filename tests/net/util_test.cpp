@@ -95,6 +95,7 @@ TEST_F(PathExistsTest, EntryKindMustMatchTheWish) {
   std::string sub = (root_ / "sub").string();
   std::string file = (root_ / "sub" / "file.txt").string();
   std::string backslashed = root_.string() + "\\sub\\file.txt";
+  std::string otherCase = root_.string() + "\\SUB\\File.TXT";
   struct Case {
     std::string path;
     int wantDirectory;
@@ -114,7 +115,7 @@ TEST(GetExeDirectoryTest, GivesAnExistingFolderWithATrailingSeparator) {
   ASSERT_EQ(GetExeDirectory(dir), 1);
   std::string text = dir;
   ASSERT_FALSE(text.empty());
-  EXPECT_EQ(text.back(), '/');
+  EXPECT_EQ(text.back(), '\\');
   EXPECT_EQ(PathExists(dir, 1), 1);
   EXPECT_EQ(GetExeDirectory(nullptr), 0);
 }
