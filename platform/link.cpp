@@ -1,0 +1,549 @@
+#include "platform/link.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat::link {
+namespace {
+
+constexpr size_t kMaxServers = 64;
+constexpr int kPingTimeoutMs = 500;
+
+void PutU16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint16_t GetU16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un& addr) {
+  if (path.size() >= sizeof(addr.sun_path)) return false;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+bool SendPacket(int fd, const Packet& p) {
+  std::vector<uint8_t> bytes = p.Encode();
+  ssize_t n;
+  do {
+    n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(bytes.size());
+}
+
+// Receives one packet within timeoutMs (negative: until stopFd is readable or the peer closes).
+std::optional<Packet> ReceivePacket(int fd, int timeoutMs, int stopFd = -1) {
+  pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+  int r;
+  do {
+    r = poll(fds, stopFd >= 0 ? 2 : 1, timeoutMs);
+  } while (r < 0 && errno == EINTR);
+  if (r <= 0 || (stopFd >= 0 && (fds[1].revents & POLLIN))) return std::nullopt;
+  std::vector<uint8_t> buf(Packet::kHeaderSize + Packet::kMaxPayload + 1);
+  iovec iov{buf.data(), buf.size()};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  ssize_t n;
+  do {
+    n = recvmsg(fd, &msg, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0 || (msg.msg_flags & MSG_TRUNC)) return std::nullopt;
+  return Packet::Decode(buf.data(), static_cast<size_t>(n));
+}
+
+uint32_t RandomWindowId() {
+  uint32_t v = 0;
+  while (v == 0) {
+    if (getrandom(&v, sizeof v, 0) != sizeof v) v = static_cast<uint32_t>(NowMs()) ^ 0x5A5A5A5Au;
+    v &= 0x7FFFFFFFu;
+  }
+  return v;
+}
+
+std::string ReadLink(const std::string& path) {
+  char buf[256];
+  ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+bool ValidClassName(const std::string& name) {
+  if (name.empty() || name.size() > 100 || name[0] == '.') return false;
+  for (unsigned char c : name)
+    if (c == '/' || c < 0x20) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Packet::Encode() const {
+  std::vector<uint8_t> out;
+  out.reserve(kHeaderSize + payload.size());
+  PutU32(out, kMagic);
+  PutU16(out, kVersion);
+  PutU16(out, static_cast<uint16_t>(type));
+  PutU32(out, target);
+  PutU32(out, source);
+  PutU32(out, sequence);
+  PutU32(out, code);
+  PutU32(out, wParam);
+  PutU32(out, lParam);
+  PutU32(out, kind);
+  PutU32(out, static_cast<uint32_t>(payload.size()));
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+std::optional<Packet> Packet::Decode(const uint8_t* data, size_t len) {
+  if (data == nullptr || len < kHeaderSize) return std::nullopt;
+  if (GetU32(data) != kMagic || GetU16(data + 4) != kVersion) return std::nullopt;
+  uint16_t type = GetU16(data + 6);
+  if (type < 1 || type > 5) return std::nullopt;
+  uint32_t payloadLen = GetU32(data + 36);
+  if (payloadLen > kMaxPayload || payloadLen != len - kHeaderSize) return std::nullopt;
+  Packet p;
+  p.type = static_cast<PacketType>(type);
+  p.target = GetU32(data + 8);
+  p.source = GetU32(data + 12);
+  p.sequence = GetU32(data + 16);
+  p.code = GetU32(data + 20);
+  p.wParam = GetU32(data + 24);
+  p.lParam = GetU32(data + 28);
+  p.kind = GetU32(data + 32);
+  p.payload.assign(data + kHeaderSize, data + len);
+  return p;
+}
+
+std::string DefaultLinkDirectory() {
+  if (const char* d = std::getenv("QDZV_LINK_DIR"); d && *d) return d;
+  if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r) return std::string(r) + "/qdzv-link";
+  const char* t = std::getenv("TMPDIR");
+  std::string tmp = (t && *t) ? t : "/tmp";
+  return tmp + "/qdzv-link-" + std::to_string(geteuid());
+}
+
+struct Endpoint::Window {
+  uint32_t id = 0;
+  WindowHandlers handlers;
+};
+
+Endpoint::Endpoint(std::string dir, std::string socketName, int listenFd, int stopFd)
+    : dir_(std::move(dir)),
+      socketName_(std::move(socketName)),
+      listenFd_(listenFd),
+      stopFd_(stopFd) {
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+std::unique_ptr<Endpoint> Endpoint::Open(const std::string& dir, std::string* error) {
+  auto fail = [&](std::string why) -> std::unique_ptr<Endpoint> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  if (dir.empty()) return fail("no link folder");
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail("cannot make the link folder " + dir + ": " + std::strerror(errno));
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return fail("the link folder " + dir + " is not a folder");
+  if (st.st_uid != geteuid()) return fail("the link folder " + dir + " belongs to another user");
+  if ((st.st_mode & 077) != 0) return fail("the link folder " + dir + " is open to other users");
+
+  static std::atomic<int> counter{0};
+  std::string name = "p" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".sock";
+  std::string path = dir + "/" + name;
+  sockaddr_un addr;
+  if (!MakeAddress(path, addr)) return fail("the link folder path is too long");
+  unlink(path.c_str());
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0) return fail(std::string("socket: ") + std::strerror(errno));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
+    std::string why = std::string("cannot listen on ") + path + ": " + std::strerror(errno);
+    close(fd);
+    return fail(why);
+  }
+  int stopFd = eventfd(0, EFD_CLOEXEC);
+  if (stopFd < 0) {
+    close(fd);
+    unlink(path.c_str());
+    return fail("eventfd failed");
+  }
+  return std::unique_ptr<Endpoint>(new Endpoint(dir, name, fd, stopFd));
+}
+
+Endpoint::~Endpoint() {
+  stopping_ = true;
+  uint64_t one = 1;
+  (void)!write(stopFd_, &one, sizeof one);
+  if (acceptThread_.joinable()) acceptThread_.join();
+  {
+    std::lock_guard lock(serversMutex_);
+    for (auto& s : servers_) shutdown(s.fd, SHUT_RDWR);
+  }
+  for (auto& s : servers_) {
+    if (s.thread.joinable()) s.thread.join();
+  }
+  std::vector<uint32_t> ids;
+  {
+    std::lock_guard lock(windowsMutex_);
+    for (auto& [id, w] : windows_) ids.push_back(id);
+  }
+  for (uint32_t id : ids) DestroyWindow(id);
+  {
+    std::lock_guard lock(postMutex_);
+    for (auto& [id, fd] : postConnections_) close(fd);
+    postConnections_.clear();
+  }
+  close(listenFd_);
+  close(stopFd_);
+  unlink((dir_ + "/" + socketName_).c_str());
+}
+
+void Endpoint::ReapFinished() {
+  std::lock_guard lock(serversMutex_);
+  for (auto it = servers_.begin(); it != servers_.end();) {
+    if (it->done->load()) {
+      it->thread.join();
+      it = servers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Endpoint::AcceptLoop() {
+  while (!stopping_) {
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+    int r = poll(fds, 2, 1000);
+    ReapFinished();
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) continue;
+    if (fds[1].revents & POLLIN) break;
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    // Only processes of our own user may talk to our windows.
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
+      close(fd);
+      continue;
+    }
+    std::lock_guard lock(serversMutex_);
+    if (servers_.size() >= kMaxServers) {
+      close(fd);
+      continue;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    servers_.push_back({std::thread([this, fd, done] { Serve(fd, done); }), done, fd});
+  }
+}
+
+void Endpoint::Serve(int fd, std::shared_ptr<std::atomic<bool>> done) {
+  while (!stopping_) {
+    auto p = ReceivePacket(fd, -1, stopFd_);
+    if (!p) break;  // closed, failed or malformed: the connection ends
+    HandlePacket(fd, *p);
+  }
+  {
+    std::lock_guard lock(serversMutex_);
+    for (auto& s : servers_)
+      if (s.fd == fd) s.fd = -1;
+  }
+  close(fd);
+  done->store(true);
+}
+
+std::shared_ptr<Endpoint::Window> Endpoint::FindLocal(uint32_t id) {
+  std::lock_guard lock(windowsMutex_);
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+void Endpoint::HandlePacket(int fd, const Packet& p) {
+  std::shared_ptr<Window> w = FindLocal(p.target);
+  switch (p.type) {
+    case PacketType::kPing: {
+      Packet pong;
+      pong.type = PacketType::kPong;
+      pong.target = p.target;
+      pong.sequence = p.sequence;
+      pong.lParam = w ? 1 : 0;
+      SendPacket(fd, pong);
+      return;
+    }
+    case PacketType::kPost: {
+      if (!w || !w->handlers.onPost || !w->handlers.allowedCodes.count(p.code)) return;
+      PostedMessage m{p.code, p.wParam, p.lParam, p.source};
+      auto task = [w, m] { w->handlers.onPost(m); };
+      if (w->handlers.dispatcher)
+        w->handlers.dispatcher(task);
+      else
+        task();
+      return;
+    }
+    case PacketType::kSend: {
+      Packet reply;
+      reply.type = PacketType::kReply;
+      reply.target = p.source;
+      reply.source = p.target;
+      reply.sequence = p.sequence;
+      if (!w) {
+        reply.kind = kNoSuchWindow;
+        SendPacket(fd, reply);
+        return;
+      }
+      if (p.code != kCopyData || !w->handlers.onCopyData ||
+          !w->handlers.allowedCodes.count(kCopyData)) {
+        reply.kind = kRefused;
+        SendPacket(fd, reply);
+        return;
+      }
+      struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        uint32_t result = 0;
+      };
+      auto state = std::make_shared<State>();
+      auto payload = std::make_shared<std::vector<uint8_t>>(p.payload);
+      CopyData cd{p.wParam, p.kind, nullptr, 0, p.source};
+      auto task = [w, state, payload, cd]() mutable {
+        cd.data = payload->data();
+        cd.size = payload->size();
+        uint32_t r = w->handlers.onCopyData(cd);
+        std::lock_guard lock(state->m);
+        state->result = r;
+        state->done = true;
+        state->cv.notify_all();
+      };
+      if (w->handlers.dispatcher) {
+        if (!w->handlers.dispatcher(task)) {
+          reply.kind = kBusy;
+          SendPacket(fd, reply);
+          return;
+        }
+      } else {
+        task();
+      }
+      // Wait for the owner's thread; the sender keeps its own time-out and drops a late reply.
+      std::unique_lock lock(state->m);
+      while (!state->done && !stopping_) state->cv.wait_for(lock, std::chrono::milliseconds(100));
+      if (!state->done) return;
+      reply.kind = kHandled;
+      reply.lParam = state->result;
+      lock.unlock();
+      SendPacket(fd, reply);
+      return;
+    }
+    case PacketType::kReply:
+    case PacketType::kPong:
+      return;  // answers belong to the connections that asked
+  }
+}
+
+uint32_t Endpoint::CreateWindow(WindowHandlers handlers) {
+  for (int attempt = 0; attempt < 32; ++attempt) {
+    uint32_t id = RandomWindowId();
+    std::string link = dir_ + "/w" + std::to_string(id);
+    if (symlink(socketName_.c_str(), link.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return 0;
+    }
+    auto w = std::make_shared<Window>();
+    w->id = id;
+    w->handlers = std::move(handlers);
+    std::lock_guard lock(windowsMutex_);
+    windows_[id] = std::move(w);
+    return id;
+  }
+  return 0;
+}
+
+void Endpoint::DestroyWindow(uint32_t id) {
+  std::vector<std::string> classes;
+  {
+    std::lock_guard lock(windowsMutex_);
+    if (!windows_.erase(id)) return;
+    for (auto it = classes_.begin(); it != classes_.end();) {
+      if (it->second == id) {
+        classes.push_back(it->first);
+        it = classes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  std::string wname = "w" + std::to_string(id);
+  for (const auto& c : classes) {
+    std::string path = dir_ + "/class." + c;
+    if (ReadLink(path) == wname) unlink(path.c_str());
+  }
+  unlink((dir_ + "/" + wname).c_str());
+}
+
+bool Endpoint::RegisterClass(uint32_t id, const std::string& name) {
+  if (!ValidClassName(name) || !FindLocal(id)) return false;
+  std::string path = dir_ + "/class." + name;
+  std::string target = "w" + std::to_string(id);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (symlink(target.c_str(), path.c_str()) == 0) {
+      std::lock_guard lock(windowsMutex_);
+      classes_[name] = id;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    std::string old = ReadLink(path);
+    uint32_t oldId = old.size() > 1 && old[0] == 'w'
+                         ? static_cast<uint32_t>(std::strtoul(old.c_str() + 1, nullptr, 10))
+                         : 0;
+    if (oldId != 0 && IsWindow(oldId)) return false;  // a live window holds the class
+    unlink(path.c_str());
+  }
+  return false;
+}
+
+int Endpoint::ConnectToWindow(uint32_t id, bool removeStale) {
+  if (id == 0 || id > 0x7FFFFFFFu) return -1;
+  std::string link = dir_ + "/w" + std::to_string(id);
+  std::string name = ReadLink(link);
+  if (name.empty() || name.find('/') != std::string::npos) return -1;
+  sockaddr_un addr;
+  if (!MakeAddress(dir_ + "/" + name, addr)) return -1;
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    int e = errno;
+    close(fd);
+    // The process that owned the window is gone: whoever finds the link removes it.
+    if (removeStale && (e == ECONNREFUSED || e == ENOENT)) unlink(link.c_str());
+    return -1;
+  }
+  return fd;
+}
+
+bool Endpoint::Post(uint32_t target, uint32_t code, uint32_t wParam, uint32_t lParam,
+                    uint32_t source) {
+  Packet p;
+  p.type = PacketType::kPost;
+  p.target = target;
+  p.source = source;
+  p.sequence = sequence_++;
+  p.code = code;
+  p.wParam = wParam;
+  p.lParam = lParam;
+  std::lock_guard lock(postMutex_);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto it = postConnections_.find(target);
+    int fd;
+    if (it == postConnections_.end()) {
+      fd = ConnectToWindow(target, true);
+      if (fd < 0) return false;
+      postConnections_[target] = fd;
+    } else {
+      fd = it->second;
+    }
+    if (SendPacket(fd, p)) return true;
+    // The cached connection broke (the peer restarted or went away): try a fresh one once.
+    close(fd);
+    postConnections_.erase(target);
+  }
+  return false;
+}
+
+SendResult Endpoint::SendCopyData(uint32_t target, uint32_t wParam, uint32_t kind,
+                                  const std::vector<uint8_t>& bytes, int timeoutMs,
+                                  uint32_t source) {
+  SendResult result;
+  if (bytes.size() > Packet::kMaxPayload) {
+    result.status = kRefused;
+    return result;
+  }
+  int fd = ConnectToWindow(target, true);
+  if (fd < 0) return result;
+  Packet p;
+  p.type = PacketType::kSend;
+  p.target = target;
+  p.source = source;
+  p.sequence = sequence_++;
+  p.code = kCopyData;
+  p.wParam = wParam;
+  p.kind = kind;
+  p.payload = bytes;
+  int64_t deadline = NowMs() + (timeoutMs < 0 ? 0 : timeoutMs);
+  if (SendPacket(fd, p)) {
+    while (true) {
+      int left = static_cast<int>(deadline - NowMs());
+      if (left <= 0) {
+        result.status = kBusy;
+        break;
+      }
+      auto reply = ReceivePacket(fd, left);
+      if (!reply) {
+        result.status = kBusy;
+        break;
+      }
+      if (reply->type != PacketType::kReply || reply->sequence != p.sequence) continue;
+      result.status = reply->kind;
+      result.sent = reply->kind == kHandled;
+      result.result = reply->lParam;
+      break;
+    }
+  }
+  close(fd);
+  return result;
+}
+
+bool Endpoint::IsWindow(uint32_t id) {
+  int fd = ConnectToWindow(id, true);
+  if (fd < 0) return false;
+  Packet p;
+  p.type = PacketType::kPing;
+  p.target = id;
+  p.sequence = sequence_++;
+  bool alive = false;
+  if (SendPacket(fd, p)) {
+    auto reply = ReceivePacket(fd, kPingTimeoutMs);
+    alive = reply && reply->type == PacketType::kPong && reply->sequence == p.sequence &&
+            reply->lParam == 1;
+  }
+  close(fd);
+  return alive;
+}
+
+uint32_t Endpoint::FindWindowByClass(const std::string& name) {
+  if (!ValidClassName(name)) return 0;
+  std::string old = ReadLink(dir_ + "/class." + name);
+  if (old.size() < 2 || old[0] != 'w') return 0;
+  uint32_t id = static_cast<uint32_t>(std::strtoul(old.c_str() + 1, nullptr, 10));
+  return IsWindow(id) ? id : 0;
+}
+
+}  // namespace plat::link
