@@ -1,0 +1,138 @@
+#include "hall/hall_config.h"
+
+#include <string_view>
+
+#include "platform/ini.h"
+
+namespace hall {
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> HallConfig::HallKey() const {
+  if (hallKeyHex.size() != 32) return std::nullopt;
+  std::vector<uint8_t> key(16);
+  for (size_t i = 0; i < 16; ++i) {
+    int hi = HexDigit(hallKeyHex[2 * i]), lo = HexDigit(hallKeyHex[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    key[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  return key;
+}
+
+std::optional<UserConfig> LoadUserConfig(const std::string& path, int32_t userId) {
+  if (userId <= 0) return std::nullopt;
+  std::string section = "User." + std::to_string(userId);
+  auto str = [&](std::string_view key) { return plat::GetIniString(section, key, "", path); };
+  auto num = [&](std::string_view key) { return plat::GetIniInt(section, key, 0, path); };
+  UserConfig u;
+  u.id = userId;
+  u.name = str("Name");
+  if (u.name.empty()) return std::nullopt;
+  u.remark = str("Remark");
+  u.sex = num("Sex");
+  u.avatar = num("Avatar");
+  u.silver = num("Silver");
+  u.score = num("Score");
+  u.level = num("Level");
+  u.member = num("Member");
+  u.wins = num("Wins");
+  u.losses = num("Losses");
+  u.draws = num("Draws");
+  u.games = num("Games");
+  return u;
+}
+
+HallConfig LoadHallConfig(const std::string& path, std::vector<std::string>* errors) {
+  auto err = [&](std::string text) {
+    if (errors) errors->push_back(std::move(text));
+  };
+  auto str = [&](std::string_view section, std::string_view key, std::string_view def) {
+    return plat::GetIniString(section, key, def, path);
+  };
+  auto num = [&](std::string_view section, std::string_view key, int def) {
+    return plat::GetIniInt(section, key, def, path);
+  };
+
+  HallConfig c;
+  c.iniPath = path;
+  c.clientPath = str("Hall", "ClientPath", "");
+  c.gameId = num("Hall", "GameId", c.gameId);
+  c.displayName = str("Hall", "DisplayName", "");
+  c.serverHost = str("Hall", "ServerHost", c.serverHost);
+  c.serverPort = num("Hall", "ServerPort", c.serverPort);
+  c.hallKeyHex = str("Hall", "HallKeyHex", HallConfig::kDefaultHallKeyHex);
+  if (!c.HallKey()) {
+    err("[Hall] HallKeyHex is not 32 hex digits; the default key is used");
+    c.hallKeyHex = HallConfig::kDefaultHallKeyHex;
+  }
+  c.signText = str("Hall", "SignText", "");
+  c.signDelayMs = num("Hall", "SignDelayMs", 0);
+  if (c.signDelayMs < 0) c.signDelayMs = 0;
+  c.startupTimeoutSeconds = num("Hall", "StartupTimeoutSeconds", 60);
+  if (c.startupTimeoutSeconds <= 0) c.startupTimeoutSeconds = 60;
+  c.openUrls = num("Hall", "OpenUrls", 0) != 0;
+  if (c.serverHost.size() > 31) err("[Hall] ServerHost is longer than 31 bytes");
+  if (c.displayName.size() > 127) err("[Hall] DisplayName is longer than 127 bytes");
+
+  RoomConfig& r = c.room;
+  r.id = num("Room", "Id", r.id);
+  r.name = str("Room", "Name", "");
+  r.areaName = str("Room", "AreaName", "");
+  r.options = num("Room", "Options", 0);
+  r.configs = num("Room", "Configs", 0);
+  r.extFlags = num("Room", "ExtFlags", 0);
+  r.hallId = num("Room", "HallId", 0);
+  r.minSilver = num("Room", "MinSilver", 0);
+  r.levelNames = str("Room", "LevelNames", "");
+  r.roomListKey = num("Room", "RoomListKey", 0);
+
+  // Seats and room-list entries are numbered from 0; the first missing number ends the list.
+  for (int i = 0; i < 64; ++i) {
+    std::string section = "Seat." + std::to_string(i);
+    if (str(section, "User", "").empty()) break;
+    SeatConfig s;
+    s.user = num(section, "User", 0);
+    s.table = num(section, "Table", 0);
+    s.chair = num(section, "Chair", 0);
+    s.lookOn = num(section, "LookOn", 0);
+    c.seats.push_back(s);
+  }
+  c.switchKind = num("RoomList", "SwitchKind", 0);
+  for (int i = 0; i < 100; ++i) {
+    std::string section = "RoomList." + std::to_string(i);
+    if (str(section, "Key", "").empty()) break;
+    RoomListEntryConfig e;
+    e.key = num(section, "Key", 0);
+    e.silverLow = num(section, "SilverLow", 0);
+    e.silverHigh = num(section, "SilverHigh", 0);
+    e.scoreLow = num(section, "ScoreLow", 0);
+    e.scoreHigh = num(section, "ScoreHigh", 0);
+    c.roomList.push_back(e);
+  }
+
+  // The user directory: every seated user must be described.
+  for (const auto& s : c.seats) {
+    if (c.users.count(s.user)) continue;
+    if (s.user <= 0) {
+      err("a seat names user " + std::to_string(s.user) + ", which is not a valid user id");
+      continue;
+    }
+    auto u = LoadUserConfig(path, s.user);
+    if (!u) {
+      err("[User." + std::to_string(s.user) + "] is missing or has no Name");
+      continue;
+    }
+    c.users[u->id] = *u;
+  }
+  return c;
+}
+
+}  // namespace hall
