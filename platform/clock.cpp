@@ -42,7 +42,9 @@ class RealClock : public Clock {
 
 std::atomic<Clock*> g_installed{nullptr};
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 }  // namespace
 
@@ -56,14 +58,28 @@ Clock& CurrentClock() {
   return c ? *c : SystemClock();
 }
 
-void InstallClock(Clock* clock) { g_installed.store(clock, std::memory_order_release); }
+void InstallClock(Clock* clock) {
+  g_installed.store(clock, std::memory_order_release);
+}
 
-uint64_t NowMs() { return CurrentClock().MonotonicMs(); }
-uint32_t TickCount() { return static_cast<uint32_t>(NowMs()); }
-int64_t UnixTimeMs() { return CurrentClock().UnixTimeMs(); }
-int64_t UnixTime() { return FloorDiv(UnixTimeMs(), 1000); }
-uint64_t HighResCounter() { return CurrentClock().HighResCounter(); }
-uint64_t HighResFrequency() { return CurrentClock().HighResFrequency(); }
+uint64_t NowMs() {
+  return CurrentClock().MonotonicMs();
+}
+uint32_t TickCount() {
+  return static_cast<uint32_t>(NowMs());
+}
+int64_t UnixTimeMs() {
+  return CurrentClock().UnixTimeMs();
+}
+int64_t UnixTime() {
+  return FloorDiv(UnixTimeMs(), 1000);
+}
+uint64_t HighResCounter() {
+  return CurrentClock().HighResCounter();
+}
+uint64_t HighResFrequency() {
+  return CurrentClock().HighResFrequency();
+}
 
 LocalTime LocalNow() {
   Clock& c = CurrentClock();
@@ -109,10 +125,10 @@ void ManualClock::SetUnixTimeMs(int64_t unixMs) {
   unixMs_ = unixMs;
 }
 
-void ManualClock::SetLocal(int year, int month, int day, int hour, int minute, int second,
-                           int ms) {
+void ManualClock::SetLocal(int year, int month, int day, int hour, int minute, int second, int ms) {
   std::lock_guard lock(mutex_);
-  int64_t localSeconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  int64_t localSeconds =
+      DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
   unixMs_ = (localSeconds - utcOffset_) * 1000 + ms;
 }
 

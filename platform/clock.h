@@ -43,16 +43,18 @@ Clock& CurrentClock();
 // keep it alive until it is uninstalled.
 void InstallClock(Clock* clock);
 
-uint64_t NowMs();          // CurrentClock().MonotonicMs()
-uint32_t TickCount();      // the low 32 bits of NowMs(), for code that keeps tick arithmetic
-int64_t UnixTime();        // seconds since 1970 UTC
-int64_t UnixTimeMs();      // milliseconds since 1970 UTC
-LocalTime LocalNow();      // local time now, milliseconds included
+uint64_t NowMs();      // CurrentClock().MonotonicMs()
+uint32_t TickCount();  // the low 32 bits of NowMs(), for code that keeps tick arithmetic
+int64_t UnixTime();    // seconds since 1970 UTC
+int64_t UnixTimeMs();  // milliseconds since 1970 UTC
+LocalTime LocalNow();  // local time now, milliseconds included
 uint64_t HighResCounter();
 uint64_t HighResFrequency();
 
 // Unsigned tick difference with wrap-around: later - earlier as a 32-bit count.
-inline uint32_t TickDiff(uint32_t later, uint32_t earlier) { return later - earlier; }
+inline uint32_t TickDiff(uint32_t later, uint32_t earlier) {
+  return later - earlier;
+}
 
 // A clock that moves only when told. Local time is calendar time plus a fixed UTC offset.
 class ManualClock : public Clock {

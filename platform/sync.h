@@ -1,0 +1,102 @@
+// Threads and their synchronisation: a re-entrant mutex, events with manual or automatic
+// reset, a wait on either of two events, a counting semaphore, and threads that are always
+// joined (a thread is never killed: its body must return).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace plat {
+
+// Waits take milliseconds; this one means no limit.
+inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+
+// A mutex the owning thread may lock again; each lock needs its unlock. Works with
+// std::lock_guard and std::unique_lock.
+using RecursiveMutex = std::recursive_mutex;
+
+class Event {
+ public:
+  // manualReset: a set event stays set until Reset and releases every waiter; otherwise it
+  // releases one waiter and resets itself.
+  explicit Event(bool manualReset, bool initiallySet = false);
+  ~Event();
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  void Set();
+  void Reset();
+  // True when the event was set within the time (an automatic event is then reset again).
+  bool Wait(uint32_t timeoutMs = kWaitForever);
+  bool IsSet() const;
+
+ private:
+  friend int WaitEither(Event& first, Event& second, uint32_t timeoutMs);
+  struct Waiter;
+  bool TryTakeLocked();
+
+  const bool manual_;
+  mutable std::mutex mutex_;
+  std::condition_variable cv_;
+  bool set_;
+  std::vector<Waiter*> waiters_;
+};
+
+// Waits until one of the two events is set: 0 for `first`, 1 for `second` (the first wins when
+// both are set), -1 when the time ran out. Only the event returned is consumed.
+int WaitEither(Event& first, Event& second, uint32_t timeoutMs = kWaitForever);
+
+class Semaphore {
+ public:
+  Semaphore(int initial, int maximum);
+  Semaphore(const Semaphore&) = delete;
+  Semaphore& operator=(const Semaphore&) = delete;
+  // Adds `count`; false (and nothing added) when the count would pass the maximum.
+  bool Release(int count = 1);
+  // Takes one; false when none came within the time.
+  bool Wait(uint32_t timeoutMs = kWaitForever);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  int count_;
+  const int maximum_;
+};
+
+// Our own thread ids: small numbers, never 0, given to a thread when it first asks or when a
+// Thread starts it. Message queues are addressed by them.
+using ThreadId = uint32_t;
+ThreadId CurrentThreadId();
+
+// A thread that is joined, at the latest by the destructor.
+class Thread {
+ public:
+  Thread() = default;
+  ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Starts the body on a new thread; false when one is still running or it cannot start.
+  bool Start(std::function<void()> body);
+  // Waits for the body to return. True at once when nothing runs.
+  bool Join(uint32_t timeoutMs = kWaitForever);
+  bool Running() const;
+  // The started thread's id (known as soon as Start returns); 0 before the first Start.
+  ThreadId Id() const { return id_; }
+
+ private:
+  struct State;
+  std::thread thread_;
+  std::shared_ptr<State> state_;
+  ThreadId id_ = 0;
+};
+
+// Sleeps the calling thread (real time).
+void SleepMs(uint32_t ms);
+
+}  // namespace plat
