@@ -1,0 +1,499 @@
+// GameTable: the generic model of one game table of a room. Up to 8 chairs, the users seated on
+// them and the lookers-on, the status word and turn clock, groups of chairs, the checks made
+// before a hand starts, the hand's base values, the end-of-hand bookkeeping, robots and per-chair
+// buffers. Every step is a virtual operation so that a game (the landlord table) can replace it.
+// It is plain logic: no window, no network, no thread of its own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "table/array_utils.h"
+#include "table/hand_records.h"
+
+// Table status bits.
+constexpr int32_t kStatusPlaying = 0x1;
+constexpr int32_t kStatusWaiting = 0x2;
+constexpr int32_t kStatusAuction = 0x10;
+constexpr int32_t kStatusCardPlay = 0x100;
+constexpr int32_t kStatus1000 = 0x1000;
+
+// Table option bits.
+constexpr int32_t kOptCountWildApart = 0x1;
+constexpr int32_t kOptAuctionEndsWhenAllSpoke = 0x100000;
+constexpr int32_t kOptLowestOffer = 0x200000;
+constexpr int32_t kOptSkipDepositChecks = 0x400000;
+constexpr int32_t kOptAll100000 = 0x1000000;
+constexpr int32_t kOptBigWinFlag = 0x2000000;
+constexpr int32_t kOptProportionalLimit = 0x4000000;
+
+// Chair option bits (the user's wishes).
+constexpr int32_t kChairOpt2 = 0x2;
+constexpr int32_t kChairOptDeposit = 0x4;
+constexpr int32_t kChairOpt200 = 0x200;
+constexpr int32_t kChairOpt400 = 0x400;
+constexpr int32_t kChairOpt4000 = 0x4000;
+constexpr int32_t kChairOpt80000 = 0x80000;
+constexpr int32_t kChairOpt100000 = 0x100000;
+
+// Chair flags 2 bits.
+constexpr int32_t kFlagNoLevelNames = 0x1;
+constexpr int32_t kFlag2 = 0x2;
+constexpr int32_t kFlagShowCards = 0x8;
+constexpr int32_t kFlag40 = 0x40;
+constexpr int32_t kFlagPartialTable = 0x1000;
+
+// Chair status flag bits.
+constexpr int32_t kChairConfirmed = 0x1;
+constexpr int32_t kChairReady = 0x2;
+constexpr int32_t kChairAutoPlay = 0x8;
+constexpr int32_t kChairAuto10 = 0x10;
+constexpr int32_t kChairAuto20 = 0x20;
+
+// User kind words.
+constexpr int32_t kUserKindRobot = 0x40000000;
+constexpr int32_t kUserKindMarked = 0x1;
+
+constexpr int kMaxChairs = 8;
+
+// StartGame result codes.
+constexpr int kStartOk = 1;
+constexpr int kStartSeatMissing = -10010;
+constexpr int kStartDepositLow = -10001;
+constexpr int kStartScoreLow = -10100;
+constexpr int kStartScoreHigh = -10200;
+constexpr int kStartTooManyHandsForUser = -10300;
+constexpr int kStartTooManyHands = -10400;
+
+// The record of a user at the table: a player or a looker-on. Owned by the table's users map.
+class TableUser {
+ public:
+  virtual ~TableUser() = default;
+  // Nonzero when the user is connected and taking part.
+  virtual int IsActive() const { return active; }
+
+  int32_t userId = 0;
+  int32_t kind = 0;  // kUserKindRobot for robots; bit kUserKindMarked for loss softening
+  int32_t chair = -1;
+  int32_t lookerOn = 0;
+  int32_t sittingOut = 0;
+  int32_t score = 0;
+  int32_t deposit = 0;
+  int32_t level = 0;
+  int32_t minutesPlayed = 0;
+  int32_t handsCounter = 0;
+  int32_t seedWord1 = 0;
+  int32_t seedWord2 = 0;
+  int32_t teamFlag = 0;
+  int32_t teamLeaderId = 0;
+  int active = 1;
+};
+
+// The values of a seated user taken when a hand starts (partial-table mode settles from these).
+struct SeatSnapshot {
+  int32_t userId = 0;
+  int32_t kind = 0;
+  int32_t chair = 0;
+  int32_t lookerOn = 0;
+  int32_t sittingOut = 0;
+  int32_t score = 0;
+  int32_t deposit = 0;
+  int32_t level = 0;
+  int32_t minutesPlayed = 0;
+  int32_t handsCounter = 0;
+};
+
+// The 14 game parameters stored by StartGame, in argument order.
+struct GameParams {
+  int32_t depositMultiplier = 0;
+  int32_t minimumDeposit = 0;
+  int32_t feeRate = 0;
+  int32_t lossLimit = 0;
+  int32_t lossPercentage = 0;
+  int32_t bigWinThreshold = 0;
+  int32_t feeMode = 0;
+  int32_t fixedFee = 0;
+  int32_t depositCap = 0;
+  int32_t timeLimit = 0;
+  int32_t minimumScore = 0;
+  int32_t maximumScore = 0;
+  int32_t percentageFee = 0;
+  int32_t percentageThreshold = 0;
+};
+
+// Arguments of StartGame beyond the out chair.
+struct StartGameArgs {
+  int32_t depositMultiplier = 1;
+  int32_t minimumDeposit = 0;
+  int32_t feeRate = 0;
+  int32_t lossLimit = 0;
+  int32_t lossPercentage = 0;
+  int32_t bigWinThreshold = 0;
+  int32_t feeMode = 0;
+  int32_t fixedFee = 0;
+  int32_t depositCap = 0;
+  int32_t timeLimit = 0;
+  int32_t baseScoreRequest = 0;
+  int32_t minimumScore = INT32_MIN;
+  int32_t maximumScore = INT32_MAX;
+  int32_t maximumHandsPerUser = INT32_MAX;
+  int32_t maximumHands = INT32_MAX;
+  int32_t minimumReadyPlayers = 0;
+  int32_t percentageFee = 0;
+  int32_t percentageThreshold = 0;
+};
+
+class GameTable {
+ public:
+  static constexpr int kRoomInfoWords = 61;
+
+  GameTable(int32_t roomId, int32_t tableNumber, int32_t levelKind, int32_t chairs, int32_t options,
+            int32_t extra);
+  virtual ~GameTable();
+  GameTable(const GameTable&) = delete;
+  GameTable& operator=(const GameTable&) = delete;
+
+  // --- room information and lifecycle
+  virtual void Init(const int32_t roomInfo[kRoomInfoWords]);
+  virtual void ClearRoomInfo();
+  virtual int HasRoomInfo() const;
+  virtual void OnFirstCreation() {}
+  virtual int Reset(int full);
+  virtual void ClearChair(int chair);
+  virtual void ResetRound();
+  virtual int ResetAll() { return Reset(1); }
+
+  // --- users and lookers-on
+  // Seats the user on its chair, or adds a looker-on; the table takes ownership. Returns the new
+  // user count, or -1 (the object is then destroyed) when the user cannot join.
+  virtual int AddUser(std::unique_ptr<TableUser> user);
+  // Removes a user; without `destroy` the object is handed to *taken when given.
+  virtual int RemoveUser(int32_t userId, int destroy, std::unique_ptr<TableUser>* taken = nullptr);
+  virtual void RemoveFromChair(int32_t userId, int chair);
+  virtual void RemoveLooker(int32_t userId, int destroy);
+  virtual int IsPlayer(int32_t userId) const;
+  virtual int IsLooker(int32_t userId) const;
+  virtual int IsFull() const;
+  virtual int IsEmpty() const;
+  virtual int IsFullAndOpen() const;
+  virtual int IsValidChair(int chair) const;
+  virtual int IsUserAtChair(int32_t userId, int chair) const;
+  virtual int UserCount() const;
+  virtual TableUser* FindPlayer(int32_t userId) const;
+  virtual TableUser* FindLooker(int32_t userId) const;
+
+  // --- starting a hand
+  virtual int ChooseBanker();
+  virtual int StartHook() { return 1; }
+  virtual void PrepareStartHook() {}
+  virtual void PrepareStartHook2() {}
+  virtual int StartGame(int* outChair, const StartGameArgs& args);
+  virtual int PrepareHand(const int32_t* record, int32_t extra);
+
+  // --- records for the caller
+  virtual int GetTableInfoSize() const { return 88; }
+  // Fills the table information (zeroing `size` bytes first, never writing past them); returns
+  // the kick time.
+  virtual int BuildTableInfo(int32_t* out, size_t size);
+  virtual int GetGameDataSize() const { return 0; }
+  virtual void BuildChairView(int32_t* out, size_t size, int chair, int lookerOn);
+  virtual int GetHeaderSize() const { return 0; }
+  virtual void BuildDealData(int32_t* out, size_t size, int chair, int lookerOn);
+  virtual int GetHandResultSize() const { return kGenericHandResultBytes; }
+  virtual int BuildGameResult(HandResult& result, int reason, int winner);
+  virtual int ResultFlagHook1(HandResult&, int) { return 0; }
+  virtual int ResultFlagHook2(HandResult&, int) { return 0; }
+
+  // --- groups and turns
+  virtual int IsIdle() const;
+  virtual int GroupCount() const;
+  virtual int GroupSize(int group) const;
+  virtual int CountOutsideGroup(int group) const;
+  virtual int NextChairInGroup(int chair, int group) const;
+  virtual int NextChairOutsideGroup(int chair, int group) const;
+  virtual void AssignGroupsBySeat();
+  virtual int GroupHook() { return 0; }
+  virtual int Equal(int a, int b) const { return a == b; }
+  virtual int UpdateFirstHandFlag();
+  virtual int GetFirstHandFlag() const { return firstHandFlag_; }
+  virtual int CurrentChair() const { return currentChair_; }
+  virtual int SetTurn(int chair, int wait);
+  virtual void SetCurrentChair(int chair);
+  virtual void RestartTurnClock();
+  virtual int NextChair(int chair) const;
+  virtual int FollowingChair(int chair) const;
+  virtual int StartAuction();
+  virtual int RandomChair();
+  virtual int RandomChairFor(int32_t a, int32_t b);
+  virtual int32_t FirstWord(const int32_t* record) const { return record[0]; }
+  virtual int32_t SecondWord(const int32_t* record) const { return record[1]; }
+
+  // --- status
+  virtual void AddStatus(int32_t bits);
+  virtual void RemoveStatus(int32_t bits);
+  virtual void SetStatus(int32_t value);
+  virtual void MarkPlaying();
+  virtual int32_t TouchStatus();
+  virtual void SetStatus1000() { AddStatus(kStatus1000); }
+  virtual void ClearStatus1000() { RemoveStatus(kStatus1000); }
+
+  // --- settlement (scoring.cpp, fees.cpp)
+  virtual int Settle(HandResult& result, int reason, int winner, int32_t* units);
+  virtual int WinnerSide(const HandResult& result, int reason, int winner) const;
+  virtual int SettleHook1() { return 1; }
+  virtual int SettleHook2() { return 1; }
+  virtual void SetResultKindByFlag(int flag) { resultKind_ = flag != 0 ? 8 : 4; }
+  virtual void SetResultKind2() { resultKind_ = 2; }
+  virtual int32_t GetRoomInfoWord1() const { return roomInfo_[1]; }
+  virtual int32_t BaseScore(int32_t n);
+  virtual int32_t BaseDeposit(int32_t multiplier);
+  virtual int32_t LevelOf(int32_t score) const;
+  virtual void LevelsAfter(const int32_t* scores, const int32_t* changes, int32_t* levels) const;
+  virtual int32_t BaseScoreRule(const int32_t* scores, int32_t tableNumber);
+  virtual int32_t BaseDepositRule(const int32_t* deposits, int32_t tag);
+  virtual void LevelNames(HandResult& result, int reason, const NamesMap& names);
+  virtual void NextBaseValues(HandResult& result, int reason, int winner);
+  virtual int64_t Sum(const int32_t* values) const;
+  virtual void LimitDepositChanges(const int32_t* deposits, int32_t* changes);
+  virtual int32_t TakeFee(int32_t* changes, int32_t* fees);
+  virtual int32_t TakeDepositFee(const int32_t* deposits, int32_t* after, int32_t* fees);
+  virtual int FeeCapPercent() const { return 5; }
+  virtual int CheckMoneySum(int32_t* changes, int32_t* fees, int64_t totalFee);
+  virtual void ApplyResult(HandResult& result, int reason);
+  virtual void CancelResult(HandResult& result, int reason);
+  virtual void FillResultRows(const HandResult& result, int reason, int32_t tag,
+                              ResultRowHeader& header, ResultRow* rows, int maxRows);
+  virtual int32_t PlayedTime(int32_t* seconds, int32_t* minutes) const;
+  virtual int ScaleUnits(HandResult& result, int reason, int32_t* scoreChanges,
+                         int32_t* depositChanges);
+  virtual void RobotDepositHook(HandResult& result, int reason, int32_t* scoreChanges);
+  virtual void SnapshotBefore(HandResult& result) const;
+  virtual int IsPlaying() const;
+  virtual int InRequestWindow(int chair, int seconds) const;
+  virtual int TurnHolderIfExpired(int chair, int seconds) const;
+  virtual int32_t ScoreBetween(int a, int b, int32_t amount);
+  virtual int32_t Negate(int32_t x) const { return x == INT32_MIN ? INT32_MAX : -x; }
+  virtual int32_t DepositBetween(int chair, int32_t amount, int32_t* out);
+  virtual int32_t ShareAmount(int a, int b, int32_t amount) const;
+  virtual int AllOthersAgree(int chair) const;
+  // Out holds 5 + 13 words per chair (kChairListWords); 0 unless every chair is confirmed.
+  virtual int BuildChairList(int32_t* out, size_t size, const NamesMap& names) const;
+  virtual int AllChairsOption100000() const;
+  virtual int NotAllDepositGame() const;
+  virtual int HasBigWin(const HandResult& result) const;
+  virtual int AnyChairOption400() const { return AnyChairOption(kChairOpt400); }
+  virtual int AnyChairOption80000() const { return AnyChairOption(kChairOpt80000); }
+  virtual int AnyChairOption200() const { return AnyChairOption(kChairOpt200); }
+  virtual int StatusHas2() const { return (status_ & kStatusWaiting) != 0; }
+  virtual int IdleTooLong() const;
+  virtual int AnyChairFlag1() const { return AnyChairFlag(kFlagNoLevelNames); }
+  virtual int HasUsers() const { return !users_.empty(); }
+  virtual int TurnTimedOut() const;
+  virtual int TableStalled() const;
+  virtual int IsAutoPlay(int chair) const;
+  virtual int IsAutoPlay2(int chair) const;
+  virtual int ChairTimedOut(int chair) const;
+  virtual int CountChairEvent(int chair);
+  virtual int AnyChairFlag1Bool() const { return AnyChairFlag1() ? 1 : 0; }
+  virtual int IsBeforeFirstHand() const { return handNumber_ == 0; }
+  virtual int EndHook() { return 1; }
+  virtual int EndHand(HandResult& result, int reason, int winner, int cancelled,
+                      const NamesMap& levelNames);
+  virtual int BuildResultRows(const HandResult& result, int reason, int32_t tag,
+                              ResultRowHeader& header, ResultRow* rows, int maxRows);
+  virtual void AddPlayedMinutes(const ResultRow* rows, int count);
+  virtual int ApplySavedResult(const int32_t* rows, size_t words, int32_t extra,
+                               const NamesMap& names);
+  virtual int32_t GetUserSeedWord2(int32_t userId) const;
+  virtual int WithinSecondsOfStart(int seconds) const;
+  virtual void MarkChairReady(int chair);
+  virtual int CountdownAllowed() const { return 0; }
+  virtual int CountdownActive() const;
+  virtual int StartCountdown(int on, int seconds);
+  virtual int CountdownSeconds() const { return countdownSeconds_; }
+  virtual int CountUsersWithId() const;
+  virtual int CountdownRemaining(uint32_t now) const;
+  virtual void StopCountdown();
+  virtual int MarkSittingOut();
+  virtual void ZeroLeaverValues(ResultRow& row) const;
+  virtual int SettleLeavingChair(ResultRow& out, int reason, int chair, int keep,
+                                 const NamesMap& names);
+  virtual int BuildLeaverRow(const ResultRow& settled, int32_t tag, ResultRowHeader& header,
+                             ResultRow& row);
+  virtual void AddLeaverMinutes(const ResultRow& row);
+  virtual int BuildPlayerResultRows(const HandResult& result, int reason, int32_t tag,
+                                    ResultRowHeader& header, ResultRow* rows, int maxRows);
+  virtual int FillPlayerResultRows(const HandResult& result, int reason, int32_t tag,
+                                   ResultRow* rows, int maxRows);
+  virtual int32_t EmptyChairMask() const;
+  virtual int32_t LimitLoss(int32_t deposit, int32_t change) const;
+  virtual int32_t LeaverFee(int chair, int32_t* change);
+  virtual int32_t LeaverDepositFee(int chair, int32_t deposit, int32_t* after);
+  virtual void LeaverMoneyCheck(int32_t* change, int32_t* fee) const;
+  virtual int AnyChairFlag40() const { return AnyChairFlag(kFlag40); }
+  virtual int AnyChairFlag2() const { return AnyChairFlag(kFlag2); }
+  virtual int AnyChairFlag1000() const { return AnyChairFlag(kFlagPartialTable); }
+  virtual int SnapshotHook() { return 1; }
+  virtual void SnapshotChairs(int all);
+  virtual void SnapshotChair(int all, int chair);
+
+  // --- robots, loss softening, kick time, locked state (robots.cpp)
+  virtual int RobotHookSwitch() const { return 0; }
+  virtual void RobotDeposits(HandResult& result, int reason, int32_t* scoreChanges);
+  virtual int32_t SoftenLoss(int32_t amount);
+  virtual void SofteningParameters(int* chance, int weights[4], int percents[4], int* n) const;
+  virtual int ListSoftenedUsers(int32_t* ids, int32_t* amounts) const;
+  virtual int KickTime() const;
+  virtual void FillRobotsForViewer(int viewer, UserListRecord& list);
+  virtual void FillRobot(int viewer, int32_t* entry);
+  virtual void FillRobotKeepAttributes(int viewer, int32_t* entry);
+  virtual void StoreRobotAttributes(int viewer, const UserListRecord& list);
+  virtual void StoreNames(const UserListRecord& list);
+  virtual std::string RobotName(int chair) const;
+  virtual int GetLockedState() const;
+  virtual void SetLockedState(int value);
+  virtual int CountActivePlayers() const;
+  virtual int IsChairActive(int chair) const;
+
+  // --- accessors (tests, the local server)
+  int32_t RoomId() const { return roomId_; }
+  int32_t TableNumber() const { return tableNumber_; }
+  int32_t LevelKind() const { return levelKind_; }
+  int ChairCount() const { return chairs_; }
+  int32_t TableOptions() const { return options_; }
+  void SetTableOptions(int32_t options) { options_ = options; }
+  int32_t Status() const { return status_; }
+  uint32_t StatusTick() const { return statusTick_; }
+  int32_t HandNumber() const { return handNumber_; }
+  void SetHandNumber(int32_t n) { handNumber_ = n; }
+  int32_t Banker() const { return banker_; }
+  void SetBanker(int32_t chair) { banker_ = chair; }
+  int32_t BaseScoreValue() const { return baseScore_; }
+  int32_t BaseDepositValue() const { return baseDeposit_; }
+  void SetBaseValues(int32_t score, int32_t deposit) {
+    baseScore_ = score;
+    baseDeposit_ = deposit;
+  }
+  int32_t ResultKind() const { return resultKind_; }
+  void SetResultKind(int32_t kind) { resultKind_ = kind; }
+  uint32_t TurnTimeoutMs() const { return turnTimeoutMs_; }
+  const GameParams& Params() const { return params_; }
+  GameParams& MutableParams() { return params_; }
+  const char* GameId() const { return gameId_; }
+  TableUser* SeatUser(int chair) const;
+  int32_t ChairOptions(int chair) const;
+  void SetChairOptions(int chair, int32_t options);
+  int32_t ChairFlags2(int chair) const;
+  void SetChairFlags2(int chair, int32_t flags);
+  int32_t ChairStatusFlags(int chair) const;
+  void SetChairStatusFlags(int chair, int32_t flags);
+  int32_t GroupId(int chair) const;
+  int32_t AccumulatedTurnMs(int chair) const;
+  int32_t ChairViewValue(int chair) const;
+  void SetChairViewValue(int chair, int32_t v);
+  void SetAgreement(int requester, int answerer, int32_t value);
+  void SetStandingAgreement(int chair, int32_t value);
+  void SetRequestTick(int chair, uint32_t tick);
+  int32_t AgreementFlag(int index) const { return agreement_[index]; }
+  void SetAgreementFlag(int index, int32_t v) { agreement_[index] = v; }
+  int32_t RobotDepositOf(int chair) const;
+  int32_t SittingOutCount(int chair) const;
+  const SeatSnapshot& Snapshot(int chair) const { return snapshots_[chair]; }
+  int32_t OwnerId() const { return ownerId_; }
+  void SetOwner(int32_t id) { ownerId_ = id; }
+  int OwnerChanged() const { return ownerChanged_; }
+  const int32_t* RobotAttributeSlot(int viewer, int chair) const;
+  const char* StoredName(int index) const;
+  uint32_t ResetTick() const { return resetTick_; }
+  int32_t RowFlagWord() const { return rowFlag_; }
+  void SetRowFlagWord(int32_t v) { rowFlag_ = v; }
+  // A saved hand record for ApplySavedResult (the server keeps one between messages).
+  void SaveHandRecord(const HandResult& record, int chair, int32_t word);
+  int HasSavedHandRecord() const { return saved_ != nullptr; }
+  const HandResult* SavedHandRecord() const { return saved_.get(); }
+  int64_t GameStartTime() const { return gameStartTime_; }
+  int32_t RoomInfoWord(int i) const { return roomInfo_[i]; }
+
+ protected:
+  int AnyChairOption(int32_t bit) const;
+  int AnyChairFlag(int32_t bit) const;
+  int AllSeatedOptions(int32_t bit) const;
+  int IsDepositGame() const { return agreement_[1] != 0; }
+  void PassOwnership(const TableUser& leaving);
+  // Whether chair c is valid for the 8-entry arrays and the table.
+  bool ChairOk(int chair) const { return chair >= 0 && chair < chairs_; }
+  // Settlement helpers for one chair's mode fees (fees.cpp).
+  int32_t DepositFeeFor(int32_t deposit, int32_t fee0) const;
+  int32_t SmallestPositiveDeposit(bool fromSnapshots) const;
+  int32_t BeforeScore(int chair) const;
+  int32_t BeforeDeposit(int chair) const;
+  void FillRowCommon(const HandResult& result, int chair, int32_t tag, ResultRow& row) const;
+  void LookupLevelName(const NamesMap& names, int32_t level, char out[16]) const;
+
+  // Fields, in the order the design keeps them.
+  int32_t roomId_;
+  int32_t roomInfo_[kRoomInfoWords] = {};
+  mutable std::recursive_mutex lockA_;
+  int32_t tableNumber_;
+  int32_t levelKind_;
+  int32_t chairs_;
+  int32_t options_;
+  int32_t extra_;
+  std::map<int32_t, std::unique_ptr<TableUser>> users_;
+  std::array<std::map<int32_t, TableUser*>, kMaxChairs> chairLookers_;
+  std::array<TableUser*, kMaxChairs> seats_ = {};
+  std::array<int32_t, kMaxChairs> chairOptions_ = {};
+  std::array<int32_t, kMaxChairs> chairFlags2_ = {};
+  std::array<int32_t, 7> agreement_ = {};
+  GameParams params_;
+  std::array<int32_t, kMaxChairs> robotDeposits_ = {};
+  int32_t firstHandFlag_ = 0;
+  int32_t handNumber_ = 0;
+  int32_t banker_ = -1;
+  std::array<int32_t, kMaxChairs> groupIds_ = {};
+  int32_t preparedWord_ = 0;
+  std::array<uint32_t, kMaxChairs> requestTicks_ = {};
+  char gameId_[32] = {};
+  int32_t status_ = 0;
+  uint32_t statusTick_ = 0;
+  int32_t currentChair_ = -1;
+  uint32_t turnTick_ = 0;
+  uint32_t turnTick2_ = 0;
+  uint32_t gameStartTick_ = 0;
+  std::array<int32_t, kMaxChairs> turnTimeMs_ = {};
+  std::array<int32_t, kMaxChairs> standingAgreement_ = {};
+  std::array<uint32_t, kMaxChairs> chairTurnStart_ = {};
+  std::array<int32_t, kMaxChairs> eventCounter_ = {};
+  std::array<int32_t, kMaxChairs> chairStatus_ = {};
+  std::array<int32_t, kMaxChairs> chairViewValue_ = {};
+  std::array<std::array<int32_t, kMaxChairs>, kMaxChairs> agreementMatrix_ = {};
+  int32_t baseScore_ = 0;
+  int32_t baseDeposit_ = 0;
+  int32_t resultKind_ = 0;
+  uint32_t turnTimeoutMs_ = 0;
+  uint32_t resetTick_ = 0;
+  uint32_t countdownStart_ = 0;
+  int32_t countdownSeconds_ = 0;
+  int32_t rowFlag_ = 0;
+  std::array<int32_t, 4> reserved_ = {};
+  std::array<int32_t, kMaxChairs> sittingOutCounter_ = {};
+  std::array<SeatSnapshot, kMaxChairs> snapshots_ = {};
+  std::unique_ptr<HandResult> saved_;
+  int32_t savedChair_ = -1;
+  int32_t savedWord_ = 0;
+  std::vector<int32_t> robotAttributes_;  // chairs x chairs slots of 8 ints
+  std::vector<char> nameBuffer_;          // chairs x 52 bytes
+  int64_t gameStartTime_ = 0;
+  mutable std::mutex lockB_;
+  int lockedState_ = 0;
+  int32_t ownerId_ = 0;
+  uint8_t ownerChanged_ = 0;
+  // The turn time-out adds this many seconds to the wait (1 generic, 2 landlord).
+  int turnGraceSeconds_ = 1;
+};

@@ -1,0 +1,28 @@
+// Table-model settings: the per-room rules in QdZvSvr.ini beside the program and the kick time
+// in the second file "<first four letters of the program name>svr.ini". Values are read at the
+// moment they are needed, so an edited file takes effect at its next use; nothing writes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tableset {
+
+// Number of configured-deal values, in the order they are read and stored.
+constexpr int kMakeDealValues = 7;
+
+// Path of QdZvSvr.ini: the program's folder, then "QdZvSvr.ini".
+std::string GetIniPath();
+// Path of the kick-time file.
+std::string GetKickIniPath();
+// A section keyed by the room id written with "%ld".
+int ReadRoomInt(const char* section, int32_t roomId, int defaultValue);
+// A plain key of QdZvSvr.ini.
+int ReadInt(const char* section, const char* key, int defaultValue);
+// The seven configured-deal values (-1 when missing): from section "MakeDealInfo<room>" when its
+// BeginMakeNum is present, otherwise all seven from section "MakeDealInfo".
+void ReadMakeDealInfo(int32_t roomId, int32_t out[kMakeDealValues]);
+// [SoloAlone] KickTime of the second file, 120 by default.
+int ReadKickTime();
+
+}  // namespace tableset
