@@ -1,0 +1,95 @@
+// Shared helpers of the table-model tests: a private program folder for the settings files, a
+// manual clock, a scripted random source and users made in one line.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "table/array_utils.h"
+#include "table/game_table.h"
+
+namespace modeltest {
+
+// Makes the program folder a fresh temporary folder for the lifetime of the object, so the
+// settings files are whatever the test writes.
+class SettingsFolder {
+ public:
+  SettingsFolder() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("qdzv_model_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    std::filesystem::create_directories(dir_);
+    plat::OverrideExeDirectory(dir_.string());
+  }
+  ~SettingsFolder() {
+    plat::OverrideExeDirectory("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // The table-model ini.
+  void WriteIni(const std::string& text) { Write("QdZvSvr.ini", text); }
+
+ private:
+  std::filesystem::path dir_;
+  static inline int counter_ = 0;
+};
+
+// Hands out scripted values, then zeros; records the seeds it was given.
+class ScriptedRandom : public RandomSource {
+ public:
+  explicit ScriptedRandom(std::deque<int> values = {}) : values_(std::move(values)) {}
+  void Seed(uint32_t seed) override { seeds.push_back(seed); }
+  int Next() override {
+    if (values_.empty()) return 0;
+    int v = values_.front();
+    values_.pop_front();
+    return v;
+  }
+  void Push(int v) { values_.push_back(v); }
+  std::deque<uint32_t> seeds;
+
+ private:
+  std::deque<int> values_;
+};
+
+// A fixed-sequence generator that follows its seed (for reproducible shuffles).
+class SeededRandom : public RandomSource {
+ public:
+  void Seed(uint32_t seed) override { state_ = seed; }
+  int Next() override {
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<int>((state_ >> 16) & 0x7FFF);
+  }
+
+ private:
+  uint32_t state_ = 1;
+};
+
+inline std::unique_ptr<TableUser> MakeUser(int32_t id, int chair, int32_t score = 0,
+                                           int32_t deposit = 0, int looker = 0) {
+  auto u = std::make_unique<TableUser>();
+  u->userId = id;
+  u->chair = chair;
+  u->score = score;
+  u->deposit = deposit;
+  u->lookerOn = looker;
+  return u;
+}
+
+// Seats users 1..chairs on a table, each with the given score and deposit.
+inline void SeatAll(GameTable& t, int32_t score = 0, int32_t deposit = 0) {
+  for (int c = 0; c < t.ChairCount(); ++c) t.AddUser(MakeUser(100 + c, c, score, deposit));
+}
+
+}  // namespace modeltest
