@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/loop.h"
+
 union SDL_Event;
 
 namespace plat {
@@ -28,7 +30,7 @@ enum : uint32_t {
   kMsgSetFocus = 0x0007,
   kMsgKillFocus = 0x0008,
   kMsgPaint = 0x000F,
-  kMsgClose = 0x0010,
+  // kMsgClose (0x0010, a request to close the window) comes from platform/loop.h.
   kMsgSetCursor = 0x0020,
   kMsgKeyDown = 0x0100,
   kMsgKeyUp = 0x0101,

@@ -17,6 +17,12 @@ SocketPoller::~SocketPoller() {
   Stop();
 }
 
+SocketPoller::Sink SocketPoller::PostTo(WindowId window, uint32_t code, uintptr_t w) {
+  return [window, code, w](const SocketNotice& notice) {
+    Post(window, code, w, static_cast<intptr_t>(notice.Word()));
+  };
+}
+
 bool SocketPoller::Start() {
   if (thread_.joinable()) return true;
   wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/loop.h"
 #include "platform/socket.h"
 
 namespace plat {
@@ -52,6 +53,10 @@ class SocketPoller {
   ~SocketPoller();
   SocketPoller(const SocketPoller&) = delete;
   SocketPoller& operator=(const SocketPoller&) = delete;
+
+  // A sink that posts each notice to a loop window as {code, w, l = SocketNotice::Word()}; a
+  // notice for a window that is gone is dropped.
+  static Sink PostTo(WindowId window, uint32_t code, uintptr_t w = 0);
 
   // Starts the thread; false when it cannot (no wake-up descriptor).
   bool Start();

@@ -116,6 +116,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
 }
 
 Window::~Window() {
+  DetachFromLoop();
   if (captured_) SDL_CaptureMouse(SDL_FALSE);
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -309,8 +310,36 @@ void Window::SetTextInputRect(const Rect& caret) {
   SDL_SetTextInputRect(&r);
 }
 
+bool Window::AttachToLoop(WindowId target, uint32_t pumpPeriodMs) {
+  DetachFromLoop();
+  pumpWindow_ = MakeWindow([this](Message& m) -> intptr_t {
+    if (m.code == kMsgTimer) {
+      PumpEvents();
+      return 0;
+    }
+    // A close request for this helper window is not the user's: it is ignored.
+    return m.code == kMsgClose ? 0 : DefaultHandler(m);
+  });
+  if (!StartTimer(pumpWindow_, 1, pumpPeriodMs < 1 ? 1 : pumpPeriodMs)) {
+    RemoveWindow(pumpWindow_);
+    pumpWindow_ = 0;
+    return false;
+  }
+  target_ = target;
+  return true;
+}
+
+void Window::DetachFromLoop() {
+  if (pumpWindow_) RemoveWindow(pumpWindow_);
+  pumpWindow_ = 0;
+  target_ = 0;
+}
+
 void Window::Deliver(const InputMessage& message) {
-  if (sink_)
+  if (target_) {
+    // A target that is gone takes nothing: the message carries no payload to free.
+    Post(target_, message.code, message.w, static_cast<intptr_t>(message.l));
+  } else if (sink_)
     sink_(message);
   else
     queue_.push_back(message);

@@ -145,8 +145,14 @@ class Window {
   Rect TextInputRect() const { return textInputRect_; }
 
   // --- messages
-  // Takes every waiting SDL event and turns the ones of this window into messages: handed to
-  // the sink when one is set, else kept in the window's queue for NextMessage.
+  // Routes the window's messages into the calling thread's message loop: a timer of that loop
+  // pumps SDL every `pumpPeriodMs` and every message is posted to `target` as {code, w, l}.
+  // False when the loop refuses the timer. Replaces an earlier attachment.
+  bool AttachToLoop(WindowId target, uint32_t pumpPeriodMs = 5);
+  void DetachFromLoop();
+  // Takes every waiting SDL event and turns the ones of this window into messages: posted to
+  // the attached loop window, else handed to the sink when one is set, else kept in the
+  // window's own queue for NextMessage.
   void PumpEvents();
   bool NextMessage(InputMessage& out);
   void SetMessageSink(std::function<void(const InputMessage&)> sink) { sink_ = std::move(sink); }
@@ -167,6 +173,8 @@ class Window {
   std::vector<InputMessage> scratch_;
   std::deque<InputMessage> queue_;
   std::function<void(const InputMessage&)> sink_;
+  WindowId target_ = 0;      // the loop window messages are posted to
+  WindowId pumpWindow_ = 0;  // our loop window whose timer pumps SDL
   std::vector<Rect> presented_;
   CursorShape cursorShape_ = CursorShape::Arrow;
   bool cursorShown_ = true;

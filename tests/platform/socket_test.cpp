@@ -291,6 +291,29 @@ TEST(SocketPoller, ResetIsAnError) {
   EXPECT_LE(c.poller->Receive(buf, sizeof buf, &e), 0);
 }
 
+TEST(SocketPoller, PostsNoticesToALoopWindow) {
+  RawListener listener;
+  Socket client = Socket::OpenTcp();
+  ASSERT_EQ(client.ConnectWithTimeout(Loopback(listener.Port()), 2000), NetError::None);
+  int peer = listener.Accept();
+  ASSERT_GE(peer, 0);
+  std::vector<std::pair<uintptr_t, uint32_t>> got;
+  const WindowId target = MakeWindow([&](Message& m) -> intptr_t {
+    if (m.code == 0x2B11) got.push_back({m.w, static_cast<uint32_t>(m.l)});
+    return 0;
+  });
+  SocketPoller poller(client, SocketPoller::PostTo(target, 0x2B11, 7));
+  ASSERT_TRUE(poller.Start());
+  for (int i = 0; i < 200 && got.empty(); ++i) WaitAndDispatch(10);
+  RawSend(peer, "z");
+  for (int i = 0; i < 200 && got.size() < 2; ++i) WaitAndDispatch(10);
+  EXPECT_EQ(got,
+            (std::vector<std::pair<uintptr_t, uint32_t>>{{7, kSocketWrite}, {7, kSocketRead}}));
+  poller.Stop();
+  RemoveWindow(target);
+  ::close(peer);
+}
+
 TEST(SocketPoller, NoticeWordCarriesEventAndError) {
   const SocketNotice n{kSocketClose, NetError::Reset};
   EXPECT_EQ(SocketNoticeEvent(n.Word()), kSocketClose);

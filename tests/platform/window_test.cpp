@@ -11,6 +11,7 @@
 #include "platform/clipboard.h"
 #include "platform/headless.h"
 #include "platform/input.h"
+#include "platform/loop.h"
 
 namespace plat {
 namespace {
@@ -332,6 +333,29 @@ TEST_F(WindowTest, WithoutDoubleClicksASecondPressIsAPlainPress) {
   EXPECT_EQ(msgs[1].code, kMsgRButtonDown);
   // Events of the other window stay out of this one's messages.
   EXPECT_TRUE(Drain(*window).empty());
+}
+
+TEST_F(WindowTest, AttachedToTheLoopItsMessagesArePostedToTheTarget) {
+  std::vector<InputMessage> got;
+  const WindowId target = MakeWindow([&](Message& m) -> intptr_t {
+    if (m.code != kMsgSetCursor)
+      got.push_back({m.code, static_cast<uint32_t>(m.w), static_cast<uint32_t>(m.l)});
+    return 0;
+  });
+  ASSERT_TRUE(window->AttachToLoop(target, 1));
+  headless::InjectButton(*window, headless::Button::Left, true, 5, 2);
+  headless::InjectText(*window, "牌");
+  for (int i = 0; i < 200 && got.size() < 3; ++i) WaitAndDispatch(10);
+  const std::string gbk = "牌";
+  EXPECT_EQ(got, (std::vector<InputMessage>{{kMsgLButtonDown, kMouseLeft, MakePointParam(5, 2)},
+                                            {kMsgChar, static_cast<unsigned char>(gbk[0]), 1},
+                                            {kMsgChar, static_cast<unsigned char>(gbk[1]), 1}}));
+  window->DetachFromLoop();
+  headless::InjectButton(*window, headless::Button::Left, false, 5, 2);
+  InputMessage m;
+  window->PumpEvents();
+  EXPECT_TRUE(window->NextMessage(m));  // back in the window's own queue
+  RemoveWindow(target);
 }
 
 TEST(DesktopText, CharactersOutsideGbkAreDroppedOrReplaced) {
