@@ -275,6 +275,22 @@ bool Window::ReadPresentedPixel(int x, int y, uint32_t& argb) {
   return true;
 }
 
+bool Window::ReadPresented(std::vector<uint32_t>& argb, int& width, int& height) {
+  SDL_Surface* screen = SDL_GetWindowSurface(window_);
+  if (!screen) return false;
+  width = screen->w;
+  height = screen->h;
+  argb.assign(static_cast<size_t>(width) * height, 0);
+  if (argb.empty()) return true;
+  if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return false;
+  const int r = SDL_ConvertPixels(width, height, screen->format->format, screen->pixels,
+                                  screen->pitch, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4);
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  if (r != 0) return false;
+  for (uint32_t& p : argb) p |= 0xFF000000u;  // the screen has no alpha of its own
+  return true;
+}
+
 std::vector<Rect> Window::TakePresentedRects() {
   std::vector<Rect> out;
   out.swap(presented_);

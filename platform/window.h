@@ -126,6 +126,8 @@ class Window {
   // The pixel on screen (what was last presented there) as 0xAARRGGBB with alpha 0xFF; false
   // outside the window.
   bool ReadPresentedPixel(int x, int y, uint32_t& argb);
+  // Everything on screen as rows of 0xAARRGGBB pixels (alpha 0xFF), width × height of them.
+  bool ReadPresented(std::vector<uint32_t>& argb, int& width, int& height);
   // The rectangles presented since the last call, after clipping (kept only headless, for tests).
   std::vector<Rect> TakePresentedRects();
 

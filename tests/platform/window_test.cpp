@@ -114,6 +114,18 @@ TEST_F(WindowTest, GeometryStateAndSizeMessages) {
   ASSERT_FALSE(msgs.empty());
   EXPECT_EQ(msgs.back(), (InputMessage{kMsgSize, kSizeRestored, MakePointParam(100, 50)}));
 
+  // The screen follows the new size: a corner of it can be presented and read back.
+  std::vector<uint8_t> green = Fill(100, 50, 0x00FF00);
+  Rect corner{90, 40, 100, 50};
+  window->Present(green.data(), 100, 50, 100 * 4, &corner, 1);
+  std::vector<uint32_t> screen;
+  int sw = 0, sh = 0;
+  ASSERT_TRUE(window->ReadPresented(screen, sw, sh));
+  ASSERT_EQ(sw, 100);
+  ASSERT_EQ(sh, 50);
+  EXPECT_EQ(screen[49 * 100 + 99], 0xFF00FF00u);
+  EXPECT_NE(screen[39 * 100 + 89], 0xFF00FF00u);
+
   window->Minimise();
   EXPECT_TRUE(window->IsMinimised());
   EXPECT_EQ(Drain(*window), (std::vector<InputMessage>{{kMsgSize, kSizeMinimised, 0}}));
