@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/graphics/pps_image.h"
+#include "engine/resources/pack.h"
 #include "tests/engine/gfx_fixtures.h"
 
 namespace {
@@ -39,6 +40,19 @@ TEST(FuzzSeeds, WritePpsSeeds) {
   pal.colorKey = 2;
   WriteSeed("gfx_pps_parse", "palette_frames.pps", engine::WritePps(pal, engine::kPpsSmallest));
   WriteSeed("gfx_pps_parse", "palette_rle.pps", engine::WritePps(pal, engine::kPpsRle));
+}
+
+TEST(FuzzSeeds, WritePackSeeds) {
+  if (std::getenv("QDZV_WRITE_SEEDS") == nullptr) GTEST_SKIP() << "QDZV_WRITE_SEEDS not set";
+  engine::PackWriter w;
+  w.AddFile("back.png", {1, 2, 3, 4});
+  w.AddFile("click.wav", {5, 6});
+  w.AddFile("empty.txt", {});
+  WriteSeed("res_pack_reader", "three.qjr", w.Build());
+  engine::PackWriter one;
+  one.AddFile("face.pps", engine::WritePps(gfxtest::TrueColor(1, 1, {0xff010203})));
+  WriteSeed("res_pack_reader", "one.qjr", one.Build());
+  WriteSeed("res_pack_reader", "empty.qjr", engine::PackWriter().Build());
 }
 
 }  // namespace
