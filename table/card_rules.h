@@ -12,6 +12,8 @@
 // unused); searches read at most 16 entries whatever length they are given.
 #pragma once
 
+#include <cstdint>
+
 #include "table/card_types.h"
 
 namespace cards {
@@ -82,6 +84,114 @@ class CardRules {
   virtual int PickCardsOfValue(int* out, int outLen, int* cards, int nCards, int value, int count,
                                int suit) const;
 
+  // ---- Recognisers: the record passed in is the threshold; on success the weakest combination
+  // of the type above it is written and 1 returned; on failure 0 and the record is untouched.
+  virtual int IsSingle(const int* cards, int n, CardTypeRecord& record);
+  virtual int IsPair(const int* cards, int n, const int* counts, int countsLen, int wild,
+                     CardTypeRecord& record);
+  virtual int IsTriple(const int* cards, int n, const int* counts, int countsLen, int wild,
+                       CardTypeRecord& record);
+  virtual int IsBomb(const int* cards, int n, const int* counts, int countsLen, int wild,
+                     CardTypeRecord& record, int size);
+  virtual int IsType8000(const int* cards, int n, const int* counts, int countsLen, int wild,
+                         CardTypeRecord& record, int size);
+  virtual int IsTripleWithPair(const int* cards, int n, const int* counts, int countsLen, int wild,
+                               CardTypeRecord& record);
+  virtual int IsStraight(const int* cards, int n, const int* counts, int countsLen, int wild,
+                         CardTypeRecord& record, int length);
+  virtual int IsPairStraight(const int* cards, int n, const int* counts, int countsLen, int wild,
+                             CardTypeRecord& record, int pairs);
+  virtual int IsAirplane(const int* cards, int n, const int* counts, int countsLen, int wild,
+                         CardTypeRecord& record, int triples);
+  virtual int IsAirplaneWithPairs(const int* cards, int n, const int* counts, int countsLen,
+                                  int wild, CardTypeRecord& record, int triples);
+  virtual int IsStraightFlush(const int* cards, int n, const int* counts, int countsLen, int wild,
+                              CardTypeRecord& record, int length);
+  virtual int IsFourJokers(const int* cards, int n, const int* counts, int countsLen, int wild,
+                           CardTypeRecord& record);
+
+  // ---- Collectors: append one reading of the whole set to list (1) or nothing (0). valid is
+  // CountValidCards (cards, n).
+  virtual int AddSingleReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddPairReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddTripleReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddBombReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddType8000Readings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddTripleWithPairReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddStraightReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddPairStraightReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddAirplaneReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddAirplaneWithPairsReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddStraightFlushReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddFourJokersReadings(const int* cards, int n, int valid, CardTypeList& list);
+
+  // ---- Reading and comparing plays.
+  // Appends every reading of the set whose type is in mask, in the table's fixed order, to a
+  // list the caller cleared. 1 when the list then holds a reading. chair is not used.
+  virtual int GetCardTypes(int chair, const int* cards, int n, CardTypeList& list, int mask);
+  // 1 when previous's type is in candidate's beats-mask and the types differ or candidate is
+  // stronger (unsigned).
+  static int CanBeat(const CardTypeRecord& previous, const CardTypeRecord& candidate);
+  // Chooses the reading that beats previous, each later reading having to beat the one chosen so
+  // far; 1 and the list reduced to it, or 0 and the list unchanged.
+  virtual int ChooseBeatingType(const CardTypeRecord& previous, CardTypeList& list);
+  // Reduces the list to a reading that beats reading 0 when there is one; always 1.
+  virtual int PickStrongestType(CardTypeList& list);
+
+  // Strength rank without the level, used by the sequence types.
+  static int SeqRank(int value);
+
+ protected:
+  // Side-record bookkeeping around one collector; nothing in the generic layer.
+  struct SideSnapshot {
+    RazzSideRecord record;
+    int count;
+  };
+  virtual SideSnapshot SaveSide(int slot) const;
+  virtual void PrepareSide(int slot);
+  virtual void RestoreSide(int slot, const SideSnapshot& snapshot);
+  virtual void FinishSide(int slot, const SideSnapshot& kept);
+  // Called by ChooseBeatingType and PickStrongestType when reading `chosen` became reading 0.
+  virtual void MoveSideToFront(int chosen);
+  // ChooseBeatingType; with equalRuns a run of another card count than previous's is refused.
+  int ChooseBeating(const CardTypeRecord& previous, CardTypeList& list, bool equalRuns);
+
+  enum class Calls { kOnce, kRepeated };
+  // The collector scheme: checks n and room, counts the values, clears the record at index count
+  // (unless clear is false), runs the recogniser once or until it fails, then appends; with
+  // needCount >= 0 the reading must hold that many cards.
+  template <class Recognise>
+  int Collect(const int* cards, int n, CardTypeList& list, Calls calls, bool clear, int needCount,
+              Recognise&& recognise);
+
+  // Builds a reading: the type words, then the cards group by group, taken from a private copy
+  // of the given cards.
+  class Builder {
+   public:
+    Builder(const CardRules& rules, const int* cards, int n, int type, int beatsMask, int strength,
+            int cardCount);
+    // Appends count cards of the value (of the suit unless -1); false on a short pick.
+    bool Take(int value, int count, int suit = -1);
+    const CardTypeRecord& record() const { return record_; }
+
+   private:
+    static constexpr int kCopyMax = 256;
+    const CardRules& rules_;
+    CardTypeRecord record_;
+    int copy_[kCopyMax];
+    int n_;
+    bool ok_ = true;
+  };
+
+  // Runs `build` on a Builder and copies its record into out when every pick succeeded.
+  template <class Build>
+  int Emit(const int* cards, int n, CardTypeRecord& out, int type, int beatsMask, int strength,
+           int cardCount, Build&& build) const;
+
+  // Bomb-like groups shared by IsBomb and IsType8000.
+  int FindGroup(const int* counts, int countsLen, int wild, int threshold, int size, int minSize,
+                int maxSize, int& value, int& chosenSize) const;
+
  private:
   RulesState state_;
 };
@@ -103,9 +213,138 @@ class LandlordRules : public CardRules {
   // main value is kept and the attachment's rank does not count.
   int FindValuePair(const int* counts, int n, int needA, int needB, int wild, int threshold, int& a,
                     int& b) override;
+
+  // Landlord recognisers (the others are the generic ones).
+  int IsPair(const int* cards, int n, const int* counts, int countsLen, int wild,
+             CardTypeRecord& record) override;
+  int IsTriple(const int* cards, int n, const int* counts, int countsLen, int wild,
+               CardTypeRecord& record) override;
+  virtual int IsTripleWithOne(const int* cards, int n, const int* counts, int countsLen, int wild,
+                              CardTypeRecord& record);
+  int IsTripleWithPair(const int* cards, int n, const int* counts, int countsLen, int wild,
+                       CardTypeRecord& record) override;
+  int IsStraight(const int* cards, int n, const int* counts, int countsLen, int wild,
+                 CardTypeRecord& record, int length) override;
+  int IsPairStraight(const int* cards, int n, const int* counts, int countsLen, int wild,
+                     CardTypeRecord& record, int pairs) override;
+  int IsAirplane(const int* cards, int n, const int* counts, int countsLen, int wild,
+                 CardTypeRecord& record, int triples) override;
+  int IsBomb(const int* cards, int n, const int* counts, int countsLen, int wild,
+             CardTypeRecord& record, int size) override;
+  virtual int IsRocket(const int* cards, int n, const int* counts, int countsLen, int wild,
+                       CardTypeRecord& record);
+  virtual int IsSoftBomb(const int* cards, int n, const int* counts, int countsLen, int wild,
+                         CardTypeRecord& record, int size);
+  virtual int IsRazzBomb(const int* cards, int n, const int* counts, int countsLen, int wild,
+                         CardTypeRecord& record, int size);
+  // Types with attachments.
+  virtual int IsAirplaneWithSingles(const int* cards, int n, const int* counts, int countsLen,
+                                    int wild, CardTypeRecord& record, int triples);
+  int IsAirplaneWithPairs(const int* cards, int n, const int* counts, int countsLen, int wild,
+                          CardTypeRecord& record, int triples) override;
+  virtual int IsFourWithTwo(const int* cards, int n, const int* counts, int countsLen, int wild,
+                            CardTypeRecord& record);
+  virtual int IsFourWithTwoPairs(const int* cards, int n, const int* counts, int countsLen,
+                                 int wild, CardTypeRecord& record);
+
+  // Landlord collectors.
+  virtual int AddTripleWithOneReadings(const int* cards, int n, int valid, CardTypeList& list);
+  int AddStraightReadings(const int* cards, int n, int valid, CardTypeList& list) override;
+  int AddPairStraightReadings(const int* cards, int n, int valid, CardTypeList& list) override;
+  int AddBombReadings(const int* cards, int n, int valid, CardTypeList& list) override;
+  virtual int AddRocketReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddSoftBombReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddRazzBombReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddAirplaneWithSinglesReadings(const int* cards, int n, int valid,
+                                             CardTypeList& list);
+  virtual int AddFourWithTwoReadings(const int* cards, int n, int valid, CardTypeList& list);
+  virtual int AddFourWithTwoPairsReadings(const int* cards, int n, int valid, CardTypeList& list);
+
+  int GetCardTypes(int chair, const int* cards, int n, CardTypeList& list, int mask) override;
+  // Also refuses a run of another card count than previous's, and moves the chosen reading's
+  // side record to the front.
+  int ChooseBeatingType(const CardTypeRecord& previous, CardTypeList& list) override;
+
+  // ---- Wildcard side records: one per reading of a list, saying which landlord ranks the
+  // wildcards stand for. Builders write the record at index sideRecordCount and raise the count
+  // on success; a failing builder writes nothing. Past the fifth record the last one is
+  // overwritten.
+  const RazzSideRecord& SideRecord(int index) const { return sideRecords_[index]; }
+  int SideRecordCount() const { return sideRecordCount_; }
+  // Clears every side record and the count (part of the table's reset).
+  void ResetSideRecords();
+
+  int AddRazzSideRecord(int count, int value);
+  int AddGroupSideRecord(const int* counts, int wild, int needA, int needB, int a, int b);
+  int AddRunSideRecord(const int* counts, int wild, int start, int length);
+  int AddPairRunSideRecord(const int* counts, int wild, int start, int length);
+  int AddAirplaneSideRecord(const int* counts, int tripleWild, int kickerWild, int freeWild,
+                            int start, int length, const int* notes);
+  int AddFourSideRecord(const int* counts, int wild, int needA, int needB1, int needB2, int a,
+                        int b1, int b2);
+
+  // The value of the razz rank's cards (the ranks 1-13 map back to values 2..13 and 1).
+  int RazzValue() const;
+
+  // How the attachment recognisers walk kicker subsets; the sized walk is the default and the
+  // mask walk exists for comparison.
+  enum class SubsetWalk { kSized, kEveryMask };
+  void SetSubsetWalk(SubsetWalk walk) { walk_ = walk; }
+
+ protected:
+  SideSnapshot SaveSide(int slot) const override;
+  void PrepareSide(int slot) override;
+  void RestoreSide(int slot, const SideSnapshot& snapshot) override;
+  void FinishSide(int slot, const SideSnapshot& kept) override;
+  void MoveSideToFront(int chosen) override;
+
+ private:
+  // A side record being built; committed only when its reading succeeds.
+  struct PendingSide {
+    RazzSideRecord record{};
+    int entries = 0;
+    bool Add(int rank);
+  };
+  bool BuildRazzSide(PendingSide& side, int count, int value) const;
+  bool BuildGroupSide(PendingSide& side, const int* counts, int wild, int needA, int needB, int a,
+                      int b) const;
+  bool BuildRunSide(PendingSide& side, const int* counts, int wild, int start, int length,
+                    int perValue) const;
+  bool BuildAirplaneSide(PendingSide& side, bool& write, const int* counts, int tripleWild,
+                         int kickerWild, int freeWild, int start, int length,
+                         const int* notes) const;
+  bool BuildFourSide(PendingSide& side, const int* counts, int wild, int needA, int needB1,
+                     int needB2, int a, int b1, int b2) const;
+  void CommitSide(const PendingSide& side);
+
+  // Single-card attachments left over by a main group: candidate values, one entry per card.
+  struct Kickers {
+    int values[20];
+    int count = 0;
+    int freeWild = 0;
+  };
+  void BuildKickers(const int* c, int countsLen, int wanted, int wild, int mainWild, bool airplane,
+                    Kickers& out) const;
+  // Chooses `pick` of m weighted candidates: the lowest total above threshold outside wildcard
+  // mode, the highest in it; ties keep the lower mask. 1 with mask and strength set.
+  int ChooseSubset(const int* weights, int m, int pick, int base, int threshold, bool highest,
+                   uint32_t& mask, int& strength) const;
+
+  RazzSideRecord sideRecords_[kMaxReadings] = {};
+  int sideRecordCount_ = 0;
+  SubsetWalk walk_ = SubsetWalk::kSized;
 };
 
 }  // namespace cards
+
+// Small functions of the attachment searches.
+// Index of the j-th (from 1) entry with arr[i] > 0, or -1.
+int NthPositive(const int* arr, int n, int j);
+int PopCount(uint32_t x);
+// Sum of the strength ranks (at the level of the rules) of the i with counts[i] > 0, and of the
+// entries v >= 0 of values.
+int SumRanksOfPresent(const cards::CardRules& rules, const int* counts, int n);
+int SumRanksOfValues(const cards::CardRules& rules, const int* values, int n);
 
 // Counts the values of cards in order until the first negative entry or n entries; the caller
 // clears counts (16 ints). Returns the number counted.
