@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine_module.h"
 #include "engine/core/module_ids.h"
+#include "platform/sync.h"
 
 namespace engine {
 
@@ -89,7 +89,7 @@ class GameCore {
   // Modules unloaded while a tick runs are destroyed when it ends: one of them may be the caller.
   std::vector<std::unique_ptr<EngineModule>> retired_;
   std::vector<ModuleMessage> posted_;
-  std::recursive_mutex tickLock_;
+  plat::RecursiveMutex tickLock_;
   uint32_t lockDepth_ = 0;
   bool inTick_ = false;
   size_t tickNext_ = 0;  // index of the module the running tick updates next

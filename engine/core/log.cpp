@@ -8,12 +8,14 @@
 #include "engine/core/files.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/msgbox.h"
 
 namespace engine {
 
 namespace {
 
 constexpr size_t kMaxMessage = 1023;
+const char* const kErrorCaption = "错误";
 
 std::string FormatMessage(const char* format, va_list args) {
   char buf[kMaxMessage + 1];
@@ -35,7 +37,8 @@ void Append(const std::string& name, const std::string& line) {
 }
 
 void DefaultSink(const std::string& text, const std::string& caption) {
-  EngineLog("%s: %s", caption.c_str(), text.c_str());
+  plat::ShowMessageBox(nullptr, caption, text, plat::MsgBoxButtons::Ok,
+                       caption == kErrorCaption ? plat::MsgBoxIcon::Error : plat::MsgBoxIcon::None);
 }
 
 MessageBoxSink g_sink = DefaultSink;
@@ -90,7 +93,7 @@ void ShowLastErrorBox(const char* operation) {
   char text[400];
   std::snprintf(text, sizeof text, "%s 由于以下错误而失败: %s", operation ? operation : "",
                 std::strerror(code));
-  ShowEngineMessageBox(text, "错误");
+  ShowEngineMessageBox(text, kErrorCaption);
 }
 
 }  // namespace engine

@@ -19,8 +19,8 @@ std::string RunLogLine(const char* message);
 // The daily log's file name for the current local date.
 std::string EngineLogFileName();
 
-// Where the engine's message boxes go. The host installs its window layer's box; until then a
-// box's text goes to the daily log. An empty caption stands for the application's title.
+// Where the engine's message boxes go: the platform's box unless a sink is installed (tests).
+// An empty caption stands for the application's title.
 using MessageBoxSink = void (*)(const std::string& text, const std::string& caption);
 void SetMessageBoxSink(MessageBoxSink sink);
 void ShowEngineMessageBox(const std::string& text, const std::string& caption);

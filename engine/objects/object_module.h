@@ -1,0 +1,167 @@
+// ObjectModule: owns every engine object, gives it its id, finds objects by id or name,
+// delivers engine events, answers which object lies under a point, and turns dirty rectangles
+// into draw lists for the paint module: once per tick, in (layer, z, id) order.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/core/block_pool.h"
+#include "engine/core/engine_module.h"
+#include "engine/core/rect.h"
+#include "engine/objects/entity.h"
+
+namespace engine {
+
+// Object module commands beyond those in module_ids.h.
+enum ObjectModuleCode : uint32_t {
+  kMsgSendEvent = 1017,          // w = EngineEvent*: deliver now; the receiver's result
+  kMsgPostEvent = 1018,          // w = EngineEvent*: copy it and deliver on the next tick
+  kMsgDeliverHeapEvent = 1019,   // w = heap EngineEvent*; l = 0 or an EventDisposer
+  kMsgDeliverInputEvent = 1020,  // w = pooled input event, handed back to the input module
+  kMsgNothing = 1022,
+  kMsgFirstActionCode = 1023,
+  kMsgLastActionCode = 1029,
+};
+
+// Takes over a heap event after delivery (message 1019).
+using EventDisposer = void (*)(uintptr_t, EngineEvent*, uintptr_t);
+
+// One object to draw: its draw state at render time (x and y relative to the view), its image,
+// and the next record in drawing order.
+struct DrawRecord {
+  DrawState state;
+  ImageHolder* image = nullptr;
+  DrawRecord* next = nullptr;
+};
+
+// What the render pass hands to the paint module (message 1033). The receiver owns it and
+// deletes it when done; deleting gives the records back to the pool they came from.
+struct DrawList {
+  int32_t centreX = 0;
+  int32_t centreY = 0;
+  BlockPool* pool = nullptr;
+  std::vector<Rect> rects;  // view coordinates
+  DrawRecord* first = nullptr;
+
+  DrawList() = default;
+  DrawList(const DrawList&) = delete;
+  DrawList& operator=(const DrawList&) = delete;
+  ~DrawList();
+  size_t RecordCount() const;
+};
+
+// The timed actions that ObjectModule runs each tick. The animation layer installs one.
+class ActionRunner {
+ public:
+  virtual ~ActionRunner() = default;
+  // Messages 1023 to 1029.
+  virtual int32_t OnMessage(uint32_t code, uintptr_t w, uintptr_t l) = 0;
+  virtual void Run(uint64_t now) = 0;
+  // Cancels every action of an object that is going away.
+  virtual void CancelObject(uint32_t id) = 0;
+  virtual uint32_t Count() const = 0;
+  // Drops every action at unload.
+  virtual void Clear() = 0;
+};
+
+class ObjectModule : public EngineModule {
+ public:
+  static constexpr uint32_t kQueueLimit = 1048576;
+  static constexpr double kDefaultHitTestFloor = -9999999.99999;
+
+  ObjectModule();
+  ~ObjectModule() override;
+
+  bool Load() override;
+  bool Unload() override;
+  // Queued messages, then the timed actions, then the render pass.
+  bool OnTick() override;
+  uint32_t GetID() const override { return kObjectModuleId; }
+  const char* GetName() const override { return "ObjectModule"; }
+  int32_t OnMessage(uint32_t code, uintptr_t w, uintptr_t l) override;
+  uint32_t GetQueueLimit() const override { return kQueueLimit; }
+
+  // Registers an object and takes ownership of it; the creator's owner (if any) becomes its
+  // owner. Returns the object.
+  virtual Entity* AddObject(std::unique_ptr<Entity> obj, Entity* creator);
+  template <typename T>
+  T* Add(std::unique_ptr<T> obj, Entity* creator = nullptr) {
+    T* raw = obj.get();
+    AddObject(std::move(obj), creator);
+    return raw;
+  }
+  virtual Entity* CreateEntity(Entity* creator);
+  // Unregisters and destroys the object; an unknown id does nothing.
+  virtual void RemoveObject(uint32_t id);
+  // The enabled object without a body under a window point: highest layer, then highest z.
+  virtual Entity* HitTest(int32_t x, int32_t y);
+  virtual uint32_t FindFocusable(uint32_t id);
+  virtual Entity* FindObjectByName(const char* name);
+  virtual Entity* FindObjectById(uint32_t id);
+  virtual void SetViewSize(int32_t w, int32_t h);
+  virtual void SetViewCentre(int32_t x, int32_t y);
+  virtual void RedrawAll();
+  virtual double TopZInLayer(uint32_t layer);
+  virtual int32_t RenderIndexOf(uint32_t id);
+  virtual bool IsRenderOrderValid();
+  virtual void SetHitTestFloor(double floor) { hitTestFloor_ = floor; }
+  virtual void SetFullRedraw(bool on) { fullRedraw_ = on; }
+  virtual void RefreshObject(Entity* obj);
+  virtual int DeliverEvent(const EngineEvent* ev);
+  virtual int PostEventCopy(const EngineEvent* ev);
+  virtual int DeliverActionEvent(const EngineEvent* ev);
+
+  Rect GetViewRect() const { return view_; }
+  size_t GetObjectCount() const { return records_.size(); }
+  uint32_t GetActionCount() const { return actions_ ? actions_->Count() : 0; }
+  void Render();
+  // While the window is minimised the render pass keeps its dirty rectangles for later.
+  void SetMinimised(bool minimised) { minimised_ = minimised; }
+  void SetActionRunner(std::unique_ptr<ActionRunner> runner) { actions_ = std::move(runner); }
+  ActionRunner* GetActionRunner() const { return actions_.get(); }
+  // Marks a rectangle (engine coordinates) for redrawing, merging it into the list.
+  void AddDirty(const Rect& r);
+  const std::vector<Rect>& DirtyRects() const { return dirty_; }
+  size_t RenderCount() const { return render_.size(); }
+  BlockPool* EventPool() const { return eventPool_.get(); }
+
+ private:
+  struct Record;
+  // Render order: layer, then z, then id, as of the last insertion.
+  struct RenderKey {
+    uint32_t layer;
+    double z;
+    uint32_t id;
+    bool operator<(const RenderKey& o) const;
+  };
+
+  Record* Find(uint32_t id);
+  void InsertRender(Record* rec);
+  void TakeOutRender(Record* rec);
+  void Relist();
+  bool Listable(const DrawState& s, const Rect& screen) const;
+
+  std::map<uint32_t, std::unique_ptr<Record>> records_;  // id order is registration order
+  uint32_t lastId_ = 0;
+  std::map<RenderKey, Record*> render_;
+  std::recursive_mutex renderLock_;
+  std::unique_ptr<BlockPool> eventPool_;
+  std::unique_ptr<BlockPool> drawPool_;
+  int32_t centreX_ = 0;
+  int32_t centreY_ = 0;
+  Rect view_;
+  std::vector<Rect> dirty_;
+  bool fullRedraw_ = false;
+  bool minimised_ = false;
+  double hitTestFloor_ = kDefaultHitTestFloor;
+  std::unique_ptr<ActionRunner> actions_;
+};
+
+// Whether the turned box of a state meets a rectangle (the render pass's test).
+bool BoxMeetsRect(const DrawState& s, const Rect& r);
+
+}  // namespace engine
