@@ -60,7 +60,8 @@ class SocketPoller {
 
   // Starts the thread; false when it cannot (no wake-up descriptor).
   bool Start();
-  // Ends and joins the thread. No notice is told after Stop returns. Safe to call twice.
+  // Ends and joins the thread. No notice is told after Stop returns (notices already posted to
+  // a window stay in its queue). Safe to call twice; never from inside the sink.
   void Stop();
 
   // Starts a connect whose outcome comes as kSocketConnect (None and InProgress as results mean

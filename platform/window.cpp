@@ -112,6 +112,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   w->translator_ = std::make_unique<InputTranslator>(w->sdlId_, options.doubleClicks);
   // Without a display no focus event ever comes: the one window counts as in front.
   if (w->headless_) w->translator_->AssumeFocus(true);
+  // The first message tells the owner the client size, before any input.
+  w->Deliver({kMsgSize, kSizeRestored, MakePointParam(b.Width(), b.Height())});
   return w;
 }
 
@@ -342,6 +344,11 @@ bool Window::AttachToLoop(WindowId target, uint32_t pumpPeriodMs) {
     return false;
   }
   target_ = target;
+  // What arrived before the attachment goes first, in order.
+  while (!queue_.empty()) {
+    Deliver(queue_.front());
+    queue_.pop_front();
+  }
   return true;
 }
 

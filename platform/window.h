@@ -147,9 +147,11 @@ class Window {
   Rect TextInputRect() const { return textInputRect_; }
 
   // --- messages
+  // The first message of a new window is kMsgSize with its client size.
   // Routes the window's messages into the calling thread's message loop: a timer of that loop
-  // pumps SDL every `pumpPeriodMs` and every message is posted to `target` as {code, w, l}.
-  // False when the loop refuses the timer. Replaces an earlier attachment.
+  // pumps SDL every `pumpPeriodMs` and every message is posted to `target` as {code, w, l},
+  // starting with those still in the window's own queue. False when the loop refuses the
+  // timer. Replaces an earlier attachment.
   bool AttachToLoop(WindowId target, uint32_t pumpPeriodMs = 5);
   void DetachFromLoop();
   // Takes every waiting SDL event and turns the ones of this window into messages: posted to

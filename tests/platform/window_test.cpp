@@ -337,6 +337,8 @@ TEST_F(WindowTest, WithoutDoubleClicksASecondPressIsAPlainPress) {
   o.bounds = {0, 0, 4, 4};
   auto plain = Window::Create(o);
   ASSERT_TRUE(plain);
+  EXPECT_EQ(Drain(*plain),
+            (std::vector<InputMessage>{{kMsgSize, kSizeRestored, MakePointParam(4, 4)}}));
   headless::InjectButton(*plain, headless::Button::Left, true, 1, 1, 2);
   headless::InjectButton(*plain, headless::Button::Right, true, 1, 1, 2);
   auto msgs = DrainInput(*plain);
@@ -348,6 +350,12 @@ TEST_F(WindowTest, WithoutDoubleClicksASecondPressIsAPlainPress) {
 }
 
 TEST_F(WindowTest, AttachedToTheLoopItsMessagesArePostedToTheTarget) {
+  // A fresh window's size message waits in its queue and goes to the loop first.
+  window.reset();
+  WindowOptions o;
+  o.bounds = {0, 0, 30, 20};
+  window = Window::Create(o);
+  ASSERT_TRUE(window);
   std::vector<InputMessage> got;
   const WindowId target = MakeWindow([&](Message& m) -> intptr_t {
     if (m.code != kMsgSetCursor)
@@ -357,9 +365,10 @@ TEST_F(WindowTest, AttachedToTheLoopItsMessagesArePostedToTheTarget) {
   ASSERT_TRUE(window->AttachToLoop(target, 1));
   headless::InjectButton(*window, headless::Button::Left, true, 5, 2);
   headless::InjectText(*window, "牌");
-  for (int i = 0; i < 200 && got.size() < 3; ++i) WaitAndDispatch(10);
+  for (int i = 0; i < 200 && got.size() < 4; ++i) WaitAndDispatch(10);
   const std::string gbk = "牌";
-  EXPECT_EQ(got, (std::vector<InputMessage>{{kMsgLButtonDown, kMouseLeft, MakePointParam(5, 2)},
+  EXPECT_EQ(got, (std::vector<InputMessage>{{kMsgSize, kSizeRestored, MakePointParam(30, 20)},
+                                            {kMsgLButtonDown, kMouseLeft, MakePointParam(5, 2)},
                                             {kMsgChar, static_cast<unsigned char>(gbk[0]), 1},
                                             {kMsgChar, static_cast<unsigned char>(gbk[1]), 1}}));
   window->DetachFromLoop();
