@@ -391,7 +391,7 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
   StartHook();
   PrepareStartHook();
   PrepareStartHook2();
-  ChooseBanker();
+  ChooseBankerOrDeal();
   StartHook();
   MarkPlaying();
   StartAuction();

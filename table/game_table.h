@@ -190,6 +190,8 @@ class GameTable {
 
   // --- starting a hand
   virtual int ChooseBanker();
+  // The step of StartGame that picks the banker (a card game deals here and picks it inside).
+  virtual void ChooseBankerOrDeal() { ChooseBanker(); }
   virtual int StartHook() { return 1; }
   virtual void PrepareStartHook() {}
   virtual void PrepareStartHook2() {}

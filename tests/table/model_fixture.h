@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -91,5 +92,39 @@ inline std::unique_ptr<TableUser> MakeUser(int32_t id, int chair, int32_t score 
 inline void SeatAll(GameTable& t, int32_t score = 0, int32_t deposit = 0) {
   for (int c = 0; c < t.ChairCount(); ++c) t.AddUser(MakeUser(100 + c, c, score, deposit));
 }
+
+}  // namespace modeltest
+
+#include "table/landlord_table.h"
+
+namespace modeltest {
+
+// A landlord table with three seated users, dealt through StartGame with a seeded generator and
+// a manual clock; the auction is running when it returns.
+struct DealtTable {
+  plat::ManualClock clock{500000};
+  plat::ScopedClock clockScope{clock};
+  SeededRandom random;
+  ScopedRandomSource randomScope{random};
+  LandlordTable table;
+
+  explicit DealtTable(uint32_t seedWord = 1) {
+    for (int c = 0; c < 3; ++c) {
+      auto u = MakeUser(100 + c, c, 0, 10000);
+      u->seedWord1 = static_cast<int32_t>(seedWord);
+      table.AddUser(std::move(u));
+      table.SetChairOptions(c, kChairOptDeposit);
+    }
+    int out = -1;
+    started = table.StartGame(&out, StartGameArgs{});
+  }
+  // The cards of a chair in record order.
+  std::vector<int32_t> Hand(int chair) {
+    int32_t cards[20];
+    const int n = table.GetHandCards(chair, cards, 20);
+    return std::vector<int32_t>(cards, cards + n);
+  }
+  int started = 0;
+};
 
 }  // namespace modeltest
