@@ -1,0 +1,116 @@
+// Digit strips, glyph strips and labels.
+#include <cmath>
+
+#include "tools/skingen/paint/painters.h"
+
+namespace skin {
+
+std::string GlyphAt(const std::string& gbk, int index) {
+  size_t i = 0;
+  for (int k = 0; i < gbk.size(); ++k) {
+    const size_t len = static_cast<unsigned char>(gbk[i]) >= 0x80 && i + 1 < gbk.size() ? 2 : 1;
+    if (k == index) return gbk.substr(i, len);
+    i += len;
+  }
+  return {};
+}
+
+TextStyle GlyphTextStyle(int style, double height) {
+  TextStyle t;
+  t.font = Font::Sans;
+  t.outline = height * 0.08;
+  switch (style) {
+    case kGold:
+    case kMatchGold:
+      t.top = Hex(0xFFF29E);
+      t.bottom = Hex(0xF5A81A);
+      t.outlineColor = Hex(0x4A2A00);
+      break;
+    case kSilver:
+      t.top = Hex(0xFFFFFF);
+      t.bottom = Hex(0xC8D0D8);
+      t.outlineColor = Hex(0x2A3440);
+      break;
+    case kGreenGold:
+      t.top = Hex(0xF0F8B0);
+      t.bottom = Hex(0xA8D040);
+      t.outlineColor = Hex(0x1E3A0A);
+      break;
+    case kSilverBlue:
+      t.top = Hex(0xEAF4FF);
+      t.bottom = Hex(0x7FA8D8);
+      t.outlineColor = Hex(0x102040);
+      break;
+    case kCount:
+      t.top = t.bottom = Hex(0xFFFFFF);
+      t.outlineColor = Hex(0x101010);
+      t.outline = height * 0.12;
+      break;
+    case kLabel:
+      t.top = Hex(0xFFF0C0);
+      t.bottom = Hex(0xF0C860);
+      t.outlineColor = Hex(0x2A1A00);
+      t.outline = 1;
+      break;
+    default:  // white
+      t.top = t.bottom = Hex(0xFFFFFF);
+      t.outlineColor = Hex(0x202020);
+      break;
+  }
+  return t;
+}
+
+namespace {
+
+bool IsWide(const std::string& glyph) {
+  return !glyph.empty() && static_cast<unsigned char>(glyph[0]) >= 0x80;
+}
+
+void ClockTile(Frame& f, const std::string& glyph) {
+  cairo_t* cr = f.cr;
+  RoundRect(cr, 0.5, 0.5, f.w - 1, f.h - 1, f.w * 0.18);
+  SetVertical(cr, 0, f.h, Hex(0x3A3F46), Hex(0x14161A));
+  cairo_fill_preserve(cr);
+  SetSource(cr, Hex(0xE8B93A));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  TextStyle t;
+  t.font = Font::Sans;
+  t.size = f.h * 0.82;
+  t.top = Hex(0xFFFFFF);
+  t.bottom = Hex(0xDDE2E8);
+  DrawText(f, glyph, f.w / 2.0, f.h / 2.0, f.w - 3, t);
+  cairo_rectangle(cr, 1, std::floor(f.h / 2.0), f.w - 2, 1);
+  SetSource(cr, Hex(0x000000, 0.85));
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+void PaintGlyphs(Frame& f, const Item& item) {
+  const std::string glyph = f.count == 1 ? item.text : GlyphAt(item.text, f.index);
+  if (item.variant == kClock) {
+    ClockTile(f, glyph);
+    return;
+  }
+  TextStyle t = GlyphTextStyle(item.variant, f.h);
+  if (IsWide(glyph)) {
+    t.font = Font::Cjk;
+    t.size = f.h * 0.86;
+    t.bold = t.size * 0.05;
+  } else {
+    t.font = Font::Sans;
+    t.size = f.h * 1.05;
+  }
+  DrawText(f, glyph, f.w / 2.0, f.h / 2.0, f.w - 0.5, t);
+}
+
+void PaintLabel(Frame& f, const Item& item) {
+  TextStyle t = GlyphTextStyle(kLabel, f.h);
+  t.font = Font::Cjk;
+  t.size = f.h * 0.8;
+  t.left = true;
+  DrawText(f, item.text, 0, f.h / 2.0, f.w - 1, t);
+}
+
+}  // namespace skin
