@@ -1,0 +1,146 @@
+// The generator's own pieces on small fixtures: pixel conversion, manifest checks, the pack
+// writer's shared records, and the refusal of wrong fonts.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "tests/tools/skin_fixture.h"
+#include "tools/skingen/generator.h"
+
+namespace {
+
+TEST(SkinCanvas, StraightAlphaAndNoColourKeyPixels) {
+  skin::Fonts fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.Open(skintest::TestFonts(), &error)) << error;
+  skin::Rng rng(1);
+  struct Case {
+    skin::Rgba paint;
+    uint8_t b, g, r, a;
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 0.5}, 0, 0, 255, 128},    // premultiplied red comes back full red
+      {{1, 0, 1, 1}, 254, 0, 255, 255},    // the colour key is nudged off
+      {{1, 0, 1, 0.5}, 254, 0, 255, 128},  // also when translucent
+      {{0.2, 0.4, 0.6, 0}, 0, 0, 0, 0},    // nothing drawn
+      {{0, 1, 0, 1}, 0, 255, 0, 255}};
+  for (const Case& c : cases) {
+    const skin::Picture p = skin::RenderPicture(1, 1, 2, fonts, rng, [&](skin::Frame& f) {
+      if (f.index == 1) {
+        skin::SetSource(f.cr, c.paint);
+        cairo_paint(f.cr);
+      }
+    });
+    ASSERT_EQ(p.bgra.size(), 8u);
+    EXPECT_EQ(p.bgra[3], 0);  // frame 0 untouched
+    const uint8_t* px = p.Pixel(1, 0, 0);
+    EXPECT_EQ(px[0], c.b);
+    EXPECT_EQ(px[1], c.g);
+    EXPECT_EQ(px[2], c.r);
+    EXPECT_EQ(px[3], c.a);
+  }
+}
+
+TEST(SkinCanvas, FontsOfAnotherFamilyOrMissingAreRefused) {
+  struct Case {
+    skin::FontFiles files;
+    const char* word;  // in the message
+  };
+  skin::FontFiles swapped = skintest::TestFonts();
+  std::swap(swapped.cjk, swapped.sans);
+  skin::FontFiles missing = skintest::TestFonts();
+  missing.serif = "/nonexistent/DejaVuSerif-Bold.ttf";
+  skin::FontFiles plainSans = skintest::TestFonts();
+  plainSans.sans = plainSans.condensed;  // condensed where the plain face belongs
+  for (const Case& c : {Case{swapped, "expected"}, Case{missing, "cannot open"},
+                        Case{plainSans, "expected"}}) {
+    skin::Fonts fonts;
+    std::string error;
+    EXPECT_FALSE(fonts.Open(c.files, &error));
+    EXPECT_NE(error.find(c.word), std::string::npos) << error;
+  }
+}
+
+TEST(SkinGenerator, ManifestChecksCatchBrokenEntries) {
+  auto picture = [](std::string name, int w, int h, int frames) {
+    skin::Item it;
+    it.name = std::move(name);
+    it.w = w;
+    it.h = h;
+    it.frames = frames;
+    return it;
+  };
+  struct Case {
+    std::vector<skin::Item> items;
+    const char* problem;
+  };
+  skin::Item delays = picture("anim", 4, 4, 3);
+  delays.delays = {100, 100};
+  skin::Item sound = picture("btnThrow", 0, 0, 0);
+  sound.kind = skin::Kind::Sound;  // another kind ending: a different key
+  const Case cases[] = {
+      {{picture("btnThrow", 4, 4, 4), picture("btnThrow", 8, 8, 4)}, "name twice"},
+      {{picture(std::string(250, 'a'), 4, 4, 1)}, "too long"},
+      {{picture("empty", 0, 4, 1)}, "bad size"},
+      {{delays}, "delays"},
+      {{picture("btnThrow", 4, 4, 4), sound}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> problems = skin::CheckManifest(c.items);
+    if (!c.problem) {
+      EXPECT_TRUE(problems.empty());
+      continue;
+    }
+    ASSERT_EQ(problems.size(), 1u) << c.problem;
+    EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+  }
+}
+
+TEST(SkinGenerator, SharedSoundRecordsPointAtOneCopy) {
+  skin::ResourceMaker maker;
+  std::string error;
+  ASSERT_TRUE(maker.Start(skintest::TestFonts(), &error)) << error;
+  skin::Item bomb;
+  bomb.name = "Snd_Bomb";
+  bomb.kind = skin::Kind::Sound;
+  bomb.painter = skin::Painter::Effect;
+  bomb.text = "SndTouchButton";  // a short recipe keeps the fixture small
+  skin::Item alias = bomb;
+  alias.name = "Snd_Bomb4";
+  alias.sameAs = "Snd_Bomb";
+  skin::Item late = alias;
+  late.sameAs = "Snd_Missing";
+  std::vector<uint8_t> pack;
+  ASSERT_TRUE(skin::BuildPack(maker, {&bomb, &alias}, &pack, &error)) << error;
+  std::vector<skin::PackRecord> records;
+  ASSERT_TRUE(skin::ReadPack(pack, &records));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].offset, records[1].offset);
+  EXPECT_EQ(records[0].size, records[1].size);
+  EXPECT_EQ(pack.size(), 176u + 64u + records[0].size);
+  EXPECT_EQ(records[1].key, skin::KeyOfName("Snd_Bomb4.sound"));
+  EXPECT_FALSE(skin::BuildPack(maker, {&bomb, &late}, &pack, &error));
+}
+
+TEST(SkinGenerator, RunFailsCleanlyOnBadFontsAndUnknownPacks) {
+  namespace fs = std::filesystem;
+  const fs::path temp = fs::temp_directory_path() / ("skingen_units_" + std::to_string(getpid()));
+  skin::Options o;
+  o.out = (temp / "bin").string();
+  o.platform = (temp / "platform").string();
+  o.fonts = skintest::TestFonts();
+  o.fonts.cjk = "/nonexistent/wqy-zenhei.ttc";
+  std::string error;
+  EXPECT_NE(skin::Generate(o, &error), 0);
+  EXPECT_NE(error.find("wqy-zenhei"), std::string::npos) << error;
+  o.fonts = skintest::TestFonts();
+  o.only = "nosuchpack";
+  EXPECT_NE(skin::Generate(o, &error), 0);
+  EXPECT_NE(error.find("nosuchpack"), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(temp / "bin/skins/nosuchpack.qjr"));
+  fs::remove_all(temp);
+}
+
+}  // namespace
