@@ -27,7 +27,9 @@ bool Find(const std::string& fullName, std::vector<uint8_t>* bytes, const skin::
   for (size_t p = 0; p < packs.size(); ++p) {
     for (const skin::PackRecord& r : packs[p].records) {
       if (r.key != key) continue;
-      if (bytes) bytes->assign(packs[p].bytes.begin() + r.offset, packs[p].bytes.begin() + r.offset + r.size);
+      if (bytes)
+        bytes->assign(packs[p].bytes.begin() + r.offset,
+                      packs[p].bytes.begin() + r.offset + r.size);
       if (rec) *rec = &r;
       if (pack) *pack = static_cast<int>(p);
       return true;

@@ -29,8 +29,8 @@ struct LoadedPack {
 const std::vector<LoadedPack>& Packs();
 // The bytes stored under a full name (title + kind ending, GBK), searched in every pack; the
 // pack index comes back in *pack. False when no pack holds the name.
-bool Find(const std::string& fullName, std::vector<uint8_t>* bytes, const skin::PackRecord** rec = nullptr,
-          int* pack = nullptr);
+bool Find(const std::string& fullName, std::vector<uint8_t>* bytes,
+          const skin::PackRecord** rec = nullptr, int* pack = nullptr);
 // A picture by title, decoded by the engine's codec.
 bool Picture(const std::string& title, skin::Picture* out);
 

@@ -1,14 +1,13 @@
 // The generated skin as the client will read it: packs, keys, the sizes and frame counts the
 // client's layouts depend on, nine-slice holes, pixel rules, the face index and determinism.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
-
-#include <unistd.h>
 
 #include "engine/core/res_key.h"
 #include "platform/text.h"
@@ -247,7 +246,8 @@ TEST(SkinPixels, RulesOverEveryPicture) {
     if (it.opaque) {
       for (size_t i = 3; i < p.bgra.size(); i += 4) ASSERT_EQ(p.bgra[i], 255);
     }
-    const bool button = it.painter == skin::Painter::Button || it.painter == skin::Painter::IconButton;
+    const bool button =
+        it.painter == skin::Painter::Button || it.painter == skin::Painter::IconButton;
     if (button) {
       // Pixel-hit buttons take the pointer only where alpha is not 0.
       for (int f = 0; f < p.frames; ++f)
@@ -264,11 +264,10 @@ TEST(SkinPixels, ThreeSlicePicturesAreUniformInTheirMiddle) {
     const char* name;
     bool horizontal;  // stretched along x
   };
-  const Case cases[] = {{"SystemInputBar", true},      {"InputBoxBkg", true},
-                        {"SystemChatBox1", true},      {"SystemChatBox2", true},
-                        {"ScrollBar_HorzBack", true},  {"ScrollBar_HorzBtn", true},
-                        {"ScrollBar_VertBack", false}, {"ScrollBar_VertBtn", false},
-                        {"bit_SystemBar", true}};
+  const Case cases[] = {
+      {"SystemInputBar", true},      {"InputBoxBkg", true},        {"SystemChatBox1", true},
+      {"SystemChatBox2", true},      {"ScrollBar_HorzBack", true}, {"ScrollBar_HorzBtn", true},
+      {"ScrollBar_VertBack", false}, {"ScrollBar_VertBtn", false}, {"bit_SystemBar", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     skin::Picture p;
@@ -294,8 +293,8 @@ TEST(SkinPixels, ThreeSlicePicturesAreUniformInTheirMiddle) {
 }
 
 TEST(SkinPixels, CardFacesAreDistinctAndIndexedInTheCorner) {
-  for (const char* name : {"牌正面50x68", "牌正面71x96", "牌正面82x110", "牌正面98x132",
-                           "bit_cardmaster_small"}) {
+  for (const char* name :
+       {"牌正面50x68", "牌正面71x96", "牌正面82x110", "牌正面98x132", "bit_cardmaster_small"}) {
     SCOPED_TRACE(plat::GbkToUtf8(name));
     skin::Picture p;
     ASSERT_TRUE(skintest::Picture(name, &p));

@@ -22,25 +22,29 @@ std::vector<std::string> SoundNames() {
 }
 
 TEST(SkinSound, EveryVoiceInBothVoicesAndEveryEffect) {
-  const char* bases[] = {"2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K", "A",
-                         "Joke_s", "Joke", "22", "33", "44", "55", "66", "77", "88", "99", "1010",
-                         "JJ", "QQ", "KK", "AA", "D30", "D31", "D32", "Da", "Shunzi", "liandui",
-                         "feiji", "D42", "Boom", "Huojian", "BuJiao", "F1", "F2", "F3",
-                         "JiaoDizhu", "BuQiang", "QiangDizhu"};
+  const char* bases[] = {
+      "2",    "3",       "4",      "5",   "6",      "7",      "8",         "9",       "10",
+      "J",    "Q",       "K",      "A",   "Joke_s", "Joke",   "22",        "33",      "44",
+      "55",   "66",      "77",     "88",  "99",     "1010",   "JJ",        "QQ",      "KK",
+      "AA",   "D30",     "D31",    "D32", "Da",     "Shunzi", "liandui",   "feiji",   "D42",
+      "Boom", "Huojian", "BuJiao", "F1",  "F2",     "F3",     "JiaoDizhu", "BuQiang", "QiangDizhu"};
   ASSERT_EQ(std::size(bases), 45u);
   for (const char* b : bases) {
     int pack = -1;
     EXPECT_TRUE(skintest::Find(std::string(b) + ".sound", nullptr, nullptr, &pack)) << b;
     EXPECT_EQ(pack, static_cast<int>(skin::Pack::Male)) << b;
-    EXPECT_TRUE(skintest::Find("female_" + std::string(b) + ".sound", nullptr, nullptr, &pack)) << b;
+    EXPECT_TRUE(skintest::Find("female_" + std::string(b) + ".sound", nullptr, nullptr, &pack))
+        << b;
     EXPECT_EQ(pack, static_cast<int>(skin::Pack::Female)) << b;
   }
-  const char* effects[] = {"SndTouchButton", "SndHitButton", "SndAhoo", "SndHi", "Snd_msg",
-                           "snd_msg", "SndSelectBlock", "SndFa", "snd_ArrageTable", "Snd_HitCard",
-                           "snd_sort", "Snd_Throw", "Snd_Pass", "Snd_DealCard", "Snd_DealOver",
-                           "Snd_Start", "Snd_standoff", "Snd_win", "Snd_lose", "Snd_kanpai",
-                           "Snd_Bomb", "Snd_feiji", "Snd_rocket"};
-  for (const char* e : effects) EXPECT_TRUE(skintest::Find(std::string(e) + ".sound", nullptr)) << e;
+  const char* effects[] = {"SndTouchButton",  "SndHitButton", "SndAhoo",        "SndHi",
+                           "Snd_msg",         "snd_msg",      "SndSelectBlock", "SndFa",
+                           "snd_ArrageTable", "Snd_HitCard",  "snd_sort",       "Snd_Throw",
+                           "Snd_Pass",        "Snd_DealCard", "Snd_DealOver",   "Snd_Start",
+                           "Snd_standoff",    "Snd_win",      "Snd_lose",       "Snd_kanpai",
+                           "Snd_Bomb",        "Snd_feiji",    "Snd_rocket"};
+  for (const char* e : effects)
+    EXPECT_TRUE(skintest::Find(std::string(e) + ".sound", nullptr)) << e;
   // Names the delayed player refuses (32 characters or more) would never sound.
   for (const std::string& n : SoundNames()) EXPECT_LT(n.size(), 32u) << n;
 }

@@ -1,7 +1,6 @@
 // The generator's own pieces on small fixtures: pixel conversion, manifest checks, the pack
 // writer's shared records, and the refusal of wrong fonts.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,12 +19,11 @@ TEST(SkinCanvas, StraightAlphaAndNoColourKeyPixels) {
     skin::Rgba paint;
     uint8_t b, g, r, a;
   };
-  const Case cases[] = {
-      {{1, 0, 0, 0.5}, 0, 0, 255, 128},    // premultiplied red comes back full red
-      {{1, 0, 1, 1}, 254, 0, 255, 255},    // the colour key is nudged off
-      {{1, 0, 1, 0.5}, 254, 0, 255, 128},  // also when translucent
-      {{0.2, 0.4, 0.6, 0}, 0, 0, 0, 0},    // nothing drawn
-      {{0, 1, 0, 1}, 0, 255, 0, 255}};
+  const Case cases[] = {{{1, 0, 0, 0.5}, 0, 0, 255, 128},  // premultiplied red comes back full red
+                        {{1, 0, 1, 1}, 254, 0, 255, 255},  // the colour key is nudged off
+                        {{1, 0, 1, 0.5}, 254, 0, 255, 128},  // also when translucent
+                        {{0.2, 0.4, 0.6, 0}, 0, 0, 0, 0},    // nothing drawn
+                        {{0, 1, 0, 1}, 0, 255, 0, 255}};
   for (const Case& c : cases) {
     const skin::Picture p = skin::RenderPicture(1, 1, 2, fonts, rng, [&](skin::Frame& f) {
       if (f.index == 1) {
@@ -54,8 +52,8 @@ TEST(SkinCanvas, FontsOfAnotherFamilyOrMissingAreRefused) {
   missing.serif = "/nonexistent/DejaVuSerif-Bold.ttf";
   skin::FontFiles plainSans = skintest::TestFonts();
   plainSans.sans = plainSans.condensed;  // condensed where the plain face belongs
-  for (const Case& c : {Case{swapped, "expected"}, Case{missing, "cannot open"},
-                        Case{plainSans, "expected"}}) {
+  for (const Case& c :
+       {Case{swapped, "expected"}, Case{missing, "cannot open"}, Case{plainSans, "expected"}}) {
     skin::Fonts fonts;
     std::string error;
     EXPECT_FALSE(fonts.Open(c.files, &error));
@@ -98,30 +96,29 @@ TEST(SkinGenerator, ManifestChecksCatchBrokenEntries) {
   }
 }
 
-TEST(SkinGenerator, SharedSoundRecordsPointAtOneCopy) {
+TEST(SkinGenerator, PacksKeepManifestOrderAndRefuseAKeyTwice) {
   skin::ResourceMaker maker;
   std::string error;
   ASSERT_TRUE(maker.Start(skintest::TestFonts(), &error)) << error;
-  skin::Item bomb;
-  bomb.name = "Snd_Bomb";
-  bomb.kind = skin::Kind::Sound;
-  bomb.painter = skin::Painter::Effect;
-  bomb.text = "SndTouchButton";  // a short recipe keeps the fixture small
-  skin::Item alias = bomb;
-  alias.name = "Snd_Bomb4";
-  alias.sameAs = "Snd_Bomb";
-  skin::Item late = alias;
-  late.sameAs = "Snd_Missing";
+  auto sound = [](const char* name) {
+    skin::Item it;
+    it.name = name;
+    it.kind = skin::Kind::Sound;
+    it.painter = skin::Painter::Effect;
+    it.text = "SndTouchButton";  // a short recipe keeps the fixture small
+    return it;
+  };
+  const skin::Item a = sound("Snd_msg"), b = sound("snd_msg");
   std::vector<uint8_t> pack;
-  ASSERT_TRUE(skin::BuildPack(maker, {&bomb, &alias}, &pack, &error)) << error;
+  ASSERT_TRUE(skin::BuildPack(maker, {&a, &b}, &pack, &error)) << error;
   std::vector<skin::PackRecord> records;
   ASSERT_TRUE(skin::ReadPack(pack, &records));
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].offset, records[1].offset);
-  EXPECT_EQ(records[0].size, records[1].size);
-  EXPECT_EQ(pack.size(), 176u + 64u + records[0].size);
-  EXPECT_EQ(records[1].key, skin::KeyOfName("Snd_Bomb4.sound"));
-  EXPECT_FALSE(skin::BuildPack(maker, {&bomb, &late}, &pack, &error));
+  EXPECT_EQ(records[0].key, skin::KeyOfName("Snd_msg.sound"));
+  EXPECT_EQ(records[1].key, skin::KeyOfName("snd_msg.sound"));
+  EXPECT_EQ(records[1].type, skin::TypeOfExtension(".wav"));
+  EXPECT_EQ(records[1].offset, records[0].offset + records[0].size);
+  EXPECT_FALSE(skin::BuildPack(maker, {&a, &a}, &pack, &error));
 }
 
 TEST(SkinGenerator, RunFailsCleanlyOnBadFontsAndUnknownPacks) {

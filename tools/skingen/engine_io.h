@@ -30,15 +30,14 @@ std::vector<uint8_t> EncodePps(const Picture& picture);
 bool DecodePps(const std::vector<uint8_t>& file, Picture* out);
 
 // One resource of a pack: its full name (title plus kind ending, GBK), the extension of its file
-// and its bytes. An entry with sameAs >= 0 stores no bytes of its own and points at the bytes of
-// the entry with that index.
+// and its bytes.
 struct PackItem {
   std::string name;
   std::string extension;  // ".pps", ".wav", ".mid", ".txt"
   std::vector<uint8_t> bytes;
-  int sameAs = -1;
 };
-std::vector<uint8_t> WritePack(const std::vector<PackItem>& items);
+// The pack image of the items in their order; false when a key comes twice.
+bool WritePack(const std::vector<PackItem>& items, std::vector<uint8_t>* pack);
 
 // A record of a pack's index as read back.
 struct PackRecord {
@@ -47,7 +46,7 @@ struct PackRecord {
   uint32_t size = 0;
   uint32_t type = 0;
 };
-// Reads a pack's index; false when the header or a record does not fit the file.
+// Reads a pack's index through the engine's reader; false when the pack is refused.
 bool ReadPack(const std::vector<uint8_t>& pack, std::vector<PackRecord>* records,
               uint32_t* entryCount = nullptr, uint32_t* indexCount = nullptr);
 

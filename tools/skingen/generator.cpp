@@ -91,25 +91,17 @@ std::vector<std::string> CheckManifest(const std::vector<Item>& items) {
 bool BuildPack(ResourceMaker& maker, const std::vector<const Item*>& items,
                std::vector<uint8_t>* pack, std::string* error) {
   std::vector<PackItem> entries;
-  std::map<std::string, int> index;
   for (const Item* it : items) {
     PackItem e;
     e.name = it->name + it->Ending();
     e.extension = it->Extension();
-    if (!it->sameAs.empty()) {
-      const auto found = index.find(it->sameAs);
-      if (found == index.end()) {
-        *error = "'" + GbkToUtf8(it->name) + "' shares the bytes of a sound not before it";
-        return false;
-      }
-      e.sameAs = found->second;
-    } else if (!maker.Make(*it, &e.bytes, error)) {
-      return false;
-    }
-    index[it->name] = static_cast<int>(entries.size());
+    if (!maker.Make(*it, &e.bytes, error)) return false;
     entries.push_back(std::move(e));
   }
-  *pack = WritePack(entries);
+  if (!WritePack(entries, pack)) {
+    *error = "a pack holds one key twice";
+    return false;
+  }
   return true;
 }
 

@@ -34,8 +34,7 @@ class ResourceMaker {
 // more, frame counts and delays that fit. Empty when all is well.
 std::vector<std::string> CheckManifest(const std::vector<Item>& items);
 
-// The pack of the given entries (all of one pack), in manifest order; entries whose sameAs names
-// another entry of the pack share its bytes.
+// The pack of the given entries (all of one pack), in manifest order.
 bool BuildPack(ResourceMaker& maker, const std::vector<const Item*>& items,
                std::vector<uint8_t>* pack, std::string* error);
 

@@ -457,9 +457,6 @@ void CommonPack(Builder& b) {
     b.Sound(s);
   Item& music = b.Add("default", 0, 0, 0, Painter::Music);
   music.kind = Kind::Music;
-  b.Priority(3);
-  for (const char* s : {"Snd_Bomb4", "Snd_Bomb5", "Snd_Bomb6", "Snd_Bomb78", "Snd_4King"})
-    b.Sound(s).sameAs = "Snd_Bomb";
 }
 
 void CardMasterPack(Builder& b) {

@@ -182,7 +182,6 @@ struct Item {
   std::vector<uint32_t> delays;
   int priority = 1;     // 1 first playable hand, 2 ordinary client, 3 match, replay, family-only
   bool opaque = false;  // every pixel has alpha 255
-  std::string sameAs;   // a sound that stores no bytes of its own: the name it shares
   // The key ending the engine looks the resource up by, and the extension of its file.
   const char* Ending() const;
   const char* Extension() const;
