@@ -46,6 +46,8 @@ endfunction()
 function(qdzv_test lib)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # Sources under programs/ are small helper programs that tests start, not test sources.
+  list(FILTER srcs EXCLUDE REGEX "/programs/")
   if(NOT srcs)
     return()
   endif()

@@ -546,4 +546,15 @@ uint32_t Endpoint::FindWindowByClass(const std::string& name) {
   return IsWindow(id) ? id : 0;
 }
 
+int Endpoint::WindowProcess(uint32_t id) {
+  if (id == 0 || id > 0x7FFFFFFFu) return 0;
+  std::string name = ReadLink(dir_ + "/w" + std::to_string(id));
+  // Endpoint sockets are named p<pid>-<n>.sock.
+  if (name.size() < 2 || name[0] != 'p') return 0;
+  char* end = nullptr;
+  long pid = std::strtol(name.c_str() + 1, &end, 10);
+  if (end == name.c_str() + 1 || *end != '-' || pid <= 0 || pid > 0x7FFFFFFF) return 0;
+  return static_cast<int>(pid);
+}
+
 }  // namespace plat::link

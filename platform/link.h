@@ -118,6 +118,9 @@ class Endpoint {
   bool IsWindow(uint32_t id);
   // The window of a class, or 0.
   uint32_t FindWindowByClass(const std::string& name);
+  // The process id of the endpoint that registered the window, 0 when no link names it. (The
+  // folder is private to our user, so its links can be believed.)
+  int WindowProcess(uint32_t id);
 
   const std::string& Directory() const { return dir_; }
 

@@ -168,7 +168,9 @@ TEST_F(LinkTest, IsWindowAfterDestroyAndAfterACrash) {
   Inbox inbox;
   uint32_t wnd = a->CreateWindow(inbox.Handlers({0x9105}));
   EXPECT_TRUE(b->IsWindow(wnd));
+  EXPECT_EQ(b->WindowProcess(wnd), getpid());
   a->DestroyWindow(wnd);
+  EXPECT_EQ(b->WindowProcess(wnd), 0);
   EXPECT_FALSE(b->IsWindow(wnd));
   EXPECT_FALSE(b->Post(wnd, 0x9105, 0, 0));
 

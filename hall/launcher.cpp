@@ -1,0 +1,126 @@
+#include "hall/launcher.h"
+
+#include <chrono>
+#include <thread>
+
+namespace hall {
+namespace {
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Launcher::Launcher(HallService& hall, Journal& journal, std::string clientPath, std::string linkDir,
+                   int startupTimeoutSeconds)
+    : hall_(hall),
+      journal_(journal),
+      clientPath_(std::move(clientPath)),
+      linkDir_(std::move(linkDir)),
+      startupTimeoutSeconds_(startupTimeoutSeconds) {
+  clients_.resize(hall_.Seats().size());
+}
+
+bool Launcher::StartSeat(size_t seat, std::optional<int32_t> roomKey) {
+  if (seat >= clients_.size()) return false;
+  std::string error;
+  auto line = hall_.CommandLine(seat, &error, roomKey);
+  if (!line) {
+    journal_.Write("seat-not-started", {{"seat", std::to_string(seat)}, {"why", error}});
+    clients_[seat].ended = true;
+    return false;
+  }
+  plat::SpawnOptions options;
+  options.env.push_back({"QDZV_LINK_DIR", linkDir_});
+  int err = 0;
+  auto child = plat::StartProgram(clientPath_, {*line}, options, &err);
+  if (!child) {
+    journal_.Write("seat-not-started",
+                   {{"seat", std::to_string(seat)},
+                    {"why", "cannot start " + clientPath_ + ": errno " + std::to_string(err)}});
+    clients_[seat].ended = true;
+    return false;
+  }
+  hall_.SetSeatPid(seat, child->Pid());
+  journal_.Write(
+      "client-started",
+      {{"seat", std::to_string(seat)}, {"pid", std::to_string(child->Pid())}, {"args", *line}});
+  Client& c = clients_[seat];
+  c.process = std::move(child);
+  c.startedMs = NowMs();
+  c.timeoutReported = false;
+  c.ended = false;
+  c.clean = false;
+  return true;
+}
+
+bool Launcher::StartAll() {
+  bool all = true;
+  for (size_t i = 0; i < clients_.size(); ++i) all = StartSeat(i) && all;
+  return all;
+}
+
+void Launcher::Poll() {
+  std::vector<SeatState> seats = hall_.Seats();
+  for (size_t i = 0; i < clients_.size(); ++i) {
+    Client& c = clients_[i];
+    if (!c.process || c.ended) continue;
+    if (auto st = c.process->Status()) {
+      int leaveKind = i < seats.size() ? seats[i].leaveKind : 0;
+      journal_.Write("client-exit",
+                     {{"seat", std::to_string(i)},
+                      {"status", (st->exited ? "exit " : "signal ") + std::to_string(st->code)},
+                      {"leave", std::to_string(leaveKind)}});
+      c.ended = true;
+      c.clean = st->Clean() && leaveKind == 2;
+      if (auto key = hall_.TakeSwitch(i); key && !stopping_) StartSeat(i, *key);
+      continue;
+    }
+    if (!c.timeoutReported && i < seats.size() && !seats[i].startupSent &&
+        NowMs() - c.startedMs > startupTimeoutSeconds_ * 1000LL) {
+      c.timeoutReported = true;
+      journal_.Write("startup-timeout", {{"seat", std::to_string(i)}});
+    }
+  }
+}
+
+bool Launcher::AllEnded() const {
+  for (const auto& c : clients_)
+    if (!c.ended) return false;
+  return true;
+}
+
+bool Launcher::AllClean() const {
+  for (const auto& c : clients_)
+    if (!c.clean) return false;
+  return true;
+}
+
+bool Launcher::WaitAll(int ms) {
+  int64_t deadline = NowMs() + ms;
+  while (true) {
+    Poll();
+    if (AllEnded()) return true;
+    if (NowMs() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void Launcher::Stop(int closeWaitMs, int afterDestroyMs) {
+  // A stop is not a room switch: nothing is started again.
+  stopping_ = true;
+  hall_.CloseClients();
+  if (WaitAll(closeWaitMs)) return;
+  hall_.Destroy();
+  if (WaitAll(afterDestroyMs)) return;
+  for (size_t i = 0; i < clients_.size(); ++i) {
+    Client& c = clients_[i];
+    if (c.process && !c.ended && c.process->Kill())
+      journal_.Write("client-killed", {{"seat", std::to_string(i)}});
+  }
+  WaitAll(1000);
+}
+
+}  // namespace hall

@@ -1,0 +1,282 @@
+#include "hall/hall_service.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "hall/fake_hall.h"
+#include "hall/launcher.h"
+#include "net/hall_cipher.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace nbx::hall;
+namespace link = plat::link;
+
+hall::HallConfig TestConfig() {
+  hall::HallConfig c;
+  c.serverPort = 31999;
+  c.displayName = "测试";
+  c.signText = "v_sign=abc";
+  c.room.roomListKey = 4;
+  c.roomList = {{3, 0, 100, 0, 0}, {4, 100, 1000, 0, 0}, {5, 1000, 9000, 0, 0}};
+  for (int id : {1001, 1002}) {
+    hall::UserConfig u;
+    u.id = id;
+    u.name = "玩家" + std::to_string(id);
+    u.silver = 500;
+    c.users[id] = u;
+  }
+  c.seats = {{1001, 0, 1, 0}, {1002, 0, 2, 0}};
+  return c;
+}
+
+// A client side in the test process: one window that records copy-data.
+struct ClientWindow {
+  std::unique_ptr<link::Endpoint> ep;
+  uint32_t id = 0;
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<std::pair<uint32_t, std::vector<uint8_t>>> got;
+
+  explicit ClientWindow(const std::string& dir) {
+    ep = link::Endpoint::Open(dir);
+    link::WindowHandlers h;
+    h.allowedCodes = {link::kCopyData, link::kClose};
+    h.onCopyData = [this](const link::CopyData& c) {
+      std::lock_guard lock(m);
+      got.push_back({c.kind, std::vector<uint8_t>(c.data, c.data + c.size)});
+      cv.notify_all();
+      return 1u;
+    };
+    h.onPost = [](const link::PostedMessage&) {};
+    id = ep->CreateWindow(h);
+  }
+  std::optional<std::vector<uint8_t>> WaitKind(uint32_t kind, std::chrono::milliseconds t = 3s) {
+    std::unique_lock lock(m);
+    std::optional<std::vector<uint8_t>> out;
+    cv.wait_for(lock, t, [&] {
+      for (auto& [k, b] : got)
+        if (k == kind) {
+          out = b;
+          return true;
+        }
+      return false;
+    });
+    return out;
+  }
+};
+
+class HallServiceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing::TempDir() + "qdzv-hall-" + std::to_string(getpid()) + "-" +
+           testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::vector<uint8_t> Key() { return *TestConfig().HallKey(); }
+  std::string dir_;
+};
+
+TEST_F(HallServiceTest, ReadyClientGetsItsStartupData) {
+  hall::HallOptions o;
+  o.linkDir = dir_;
+  hall::HallService hall(TestConfig(), o);
+  ASSERT_TRUE(hall.Start());
+  ClientWindow client(dir_);
+  // A client the hall did not start is matched by its table.
+  ASSERT_TRUE(client.ep->Post(hall.Window(), kMsgTableClientReady, client.id, 0, client.id));
+  auto bytes = client.WaitKind(kStartupData);
+  ASSERT_TRUE(bytes.has_value());
+  EXPECT_EQ(bytes->size() % 16, 0u);
+  auto plain = HallDecipher(Key(), bytes->data(), bytes->size());
+  ASSERT_TRUE(plain.has_value());
+  auto d = HallStartupData::Decode(plain->data(), plain->size());
+  ASSERT_TRUE(d.has_value());
+  ASSERT_EQ(d->players.size(), 2u);
+  EXPECT_EQ(d->players[0].UserId(), 1001);
+  EXPECT_EQ(d->players[0].Chair(), 1);
+  EXPECT_EQ(hall.Seats()[0].clientWindow, client.id);
+  EXPECT_TRUE(hall.Seats()[0].startupSent);
+}
+
+TEST_F(HallServiceTest, SignAndDetailAnswers) {
+  hall::HallOptions o;
+  o.linkDir = dir_;
+  hall::HallService hall(TestConfig(), o);
+  ASSERT_TRUE(hall.Start());
+  ClientWindow client(dir_);
+  ASSERT_TRUE(client.ep->Post(hall.Window(), kMsgTableClientReady, client.id, 0, client.id));
+  ASSERT_TRUE(client.WaitKind(kStartupData).has_value());
+
+  ASSERT_TRUE(client.ep->Post(hall.Window(), kMsgSignRequest, client.id, 0xABCD1234u, client.id));
+  auto sign = client.WaitKind(kSignAnswer);
+  ASSERT_TRUE(sign.has_value());
+  auto plain = HallDecipher(Key(), sign->data(), sign->size());
+  ASSERT_TRUE(plain.has_value());
+  auto a = DecodeRecord<SignAnswer>(plain->data(), plain->size());
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(a->UserId(), 1001);
+  EXPECT_EQ(a->Token(), 0xABCD1234u);
+  EXPECT_EQ(a->Sign().value_or(""), "v_sign=abc");
+
+  ASSERT_TRUE(client.ep->Post(hall.Window(), kMsgPlayerDetail, client.id, 1002, client.id));
+  auto detail = client.WaitKind(kPlayerDetail);
+  ASSERT_TRUE(detail.has_value());
+  plain = HallDecipher(Key(), detail->data(), detail->size());
+  auto u = DecodeRecord<UserRecord>(plain->data(), plain->size());
+  ASSERT_TRUE(u.has_value());
+  EXPECT_EQ(u->UserId(), 1002);
+  EXPECT_EQ(u->Chair(), 2);
+}
+
+TEST_F(HallServiceTest, ClientRecordsAreCheckedBeforeUse) {
+  hall::HallOptions o;
+  o.linkDir = dir_;
+  hall::HallConfig config = TestConfig();
+  hall::HallService hall(config, o);
+  ASSERT_TRUE(hall.Start());
+  auto ep = link::Endpoint::Open(dir_);
+  auto send = [&](uint32_t kind, std::vector<uint8_t> bytes, bool encipher) {
+    if (encipher) {
+      bytes = PadToBlocks(bytes);
+      EXPECT_TRUE(HallEncipher(Key(), bytes));
+    }
+    return ep->SendCopyData(hall.Window(), 77, kind, bytes, 3000, 77);
+  };
+  LeaveRecord leave;
+  leave.SetClientWindow(77);
+  leave.SetUserId(1001);
+  std::vector<uint8_t> leaveBytes(leave.data(), leave.data() + leave.size());
+  EXPECT_EQ(send(kLeave, leaveBytes, false).result, 1u);
+  EXPECT_EQ(hall.Seats()[0].leaveKind, 2);
+  EXPECT_EQ(
+      send(kLeave, std::vector<uint8_t>(leaveBytes.begin(), leaveBytes.end() - 1), false).result,
+      0u);
+  leave.SetClientWindow(78);  // names a window that is not the sender's
+  EXPECT_EQ(
+      send(kLeaveAfterBreak, std::vector<uint8_t>(leave.data(), leave.data() + leave.size()), false)
+          .result,
+      0u);
+
+  UrlRecord url;
+  url.SetUrl("file:///etc/passwd");
+  EXPECT_EQ(send(kUrl, std::vector<uint8_t>(url.data(), url.data() + url.size()), true).result, 1u);
+  std::vector<uint8_t> notBlocks(545, 0);
+  EXPECT_EQ(send(kUrl, notBlocks, false).result, 0u);  // not whole cipher blocks
+  std::vector<uint8_t> noNul(url.data(), url.data() + url.size());
+  std::fill(noNul.begin() + 20, noNul.begin() + 276, 'a');
+  EXPECT_EQ(send(kUrl, noNul, true).result, 0u);
+
+  RoomSwitchRecord sw;
+  sw.SetUserId(1002);
+  sw.SetTargetKey(5);
+  EXPECT_EQ(send(kRoomSwitch, std::vector<uint8_t>(sw.data(), sw.data() + sw.size()), true).result,
+            1u);
+  EXPECT_EQ(hall.TakeSwitch(1).value_or(-1), 5);
+  EXPECT_FALSE(hall.TakeSwitch(1).has_value());
+  sw.SetTargetKey(42);  // not in the room list: the same room again
+  EXPECT_EQ(send(kRoomSwitch, std::vector<uint8_t>(sw.data(), sw.data() + sw.size()), true).result,
+            1u);
+  EXPECT_EQ(hall.TakeSwitch(1).value_or(-1), 4);
+
+  EXPECT_EQ(send(9, {1, 2, 3}, false).result, 0u);
+  EXPECT_EQ(hall.Received().size(), 9u);
+}
+
+TEST_F(HallServiceTest, SecondHallInTheSameFolderIsRefused) {
+  hall::HallOptions o;
+  o.linkDir = dir_;
+  hall::HallService first(TestConfig(), o);
+  ASSERT_TRUE(first.Start());
+  hall::HallService second(TestConfig(), o);
+  std::string error;
+  EXPECT_FALSE(second.Start(&error));
+  EXPECT_NE(error.find("another hall"), std::string::npos);
+}
+
+TEST_F(HallServiceTest, FakeHallRecordsAndAnswersOnlyWhenTold) {
+  hall::FakeHall fake(dir_, TestConfig());
+  ASSERT_TRUE(fake.Start());
+  ClientWindow client(dir_);
+  ASSERT_TRUE(client.ep->Post(fake.Window(), kMsgSignRequest, client.id, 5, client.id));
+  auto posted = fake.WaitFor(kMsgSignRequest, 3000);
+  ASSERT_TRUE(posted.has_value());
+  EXPECT_EQ(posted->lParam, 5u);
+  EXPECT_FALSE(client.WaitKind(kSignAnswer, 300ms).has_value());  // never answered
+
+  fake.AnswerSignRequests("late", 200);
+  ASSERT_TRUE(client.ep->Post(fake.Window(), kMsgSignRequest, client.id, 6, client.id));
+  EXPECT_TRUE(client.WaitKind(kSignAnswer).has_value());
+
+  HallStartupData d;
+  UserRecord u;
+  u.SetUserId(1001);
+  d.players = {u};
+  EXPECT_TRUE(fake.SendStartup(client.id, d).sent);
+  EXPECT_TRUE(fake.SendCopyData(client.id, kStartupData, {1, 2, 3}, false).sent);
+  uint32_t hallWindow = fake.Window();
+  EXPECT_TRUE(client.ep->IsWindow(hallWindow));
+  fake.Destroy();
+  EXPECT_FALSE(client.ep->IsWindow(hallWindow));
+  EXPECT_EQ(client.ep->FindWindowByClass(hall::kHallWindowClass), 0u);
+}
+
+TEST_F(HallServiceTest, HallStartsClientsThatLeaveCleanly) {
+  hall::HallConfig config = TestConfig();
+  config.clientPath = HALL_TEST_CLIENT;
+  hall::HallOptions o;
+  o.linkDir = dir_;
+  hall::Journal journal;
+  ASSERT_TRUE(journal.Open(dir_ + ".journal"));
+  hall::HallService hall(config, o, &journal);
+  ASSERT_TRUE(hall.Start());
+  hall::Launcher launcher(hall, journal, config.clientPath, dir_);
+  ASSERT_TRUE(launcher.StartAll());
+  for (int i = 0; i < 500 && !launcher.AllEnded(); ++i) {
+    launcher.Poll();
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(launcher.AllEnded());
+  EXPECT_TRUE(launcher.AllClean());
+  auto seats = hall.Seats();
+  EXPECT_TRUE(seats[0].startupSent);
+  EXPECT_TRUE(seats[1].startupSent);
+  EXPECT_EQ(seats[1].leaveKind, 2);
+  std::ifstream in(dir_ + ".journal");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"client-exit\""), std::string::npos);
+  std::filesystem::remove(dir_ + ".journal");
+}
+
+TEST_F(HallServiceTest, StopKillsOnlyClientsThatIgnoreTheClose) {
+  hall::HallConfig config = TestConfig();
+  config.seats.resize(1);
+  // The stand-in client ignores the close request when given a second argument; a wrapper
+  // script would need a shell, so the test starts it through /bin/sh itself.
+  std::string script = dir_ + ".sh";
+  std::ofstream(script) << "#!/bin/sh\nexec " << HALL_TEST_CLIENT << " \"$1\" ignore-close\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  hall::HallOptions o;
+  o.linkDir = dir_;
+  hall::Journal journal;
+  hall::HallService hall(config, o, &journal);
+  ASSERT_TRUE(hall.Start());
+  hall::Launcher launcher(hall, journal, script, dir_);
+  ASSERT_TRUE(launcher.StartAll());
+  for (int i = 0; i < 250 && !hall.Seats()[0].startupSent; ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(hall.Seats()[0].startupSent);
+  launcher.Stop(200, 200);
+  EXPECT_TRUE(launcher.AllEnded());
+  EXPECT_FALSE(launcher.AllClean());
+  std::filesystem::remove(script);
+}
+
+}  // namespace
