@@ -36,7 +36,11 @@ HallService::HallService(HallConfig config, HallOptions options, Journal* journa
       options_(std::move(options)),
       journal_(journal ? journal : &nullJournal_) {
   key_ = config_.HallKey().value_or(std::vector<uint8_t>());
-  for (const auto& s : config_.seats) seats_.push_back(SeatState{s});
+  for (const auto& s : config_.seats) {
+    SeatState state;
+    state.seat = s;
+    seats_.push_back(state);
+  }
   sender_ = std::thread([this] { SenderLoop(); });
 }
 

@@ -1,0 +1,21 @@
+// The hall cipher: AES-128 in ECB mode over a whole payload with the 16-byte hall key, through
+// the network library's AES coder. A payload is a whole number of 16-byte blocks and the
+// ciphertext has exactly its length; any other length is refused, so nothing is ever read or
+// written beyond the bytes received.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace nbx::hall {
+
+// Enciphers in place; false when the length is 0 or not a multiple of 16 or the key is not
+// 16 bytes.
+bool HallEncipher(const std::vector<uint8_t>& key, std::vector<uint8_t>& bytes);
+// Deciphers a received payload into a new block; nullopt under the same conditions.
+std::optional<std::vector<uint8_t>> HallDecipher(const std::vector<uint8_t>& key,
+                                                 const uint8_t* data, size_t len);
+
+}  // namespace nbx::hall
