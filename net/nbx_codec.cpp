@@ -205,51 +205,54 @@ int NbxZlibCoder::Process(const uint8_t* data, size_t n, std::vector<uint8_t>& o
 NbxRijndael::~NbxRijndael() {
   EVP_CIPHER_CTX_free(encrypt_);
   EVP_CIPHER_CTX_free(decrypt_);
+  OPENSSL_cleanse(key_, sizeof(key_));
 }
 
 int NbxRijndael::MakeKey(const uint8_t* key, int keyBits) {
+  rounds_ = 0;
+  cipher_ = nullptr;
+  encryptReady_ = decryptReady_ = false;
   if (!key || keyBits <= 0) return 0;
-  const EVP_CIPHER* cipher = nullptr;
-  switch ((keyBits + 31) / 32) {
-    case 4:
-      cipher = EVP_aes_128_ecb();
-      rounds_ = 10;
-      break;
-    case 6:
-      cipher = EVP_aes_192_ecb();
-      rounds_ = 12;
-      break;
-    case 8:
-      cipher = EVP_aes_256_ecb();
-      rounds_ = 14;
-      break;
-    default:
-      rounds_ = 0;
-      return 0;
-  }
-  if (!encrypt_) encrypt_ = EVP_CIPHER_CTX_new();
-  if (!decrypt_) decrypt_ = EVP_CIPHER_CTX_new();
-  if (!encrypt_ || !decrypt_ || EVP_EncryptInit_ex(encrypt_, cipher, nullptr, key, nullptr) != 1 ||
-      EVP_DecryptInit_ex(decrypt_, cipher, nullptr, key, nullptr) != 1) {
-    rounds_ = 0;
-    return 0;
-  }
-  // The zero padding is ours; the cipher works on whole blocks only.
-  EVP_CIPHER_CTX_set_padding(encrypt_, 0);
-  EVP_CIPHER_CTX_set_padding(decrypt_, 0);
+  int words = (keyBits + 31) / 32;
+  if (words != 4 && words != 6 && words != 8) return 0;
+  // The ciphers are looked up once per process; a lookup for every key set-up costs more than
+  // enciphering a small message.
+  static EVP_CIPHER* const kCiphers[3] = {EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr),
+                                          EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr),
+                                          EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr)};
+  cipher_ = kCiphers[(words - 4) / 2];
+  if (!cipher_) return 0;
+  std::memcpy(key_, key, static_cast<size_t>(words) * 4);
+  rounds_ = words + 6;
   return 1;
 }
 
+// Sets up the key schedule of one direction when it is first needed.
+evp_cipher_ctx_st* NbxRijndael::Context(bool encrypt) {
+  if (rounds_ == 0) return nullptr;
+  evp_cipher_ctx_st*& ctx = encrypt ? encrypt_ : decrypt_;
+  bool& ready = encrypt ? encryptReady_ : decryptReady_;
+  if (ready) return ctx;
+  if (!ctx) ctx = EVP_CIPHER_CTX_new();
+  if (!ctx || EVP_CipherInit_ex(ctx, cipher_, nullptr, key_, nullptr, encrypt ? 1 : 0) != 1)
+    return nullptr;
+  // The zero padding is ours; the cipher works on whole blocks only.
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  ready = true;
+  return ctx;
+}
+
 int NbxRijndael::Run(bool encrypt, const uint8_t* in, size_t n, uint8_t* out) {
-  if (rounds_ == 0 || n % 16 != 0) return 0;
-  EVP_CIPHER_CTX* ctx = encrypt ? encrypt_ : decrypt_;
+  if (n % 16 != 0) return 0;
+  EVP_CIPHER_CTX* ctx = Context(encrypt);
+  if (!ctx) return 0;
   constexpr size_t kStep = size_t{1} << 30;  // EVP counts in int
   while (n > 0) {
     size_t step = std::min(n, kStep);
     int produced = 0;
-    int rc = encrypt ? EVP_EncryptUpdate(ctx, out, &produced, in, static_cast<int>(step))
-                     : EVP_DecryptUpdate(ctx, out, &produced, in, static_cast<int>(step));
-    if (rc != 1 || static_cast<size_t>(produced) != step) return 0;
+    if (EVP_CipherUpdate(ctx, out, &produced, in, static_cast<int>(step)) != 1 ||
+        static_cast<size_t>(produced) != step)
+      return 0;
     in += step;
     out += step;
     n -= step;
@@ -448,6 +451,7 @@ int ComposeChunks(const uint8_t* src, size_t n, NbxBuffer& dst, int maxChunk) {
   dst.Clear();
   if (!ValidMaxChunk(maxChunk) || (!src && n)) return 0;
   size_t max = static_cast<size_t>(maxChunk);
+  dst.Reserve(n + 4 * ((n + max - 1) / max));
   int pieces = 0;
   size_t position = 0;
   while (position < n) {
@@ -465,6 +469,7 @@ int ComposeChunks(const uint8_t* src, size_t n, NbxBuffer& dst, int maxChunk) {
 int DecomposeChunks(const uint8_t* src, size_t n, NbxBuffer& dst, int maxChunk) {
   dst.Clear();
   if (!ValidMaxChunk(maxChunk) || (!src && n)) return 0;
+  dst.Reserve(n);
   int pieces = 0;
   size_t position = 0;
   while (n - position >= 5) {

@@ -103,6 +103,7 @@ class NbxZlibCoder {
 
 // --- AES ------------------------------------------------------------------------------------
 
+struct evp_cipher_st;
 struct evp_cipher_ctx_st;
 
 // The AES block cipher in ECB mode, over libcrypto. Key sizes of 128, 192 and 256 bits
@@ -123,10 +124,15 @@ class NbxRijndael {
   int Rounds() const { return rounds_; }
 
  private:
+  evp_cipher_ctx_st* Context(bool encrypt);
   int Run(bool encrypt, const uint8_t* in, size_t n, uint8_t* out);
 
+  const evp_cipher_st* cipher_ = nullptr;
   evp_cipher_ctx_st* encrypt_ = nullptr;
   evp_cipher_ctx_st* decrypt_ = nullptr;
+  bool encryptReady_ = false;
+  bool decryptReady_ = false;
+  uint8_t key_[32] = {};
   int rounds_ = 0;
 };
 

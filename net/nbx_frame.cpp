@@ -44,12 +44,12 @@ uint32_t Crc32Compute(const void* data, size_t length) {
 }
 
 uint32_t NbxFrameCrc(const uint8_t* frame, uint32_t n) {
-  static const uint8_t kZeros[8] = {};
-  uint8_t lengthWord[4];
-  NbxStore32(lengthWord, n);
-  uint32_t crc = Crc32Continue(0, lengthWord, 4);
-  crc = Crc32Continue(crc, frame, 8);   // kind, serial
-  crc = Crc32Continue(crc, kZeros, 8);  // CRC flag and CRC as 0
+  // The length word, kind and serial, then the CRC flag and CRC as 0: one 20-byte piece, so
+  // that a frame takes two CRC calls.
+  uint8_t head[20] = {};
+  NbxStore32(head, n);
+  std::memcpy(head + 4, frame, 8);
+  uint32_t crc = Crc32Continue(0, head, sizeof(head));
   return Crc32Continue(crc, frame + 16, n - 16);
 }
 
@@ -195,7 +195,11 @@ int NbxReassembler::AppendFragment(NbxBuffer& buffer, const NbxFrameHeader& head
     WriteRouteBlock(route, block);
     buffer.Append(block, sizeof(block));
   }
-  if (buffer.GetSize() + 4 + length > maxMessage_) return 0;
+  size_t needed = buffer.GetSize() + 4 + length;
+  if (needed > maxMessage_) return 0;
+  // Grow by doubling (within the cap), so that a long message is not copied once per fragment.
+  if (needed > buffer.GetCapacity())
+    buffer.Reserve(std::max(needed, std::min(2 * buffer.GetCapacity(), maxMessage_)));
   uint8_t word[4];
   NbxStore32(word, length);
   buffer.Append(word, 4);

@@ -33,6 +33,7 @@ void WriteMessageBody(const NbxMessage& message, NbxBuffer& out) {
   for (int i = 0; i < 6; ++i) NbxStore32(head + 4 * i, message.header[i]);
   uint32_t length = message.data ? message.length : 0;
   NbxStore32(head + 24, length);
+  out.Reserve(out.GetSize() + sizeof(head) + length);
   out.Append(head, sizeof(head));
   if (length) out.Append(message.data.get(), length);
 }
