@@ -1,5 +1,7 @@
 // Dealing a landlord hand: the room's settings, the banker, the wildcard rank drawn before the
 // shuffle, the seeded shuffle, the configured deals, 17 rounds and the three bottom cards.
+#include "table/deal.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -17,7 +19,10 @@ int ValueOf(int card) {
   return GetCardValue(card, 0);
 }
 
-// The hand estimate of a value-count table: {hands, bombs, big cards}.
+}  // namespace
+
+namespace dealrules {
+
 void EstimateHand(const int32_t countsIn[16], int32_t est[3]) {
   int32_t count[16];
   std::copy(countsIn, countsIn + 16, count);
@@ -76,6 +81,10 @@ void EstimateHand(const int32_t countsIn[16], int32_t est[3]) {
   est[2] = bigs;
 }
 
+}  // namespace dealrules
+
+namespace {
+
 // The first pool card of a value; -1 when none.
 int FindInPool(const int32_t* pool, int poolSize, int value) {
   for (int i = 0; i < poolSize; ++i) {
@@ -84,7 +93,10 @@ int FindInPool(const int32_t* pool, int poolSize, int value) {
   return -1;
 }
 
-// Chooses one pool card for a chair by the configured-deal rules; -1 when no rule finds one.
+}  // namespace
+
+namespace dealrules {
+
 int ChoosePoolCard(const int32_t counts[16], const int32_t* pool, int poolSize) {
   if (counts[1] + counts[14] + counts[15] < 2) {
     for (int i = 0; i < poolSize; ++i) {
@@ -141,6 +153,10 @@ int ChoosePoolCard(const int32_t counts[16], const int32_t* pool, int poolSize) 
   return -1;
 }
 
+}  // namespace dealrules
+
+namespace {
+
 // Takes a card for the chair into its first empty slot; nothing when the slots are full.
 void PickCardForChair(int32_t slots[kRounds], int32_t counts[16], int32_t* pool, int poolSize) {
   int slot = -1;
@@ -148,7 +164,7 @@ void PickCardForChair(int32_t slots[kRounds], int32_t counts[16], int32_t* pool,
     if (slots[i] == -1) slot = i;
   }
   if (slot < 0) return;
-  const int at = ChoosePoolCard(counts, pool, poolSize);
+  const int at = dealrules::ChoosePoolCard(counts, pool, poolSize);
   if (at < 0) return;
   slots[slot] = pool[at];
   ++counts[ValueOf(pool[at])];
@@ -212,7 +228,7 @@ void LandlordTable::MakeDeal(int32_t* deck, int cardsInDeck) {
   for (int c = 0; c < kChairs; ++c) {
     for (int i = 0; i < kRounds; ++i) hands[c][i] = i < n ? deck[3 * i + c] : -1;
     for (int i = 0; i < n; ++i) ++counts[c][ValueOf(hands[c][i])];
-    EstimateHand(counts[c], est[c]);
+    dealrules::EstimateHand(counts[c], est[c]);
   }
   int32_t pool[51];
   const int poolSize = 51 - 3 * n;

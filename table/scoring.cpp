@@ -120,7 +120,7 @@ void LandlordTable::LimitDepositChanges(const int32_t* D, int32_t* C) {
 
 void LandlordTable::ApplyResult(HandResult& result, int reason) {
   GameTable::ApplyResult(result, reason);
-  // Hand 0 (no hand started) goes to the first slot rather than a negative one.
+  // Hand 0 (no hand started) wraps to the last slot instead of a negative index.
   const int i = ((handNumber_ - 1) % kHistoryHands + kHistoryHands) % kHistoryHands;
   for (int c = 0; c < kChairs; ++c) {
     const int32_t v =
