@@ -362,10 +362,9 @@ void Window::Deliver(const InputMessage& message) {
   if (target_) {
     // A target that is gone takes nothing: the message carries no payload to free.
     Post(target_, message.code, message.w, static_cast<intptr_t>(message.l));
-  } else if (sink_)
-    sink_(message);
-  else
+  } else {
     queue_.push_back(message);
+  }
 }
 
 void Window::HandleWindowEvent(const SDL_Event& event) {

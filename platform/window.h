@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -155,11 +154,9 @@ class Window {
   bool AttachToLoop(WindowId target, uint32_t pumpPeriodMs = 5);
   void DetachFromLoop();
   // Takes every waiting SDL event and turns the ones of this window into messages: posted to
-  // the attached loop window, else handed to the sink when one is set, else kept in the
-  // window's own queue for NextMessage.
+  // the attached loop window, else kept in the window's own queue for NextMessage.
   void PumpEvents();
   bool NextMessage(InputMessage& out);
-  void SetMessageSink(std::function<void(const InputMessage&)> sink) { sink_ = std::move(sink); }
 
   // Headless runs count flashes instead of showing them.
   int FlashCount() const { return flashCount_; }
@@ -176,7 +173,6 @@ class Window {
   std::unique_ptr<InputTranslator> translator_;
   std::vector<InputMessage> scratch_;
   std::deque<InputMessage> queue_;
-  std::function<void(const InputMessage&)> sink_;
   WindowId target_ = 0;      // the loop window messages are posted to
   WindowId pumpWindow_ = 0;  // our loop window whose timer pumps SDL
   std::vector<Rect> presented_;
