@@ -1,8 +1,10 @@
 #include "engine/objects/object_module.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 #include "engine/core/game_core.h"
 
@@ -13,6 +15,9 @@ struct ObjectModule::Record {
   DrawState copy;  // the draw state as of the last registration, refresh or relisting
   bool inRender = false;
   RenderKey key{};
+  // Grid cells (inclusive) the record is filed under while it is in the render list.
+  int32_t cellX0 = 0, cellY0 = 0, cellX1 = -1, cellY1 = -1;
+  uint64_t stamp = 0;  // the render pass that last picked it as a candidate
 };
 
 namespace {
@@ -103,12 +108,16 @@ size_t DrawList::RecordCount() const {
 
 bool ObjectModule::RenderKey::operator<(const RenderKey& o) const {
   if (layer != o.layer) return layer < o.layer;
-  // A NaN depth sorts below every number so the order stays strict.
-  const bool nanA = std::isnan(z);
-  const bool nanB = std::isnan(o.z);
-  if (nanA != nanB) return nanA;
-  if (!nanA && z != o.z) return z < o.z;
+  if (zOrder != o.zOrder) return zOrder < o.zOrder;
   return id < o.id;
+}
+
+uint64_t ObjectModule::ZOrder(double z) {
+  // The bits of a double, turned so that unsigned order is numeric order (and every NaN gets a
+  // fixed place instead of breaking the order).
+  uint64_t bits;
+  std::memcpy(&bits, &z, sizeof bits);
+  return (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;
 }
 
 ObjectModule::ObjectModule() = default;
@@ -128,7 +137,7 @@ bool ObjectModule::Unload() {
   // No object destroys another while the registry empties.
   for (auto& [id, rec] : records_) rec->object->RemoveAllChildren();
   while (!records_.empty()) RemoveObject(records_.begin()->first);
-  dirty_.clear();
+  ClearDirty();
   if (eventPool_) eventPool_->Reset();
   if (drawPool_) drawPool_->Reset();
   eventPool_.reset();
@@ -200,17 +209,47 @@ bool ObjectModule::Listable(const DrawState& s, const Rect& screen) const {
   return s.visible && !(s.style & STYLE_UNPICKABLE) && Meets(screen, view_);
 }
 
+void ObjectModule::CellRange(const Rect& r, int32_t* x0, int32_t* y0, int32_t* x1,
+                             int32_t* y1) const {
+  // Coordinates outside the view fall into the border cells, so the range is never too small.
+  auto col = [&](int32_t x) { return std::clamp((x - view_.left) / kCellSize, 0, gridCols_ - 1); };
+  auto row = [&](int32_t y) { return std::clamp((y - view_.top) / kCellSize, 0, gridRows_ - 1); };
+  *x0 = col(r.left);
+  *x1 = col(r.right - 1);
+  *y0 = row(r.top);
+  *y1 = row(r.bottom - 1);
+}
+
 void ObjectModule::InsertRender(Record* rec) {
   const DrawState& s = rec->object->State();
-  rec->key = {s.layer, s.z, rec->object->GetId()};
+  rec->key = {s.layer, ZOrder(s.z), rec->object->GetId()};
   render_.emplace(rec->key, rec);
   rec->inRender = true;
+  if (cells_.empty()) return;
+  CellRange(BoundingRect(s), &rec->cellX0, &rec->cellY0, &rec->cellX1, &rec->cellY1);
+  for (int32_t y = rec->cellY0; y <= rec->cellY1; ++y) {
+    for (int32_t x = rec->cellX0; x <= rec->cellX1; ++x) {
+      cells_[static_cast<size_t>(y) * gridCols_ + x].push_back(rec);
+    }
+  }
 }
 
 void ObjectModule::TakeOutRender(Record* rec) {
   if (!rec->inRender) return;
   render_.erase(rec->key);
   rec->inRender = false;
+  if (cells_.empty()) return;
+  for (int32_t y = rec->cellY0; y <= rec->cellY1; ++y) {
+    for (int32_t x = rec->cellX0; x <= rec->cellX1; ++x) {
+      std::vector<Record*>& cell = cells_[static_cast<size_t>(y) * gridCols_ + x];
+      auto it = std::find(cell.begin(), cell.end(), rec);
+      if (it != cell.end()) {
+        *it = cell.back();
+        cell.pop_back();
+      }
+    }
+  }
+  rec->cellX1 = rec->cellY1 = -1;
 }
 
 Entity* ObjectModule::AddObject(std::unique_ptr<Entity> obj, Entity* creator) {
@@ -296,31 +335,112 @@ void ObjectModule::RefreshObject(Entity* obj) {
   if (Listable(now, r)) InsertRender(rec);
 }
 
+void ObjectModule::FileDirty(uint32_t index) {
+  const Rect& r = dirty_[index];
+  dirtyHull_ = Union(dirtyHull_, r);
+  dirtyCols_[SpanKey(r.left, r.right)].push_back(index);
+  dirtyRows_[SpanKey(r.top, r.bottom)].push_back(index);
+  if (cells_.empty()) return;
+  int32_t x0, y0, x1, y1;
+  CellRange(r, &x0, &y0, &x1, &y1);
+  for (int32_t y = y0; y <= y1; ++y) {
+    for (int32_t x = x0; x <= x1; ++x) {
+      std::vector<uint32_t>& cell = dirtyCells_[static_cast<size_t>(y) * gridCols_ + x];
+      if (cell.empty()) touchedCells_.push_back(static_cast<uint32_t>(y * gridCols_ + x));
+      cell.push_back(index);
+    }
+  }
+}
+
+void ObjectModule::ClearDirty() {
+  dirty_.clear();
+  dirtyHull_ = {};
+  dirtyCols_.clear();
+  dirtyRows_.clear();
+  for (uint32_t c : touchedCells_) dirtyCells_[c].clear();
+  touchedCells_.clear();
+}
+
 void ObjectModule::AddDirty(const Rect& r) {
   const Rect clipped = Intersect(r, view_);
   if (clipped.IsEmpty()) return;
   if (dirty_.empty()) {
     dirty_.push_back(clipped);
+    FileDirty(0);
     return;
   }
-  for (Rect& e : dirty_) {
+  // The list merges r into its first entry that r covers, that covers r, or that shares r's
+  // column or row span. Entries only ever grow, so each stays filed under every cell it covers;
+  // the candidates are the entries filed in r's cells (containment needs overlap) and those
+  // filed under r's spans, and the first of them in list order that qualifies takes r.
+  auto qualifies = [&](uint32_t j) {
+    const Rect& e = dirty_[j];
     const Rect u = Union(r, e);
-    if (u == r) {  // r covers e
-      e = r;
-      return;
-    }
-    if (u == e) return;  // e covers r
-    if ((r.left == e.left && r.right == e.right) || (r.top == e.top && r.bottom == e.bottom)) {
-      e = u;
-      return;
+    return u == r || u == e || (r.left == e.left && r.right == e.right) ||
+           (r.top == e.top && r.bottom == e.bottom);
+  };
+  uint32_t first = UINT32_MAX;
+  auto consider = [&](uint32_t j) {
+    if (j < first && qualifies(j)) first = j;
+  };
+  if (auto it = dirtyCols_.find(SpanKey(r.left, r.right)); it != dirtyCols_.end()) {
+    for (uint32_t j : it->second) consider(j);
+  }
+  if (auto it = dirtyRows_.find(SpanKey(r.top, r.bottom)); it != dirtyRows_.end()) {
+    for (uint32_t j : it->second) consider(j);
+  }
+  if (Meets(r, dirtyHull_) && !cells_.empty()) {
+    int32_t x0, y0, x1, y1;
+    CellRange(r, &x0, &y0, &x1, &y1);
+    for (int32_t y = y0; y <= y1; ++y) {
+      for (int32_t x = x0; x <= x1; ++x) {
+        for (uint32_t j : dirtyCells_[static_cast<size_t>(y) * gridCols_ + x]) consider(j);
+      }
     }
   }
-  dirty_.push_back(r);
+  if (first == UINT32_MAX) {
+    dirty_.push_back(r);  // appended as given, not clipped to the view
+    FileDirty(static_cast<uint32_t>(dirty_.size() - 1));
+    return;
+  }
+  Rect& e = dirty_[first];
+  const Rect u = Union(r, e);
+  if (u == e) return;  // e covers r
+  e = u;               // r covers e (u is r), or the spans match
+  FileDirty(first);
+}
+
+bool ObjectModule::DirtyMeets(const DrawState& s, const Rect& b) const {
+  // A turned box lies inside its bounding square, so the square's miss is the box's miss.
+  if (!Meets(b, dirtyHull_) || cells_.empty()) return false;
+  int32_t x0, y0, x1, y1;
+  CellRange(b, &x0, &y0, &x1, &y1);
+  for (int32_t y = y0; y <= y1; ++y) {
+    for (int32_t x = x0; x <= x1; ++x) {
+      for (uint32_t j : dirtyCells_[static_cast<size_t>(y) * gridCols_ + x]) {
+        const Rect& r = dirty_[j];
+        if (s.angle == 0.0 ? Meets(b, r) : BoxMeetsRect(s, r)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 void ObjectModule::Relist() {
   std::lock_guard<std::recursive_mutex> lock(renderLock_);
   render_.clear();
+  gridCols_ = std::max(1, (view_.Width() + kCellSize - 1) / kCellSize);
+  gridRows_ = std::max(1, (view_.Height() + kCellSize - 1) / kCellSize);
+  cells_.assign(static_cast<size_t>(gridCols_) * gridRows_, {});
+  // The dirty entries are filed again on the new grid.
+  std::vector<Rect> pending;
+  pending.swap(dirty_);
+  ClearDirty();
+  dirtyCells_.assign(cells_.size(), {});
+  for (const Rect& r : pending) {
+    dirty_.push_back(r);
+    FileDirty(static_cast<uint32_t>(dirty_.size() - 1));
+  }
   for (auto& [id, rec] : records_) {
     rec->inRender = false;
     const DrawState& s = rec->object->State();
@@ -449,36 +569,59 @@ void ObjectModule::Render() {
             {r.left - view_.left, r.top - view_.top, r.right - view_.left, r.bottom - view_.top});
       }
     }
-    // Dirty rectangles rarely cover the whole view: test the union first.
-    Rect hull;
-    for (const Rect& r : area) hull = Union(hull, r);
     DrawRecord** tail = &list->first;
-    for (const auto& [key, rec] : render_) {
-      if (!rec->inRender) continue;
+    // Whether a listed record is drawn: it has a picture and its box meets the dirty area.
+    auto drawn = [&](Record* rec) {
+      if (!rec->inRender) return false;
       Entity* e = rec->object.get();
-      ImageHolder* image = e->GetImageHolder();
-      if (!image) continue;
+      if (!e->GetImageHolder()) return false;
       const DrawState& s = e->State();
-      if (!fullRedraw_) {
-        if (!Meets(BoundingRect(s), hull)) continue;
-        bool meets = false;
-        for (const Rect& r : area) {
-          if (BoxMeetsRect(s, r)) {
-            meets = true;
-            break;
-          }
-        }
-        if (!meets) continue;
-      }
+      return fullRedraw_ || DirtyMeets(s, BoundingRect(s));
+    };
+    auto emit = [&](Record* rec) {
+      Entity* e = rec->object.get();
       auto* d = new (drawPool_->Alloc(sizeof(DrawRecord))) DrawRecord;
-      d->state = s;
+      d->state = e->State();
       d->state.x -= view_.left;
       d->state.y -= view_.top;
-      d->image = image;
+      d->image = e->GetImageHolder();
       *tail = d;
       tail = &d->next;
+    };
+    // A small dirty area draws only the objects filed in the cells it covers, in render order;
+    // a large one walks the whole render list.
+    int64_t dirtyArea = 0;
+    for (const Rect& r : area) {
+      const Rect c = Intersect(r, view_);
+      dirtyArea += static_cast<int64_t>(c.Width()) * c.Height();
     }
-    dirty_.clear();
+    const int64_t viewArea = static_cast<int64_t>(view_.Width()) * view_.Height();
+    if (fullRedraw_ || cells_.empty() || dirtyArea * 4 >= viewArea) {
+      for (const auto& [key, rec] : render_) {
+        if (drawn(rec)) emit(rec);
+      }
+    } else {
+      ++renderStamp_;
+      // Sorted by value: the keys lie side by side instead of behind each record.
+      std::vector<std::pair<RenderKey, Record*>> hits;
+      for (const Rect& r : area) {
+        int32_t x0, y0, x1, y1;
+        CellRange(r, &x0, &y0, &x1, &y1);
+        for (int32_t y = y0; y <= y1; ++y) {
+          for (int32_t x = x0; x <= x1; ++x) {
+            for (Record* rec : cells_[static_cast<size_t>(y) * gridCols_ + x]) {
+              if (rec->stamp == renderStamp_) continue;
+              rec->stamp = renderStamp_;
+              if (drawn(rec)) hits.emplace_back(rec->key, rec);
+            }
+          }
+        }
+      }
+      std::sort(hits.begin(), hits.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& hit : hits) emit(hit.second);
+    }
+    ClearDirty();
   }
   // The paint module owns the list from here; without one it is freed now.
   if (GetCore() && FindModule(kPaintModuleId)) {

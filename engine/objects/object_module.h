@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/block_pool.h"
@@ -134,20 +135,38 @@ class ObjectModule : public EngineModule {
   // Render order: layer, then z, then id, as of the last insertion.
   struct RenderKey {
     uint32_t layer;
-    double z;
+    uint64_t zOrder;  // z mapped onto integers in the same order
     uint32_t id;
     bool operator<(const RenderKey& o) const;
   };
+  static uint64_t ZOrder(double z);
+  static uint64_t SpanKey(int32_t a, int32_t b) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+  }
+  // The dirty list's index: every entry filed under the grid cells it covers and under its
+  // column and row spans, so that merging and the render pass's tests look only nearby.
+  void FileDirty(uint32_t index);
+  void ClearDirty();
+  bool DirtyMeets(const DrawState& s, const Rect& bounds) const;
 
   Record* Find(uint32_t id);
   void InsertRender(Record* rec);
   void TakeOutRender(Record* rec);
   void Relist();
   bool Listable(const DrawState& s, const Rect& screen) const;
+  // The grid cells (clamped to the view's grid) that a rectangle covers.
+  void CellRange(const Rect& r, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) const;
 
   std::map<uint32_t, std::unique_ptr<Record>> records_;  // id order is registration order
   uint32_t lastId_ = 0;
   std::map<RenderKey, Record*> render_;
+  // The render list filed by a coarse grid over the view, by each record's bounding rectangle
+  // when it was listed, so that a small dirty area finds its objects without walking them all.
+  static constexpr int32_t kCellSize = 32;
+  std::vector<std::vector<Record*>> cells_;
+  int32_t gridCols_ = 0;
+  int32_t gridRows_ = 0;
+  uint64_t renderStamp_ = 0;
   std::recursive_mutex renderLock_;
   std::unique_ptr<BlockPool> eventPool_;
   std::unique_ptr<BlockPool> drawPool_;
@@ -155,6 +174,11 @@ class ObjectModule : public EngineModule {
   int32_t centreY_ = 0;
   Rect view_;
   std::vector<Rect> dirty_;
+  Rect dirtyHull_;
+  std::vector<std::vector<uint32_t>> dirtyCells_;
+  std::vector<uint32_t> touchedCells_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> dirtyCols_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> dirtyRows_;
   bool fullRedraw_ = false;
   bool minimised_ = false;
   double hitTestFloor_ = kDefaultHitTestFloor;
