@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "engine/core/res_key.h"
+#include "engine/resources/pack.h"
 #include "platform/text.h"
 #include "tests/tools/skin_fixture.h"
 #include "tools/skingen/generator.h"
@@ -45,6 +47,14 @@ TEST(SkinPacks, EveryPackReadsBackWhole) {
       EXPECT_LE(static_cast<size_t>(r.offset) + r.size, lp.bytes.size());
       EXPECT_GT(r.size, 0u);
     }
+    // The client opens packs by their GBK names; the last entry must come back whole.
+    engine::PackFileReader reader(plat::Utf8ToGbk(lp.file).c_str());
+    ASSERT_TRUE(reader.IsOpen()) << reader.Error();
+    ASSERT_EQ(reader.EntryCount(), expected);
+    const skin::PackRecord& last = lp.records.back();
+    std::vector<uint8_t> buffer(last.size);
+    ASSERT_TRUE(reader.ReadEntry(reader.EntryCount() - 1, buffer.data(), last.size));
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), lp.bytes.begin() + last.offset));
   }
 }
 

@@ -41,6 +41,25 @@ TEST(SkinCanvas, StraightAlphaAndNoColourKeyPixels) {
   }
 }
 
+TEST(SkinCanvas, TransparentEdgesTakeTheColourOfTheirNeighbours) {
+  skin::Fonts fonts;
+  std::string error;
+  ASSERT_TRUE(fonts.Open(skintest::TestFonts(), &error)) << error;
+  skin::Rng rng(1);
+  // A 3 x 1 fixture: one white pixel in the middle, its neighbours left transparent.
+  const skin::Picture p = skin::RenderPicture(3, 1, 1, fonts, rng, [](skin::Frame& f) {
+    cairo_rectangle(f.cr, 1, 0, 1, 1);
+    skin::SetSource(f.cr, skin::Hex(0xFFFFFF));
+    cairo_fill(f.cr);
+  });
+  for (int x : {0, 2}) {
+    const uint8_t* px = p.Pixel(0, x, 0);
+    EXPECT_EQ(px[3], 0);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[2], 255);
+  }
+}
+
 TEST(SkinCanvas, FontsOfAnotherFamilyOrMissingAreRefused) {
   struct Case {
     skin::FontFiles files;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "tools/skingen/engine_io.h"
 
@@ -120,13 +121,43 @@ void Unpremultiply(const uint8_t* src, int stride, int w, int h, uint8_t* dst) {
       std::memcpy(&v, s, 4);
       const uint32_t a = v >> 24;
       uint32_t c[3] = {v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF};  // b, g, r
-      for (uint32_t& k : c) k = a == 0 ? 0 : std::min<uint32_t>(255, (k * 255 + a / 2) / a);
+      if (a != 255) {
+        for (uint32_t& k : c) k = a == 0 ? 0 : std::min<uint32_t>(255, (k * 255 + a / 2) / a);
+      }
       // The engine turns every pixel of exactly (255, 0, 255) transparent; keep art off it.
       if (c[2] == 255 && c[1] == 0 && c[0] == 255) c[0] = 254;
       dst[0] = static_cast<uint8_t>(c[0]);
       dst[1] = static_cast<uint8_t>(c[1]);
       dst[2] = static_cast<uint8_t>(c[2]);
       dst[3] = static_cast<uint8_t>(a);
+    }
+  }
+}
+
+// Gives every transparent pixel next to drawn ones the alpha-weighted colour of its drawn
+// neighbours, so that smooth scaling does not pull a dark fringe into the edges.
+void BleedIntoTransparent(uint8_t* frame, int w, int h) {
+  std::vector<uint8_t> alpha(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = frame[i * 4 + 3];
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (alpha[static_cast<size_t>(y) * w + x] != 0) continue;
+      uint32_t sum[3] = {0, 0, 0}, weight = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const uint32_t a = alpha[static_cast<size_t>(ny) * w + nx];
+          if (a == 0) continue;
+          const uint8_t* n = frame + (static_cast<size_t>(ny) * w + nx) * 4;
+          for (int c = 0; c < 3; ++c) sum[c] += n[c] * a;
+          weight += a;
+        }
+      }
+      if (weight == 0) continue;
+      uint8_t* d = frame + (static_cast<size_t>(y) * w + x) * 4;
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((sum[c] + weight / 2) / weight);
+      if (d[2] == 255 && d[1] == 0 && d[0] == 255) d[0] = 254;
     }
   }
 }
@@ -151,6 +182,7 @@ Picture RenderPicture(int w, int h, int frames, const Fonts& fonts, Rng& rng,
     cairo_surface_flush(s);
     Unpremultiply(cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s), w, h,
                   pic.bgra.data() + pic.FrameBytes() * i);
+    BleedIntoTransparent(pic.bgra.data() + pic.FrameBytes() * i, w, h);
     cairo_surface_destroy(s);
   }
   return pic;
