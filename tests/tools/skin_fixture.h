@@ -34,4 +34,7 @@ bool Find(const std::string& fullName, std::vector<uint8_t>* bytes,
 // A picture by title, decoded by the engine's codec.
 bool Picture(const std::string& title, skin::Picture* out);
 
+// Reads back a 16-bit mono PCM WAVE file; false when it is not one.
+bool ReadWav(const std::vector<uint8_t>& file, std::vector<int16_t>* samples, int* rate);
+
 }  // namespace skintest

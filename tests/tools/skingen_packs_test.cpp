@@ -256,6 +256,17 @@ TEST(SkinPixels, RulesOverEveryPicture) {
     if (it.opaque) {
       for (size_t i = 3; i < p.bgra.size(); i += 4) ASSERT_EQ(p.bgra[i], 255);
     }
+    if (it.painter == skin::Painter::EffectText) {
+      // A board that keeps a bid text shows frame 0: the whole text, fully opaque, not a faded
+      // frame.
+      int solid0 = 0, solidLast = 0;
+      for (size_t i = 3; i < p.FrameBytes(); i += 4) {
+        solid0 += p.Frame(0)[i] == 255;
+        solidLast += p.Frame(p.frames - 1)[i] == 255;
+      }
+      EXPECT_GT(solid0, 200);
+      EXPECT_EQ(solidLast, 0);
+    }
     const bool button =
         it.painter == skin::Painter::Button || it.painter == skin::Painter::IconButton;
     if (button) {

@@ -61,7 +61,7 @@ TEST(SkinSound, EverySoundIsASaneWaveTheMixerLoads) {
     EXPECT_EQ(rec->type, skin::TypeOfExtension(".wav"));
     std::vector<int16_t> pcm;
     int rate = 0;
-    ASSERT_TRUE(skin::ReadWav(bytes, &pcm, &rate));
+    ASSERT_TRUE(skintest::ReadWav(bytes, &pcm, &rate));
     EXPECT_EQ(rate, 22050);
     const double seconds = pcm.size() / 22050.0;
     EXPECT_GE(seconds, 0.03);

@@ -24,11 +24,6 @@ void Put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
 void Tag(std::vector<uint8_t>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
-uint32_t Get(const std::vector<uint8_t>& in, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(in[at + i]) << (8 * i);
-  return v;
-}
 
 }  // namespace
 
@@ -54,33 +49,6 @@ std::vector<uint8_t> WavFile(const std::vector<double>& samples) {
     Put(out, static_cast<uint32_t>(static_cast<int16_t>(q)) & 0xFFFF, 2);
   }
   return out;
-}
-
-bool ReadWav(const std::vector<uint8_t>& f, std::vector<int16_t>* samples, int* rate) {
-  if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) != 0 ||
-      std::memcmp(f.data() + 8, "WAVE", 4) != 0)
-    return false;
-  bool haveFormat = false;
-  size_t at = 12;
-  while (at + 8 <= f.size()) {
-    const uint32_t size = Get(f, at + 4, 4);
-    const size_t body = at + 8;
-    if (size > f.size() - body) return false;
-    if (std::memcmp(&f[at], "fmt ", 4) == 0) {
-      if (size < 16 || Get(f, body, 2) != 1 || Get(f, body + 2, 2) != 1 ||
-          Get(f, body + 14, 2) != 16)
-        return false;
-      *rate = static_cast<int>(Get(f, body + 4, 4));
-      haveFormat = true;
-    } else if (std::memcmp(&f[at], "data", 4) == 0 && haveFormat) {
-      samples->resize(size / 2);
-      for (size_t i = 0; i < samples->size(); ++i)
-        (*samples)[i] = static_cast<int16_t>(Get(f, body + 2 * i, 2));
-      return true;
-    }
-    at = body + size + (size & 1);
-  }
-  return false;
 }
 
 }  // namespace skin

@@ -12,7 +12,4 @@ constexpr int kSampleRate = 22050;
 void FinishSound(std::vector<double>& samples);
 std::vector<uint8_t> WavFile(const std::vector<double>& samples);
 
-// Reads back a 16-bit mono PCM WAVE file; false when it is not one.
-bool ReadWav(const std::vector<uint8_t>& file, std::vector<int16_t>* samples, int* rate);
-
 }  // namespace skin

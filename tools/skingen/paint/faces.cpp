@@ -388,8 +388,10 @@ void PaintPerson(Frame& f, int id, bool fullBody) {
     SetSource(cr, skin);
     cairo_fill(cr);
   }
-  if (female) {  // long hair behind the head
-    RoundRect(cr, cx - headR * 1.15, headY - headR * 0.9, headR * 2.3, headR * 2.6, headR * 0.9);
+  if (female) {  // long hair behind the head, falling on both sides of the face
+    cairo_arc(cr, cx, headY, headR * 1.15, 0, 2 * M_PI);
+    RoundRect(cr, cx - headR * 1.15, headY, headR * 0.6, headR * 1.7, headR * 0.3);
+    RoundRect(cr, cx + headR * 0.55, headY, headR * 0.6, headR * 1.7, headR * 0.3);
     SetSource(cr, hair);
     cairo_fill(cr);
   }
