@@ -164,6 +164,15 @@ std::optional<ReceivedMessage> HallService::WaitFor(uint32_t code, int timeoutMs
   return found;
 }
 
+std::vector<uint32_t> HallService::ClientsAtTable(int32_t table, uint32_t except) const {
+  std::vector<uint32_t> out;
+  for (const auto& s : seats_)
+    if (s.seat.table == table && s.clientWindow != 0 && s.clientWindow != except &&
+        s.leaveKind == 0)
+      out.push_back(s.clientWindow);
+  return out;
+}
+
 std::optional<size_t> HallService::SeatForWindow(uint32_t window, int32_t table) {
   int pid = endpoint_ ? endpoint_->WindowProcess(window) : 0;
   for (size_t i = 0; i < seats_.size(); ++i)
@@ -191,8 +200,16 @@ void HallService::OnPost(const link::PostedMessage& m) {
       SeatState& s = seats_[*seat];
       s.clientWindow = m.wParam;
       if (!options_.answerStartup) return;
-      auto data = StartupDataBuilder(config_).Build(s.seat);
+      StartupDataBuilder builder(config_);
+      auto data = builder.Build(s.seat);
       s.startupSent = data.has_value();
+      // A looker-on who arrives is announced to the clients already at that table.
+      std::optional<UserRecord> looker;
+      std::vector<uint32_t> others;
+      if (data && s.seat.lookOn) {
+        looker = builder.UserRecordFor(s.seat);
+        others = ClientsAtTable(s.seat.table, m.wParam);
+      }
       lock.unlock();
       if (!data) {
         journal_->Write("startup-unbuildable", {{"seat", std::to_string(*seat)}});
@@ -201,6 +218,11 @@ void HallService::OnPost(const link::PostedMessage& m) {
       journal_->Write("ready",
                       {{"seat", std::to_string(*seat)}, {"window", std::to_string(m.wParam)}});
       Queue(m.wParam, kStartupData, data->Encode(), true, 0, 1);
+      if (looker) {
+        for (uint32_t w : others)
+          Queue(w, kLookerEnter,
+                std::vector<uint8_t>(looker->data(), looker->data() + looker->size()), true, 0, 2);
+      }
       return;
     }
     case kMsgPlayerDetail: {
@@ -261,10 +283,23 @@ uint32_t HallService::OnCopyData(const link::CopyData& c) {
       if (!r) return reject("short leave record");
       if (r->ClientWindow() != 0 && r->ClientWindow() != c.wParam && r->ClientWindow() != c.source)
         return reject("leave record names another window");
+      // The other clients at the table hear that a player left.
+      std::vector<uint32_t> others;
       {
         std::lock_guard lock(mutex_);
+        bool player = false;
         for (auto& s : seats_)
-          if (s.seat.user == r->UserId()) s.leaveKind = static_cast<int>(c.kind);
+          if (s.seat.user == r->UserId()) {
+            s.leaveKind = static_cast<int>(c.kind);
+            player = !s.seat.lookOn;
+          }
+        if (player) others = ClientsAtTable(r->Table(), c.source ? c.source : c.wParam);
+      }
+      for (uint32_t w : others) {
+        PlayerLeftRecord left;
+        left.Set(window_, r->UserId(), r->Table(), r->Chair());
+        Queue(w, kPlayerLeft, std::vector<uint8_t>(left.data(), left.data() + left.size()), true, 0,
+              2);
       }
       journal_->Write("leave", {{"kind", std::to_string(c.kind)},
                                 {"user", std::to_string(r->UserId())},

@@ -191,6 +191,50 @@ TEST_F(HallServiceTest, ClientRecordsAreCheckedBeforeUse) {
   EXPECT_EQ(hall.Received().size(), 9u);
 }
 
+TEST_F(HallServiceTest, TableNeighboursHearOfLookersOnAndLeavers) {
+  hall::HallConfig config = TestConfig();
+  hall::UserConfig watcher;
+  watcher.id = 1003;
+  watcher.name = "看客";
+  config.users[1003] = watcher;
+  config.seats.push_back({1003, 0, 1, 1});
+  hall::HallOptions o;
+  o.linkDir = dir_;
+  hall::HallService hall(config, o);
+  ASSERT_TRUE(hall.Start());
+  ClientWindow first(dir_), second(dir_), looker(dir_);
+  // Seats are matched by table in order: first gets seat 0, second seat 1, looker seat 2.
+  for (ClientWindow* c : {&first, &second, &looker}) {
+    ASSERT_TRUE(c->ep->Post(hall.Window(), kMsgTableClientReady, c->id, 0, c->id));
+    ASSERT_TRUE(c->WaitKind(kStartupData).has_value());
+  }
+  for (ClientWindow* c : {&first, &second}) {
+    auto bytes = c->WaitKind(kLookerEnter);
+    ASSERT_TRUE(bytes.has_value());
+    auto plain = HallDecipher(Key(), bytes->data(), bytes->size());
+    EXPECT_EQ(DecodeRecord<UserRecord>(plain->data(), plain->size())->UserId(), 1003);
+  }
+  // The second player leaves: the first and the looker-on hear of it, the leaver does not.
+  LeaveRecord leave;
+  leave.SetClientWindow(second.id);
+  leave.SetUserId(1002);
+  leave.SetChair(2);
+  auto r = second.ep->SendCopyData(hall.Window(), second.id, kLeave,
+                                   std::vector<uint8_t>(leave.data(), leave.data() + leave.size()),
+                                   3000, second.id);
+  EXPECT_EQ(r.result, 1u);
+  for (ClientWindow* c : {&first, &looker}) {
+    auto bytes = c->WaitKind(kPlayerLeft);
+    ASSERT_TRUE(bytes.has_value());
+    auto plain = HallDecipher(Key(), bytes->data(), bytes->size());
+    auto left = DecodeRecord<PlayerLeftRecord>(plain->data(), plain->size());
+    EXPECT_EQ(left->HallWindow(), hall.Window());
+    EXPECT_EQ(left->UserId(), 1002);
+    EXPECT_EQ(left->Chair(), 2);
+  }
+  EXPECT_FALSE(second.WaitKind(kPlayerLeft, std::chrono::milliseconds(200)).has_value());
+}
+
 TEST_F(HallServiceTest, SecondHallInTheSameFolderIsRefused) {
   hall::HallOptions o;
   o.linkDir = dir_;
