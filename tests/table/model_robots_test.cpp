@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
+
 #include <cstring>
 #include <thread>
 
@@ -31,6 +33,9 @@ TEST(ModelRobots, RobotNames) {
 }
 
 TEST(ModelRobots, FillRobotDrawsTheLookAndFixesTheRest) {
+  // The seed is read from the tick count: a still clock makes both readings agree.
+  plat::ManualClock clock;
+  plat::ScopedClock clockScope(clock);
   GameTable t(1, 1, 1, 3, 0, 0);
   auto u = MakeUser(100, 2);
   u->seedWord1 = 7;
