@@ -6,11 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "net/nbx_codec.h"
+#include "net/nbx_log.h"
 #include "net/nbx_message.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -249,23 +253,47 @@ TEST(NbxChunkTest, DecomposeIgnoresUpToFourStrayBytes) {
   }
 }
 
-TEST(NbxChunkTest, DecomposeFaults) {
+TEST(NbxChunkTest, DecomposeFaultsAreRefusedAndLogged) {
+  // The log goes to a program folder of this test's own.
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("nbx_chunk_log_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  plat::OverrideExeDirectory(dir.string() + "/");
+  plat::ManualClock clock;
+  plat::ScopedClock scoped(clock);
+  clock.SetLocal(2026, 4, 5, 6, 7, 8);
+  NbxLogInit("Chunks", 0);
+
   struct Case {
     const char* what;
     Bytes list;
     int maxChunk;
+    const char* logged;
   } cases[] = {
-      {"piece above the limit", Concat({Words({5}), Bytes(5, 1)}), 4},
-      {"negative piece", Concat({Words({0xFFFFFFFF}), Bytes(8, 1)}), 4000},
-      {"piece longer than what follows", Concat({Words({3}), Bytes(2, 1)}), 4000},
-      {"second piece cut short", Concat({Words({1}), Bytes(1, 1), Words({9}), Bytes(4, 1)}), 4000},
-      {"limit above 4000", Concat({Words({1}), Bytes(1, 1)}), 4001},
+      {"piece above the limit", Concat({Words({5}), Bytes(5, 1)}), 4,
+       "packet length error! len = 5"},
+      {"negative piece", Concat({Words({0xFFFFFFFF}), Bytes(8, 1)}), 4000,
+       "packet decompose error! len = -1"},
+      {"piece longer than what follows", Concat({Words({3}), Bytes(2, 1)}), 4000,
+       "packet decompose error! len = 3"},
+      {"second piece cut short", Concat({Words({1}), Bytes(1, 1), Words({9}), Bytes(4, 1)}), 4000,
+       "packet decompose error! len = 9"},
+      {"limit above 4000", Concat({Words({1}), Bytes(1, 1)}), 4001, nullptr},
   };
+  std::string expected;
   for (const Case& c : cases) {
     NbxBuffer dst;
     EXPECT_EQ(DecomposeChunks(c.list.data(), c.list.size(), dst, c.maxChunk), 0) << c.what;
     EXPECT_EQ(dst.GetSize(), 0u) << c.what;
+    if (c.logged) expected += std::string("2026/04/05  06:07:08  ") + c.logged + "\r\n";
   }
+  std::ifstream in(dir / "Chunks20260405.log", std::ios::binary);
+  std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(log, expected);
+
+  NbxLogClose();
+  plat::OverrideExeDirectory("");
+  std::filesystem::remove_all(dir);
 }
 
 // Builds a reassembled message from an outer layer header and payload.
