@@ -63,6 +63,7 @@ void EncodeDecode(benchmark::State& state, bool withFrames) {
   }
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * state.range(0));
+  state.SetLabel(state.range(0) <= 64 ? "bar 200k items/s" : "bar 100 MB/s");
 }
 
 void BM_NbxCodec(benchmark::State& state) {
@@ -111,10 +112,4 @@ BENCHMARK(BM_NbxCodecWithFrames)->Arg(64)->Arg(65536);
 BENCHMARK(BM_RawAesEcb)->Arg(64)->Arg(65536);
 BENCHMARK(BM_Crc32)->Arg(64)->Arg(65536);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::printf("bars: 64-byte messages 200k items/s; 65536-byte messages 100 MB/s\n");
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

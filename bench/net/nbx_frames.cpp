@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "net/nbx_frame.h"
@@ -50,6 +49,7 @@ void BM_NbxFrameCutting(benchmark::State& state) {
     benchmark::DoNotOptimize(count.bytes);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(stream.size()));
+  state.SetLabel("bar 200 MB/s");
 }
 
 void BM_Crc32SameBytes(benchmark::State& state) {
@@ -64,10 +64,4 @@ void BM_Crc32SameBytes(benchmark::State& state) {
 BENCHMARK(BM_NbxFrameCutting)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crc32SameBytes)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::printf("bar: 200 MB/s at both sizes\n");
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/nbx_codec.h"
+#include "net/nbx_log.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ const uint8_t kKey[16] = {0x5e, 0x0c, 0x9a, 0x2b, 0x7d, 0x41, 0xf3, 0x86,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Chunk faults are logged; keep the lines out of a file during long runs.
+  static const bool quiet = (NbxLogInit(nullptr, kNbxLogLineEnd), true);
+  (void)quiet;
   std::unique_ptr<NbxRouteBlock> route;
   std::unique_ptr<NbxMessage> message;
   if (DecodeMessage(data, size, &route, &message, kKey, 128, kNbxCodecAes, kNbxCodecZlib, 4000,

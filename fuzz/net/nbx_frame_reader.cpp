@@ -7,6 +7,7 @@
 
 #include "net/nbx_codec.h"
 #include "net/nbx_frame.h"
+#include "net/nbx_log.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ class DecodingSink : public NbxReassembler::Sink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Chunk faults are logged; keep the lines out of a file during long runs.
+  static const bool quiet = (NbxLogInit(nullptr, kNbxLogLineEnd), true);
+  (void)quiet;
   if (size < 5) return 0;
   size_t step = data[0] ? data[0] : 1;
   uint32_t expected = NbxLoad32(data + 1);

@@ -421,7 +421,7 @@ TEST(NbxZlibTest, InflatesAPeersFinishedStream) {
   EXPECT_EQ(back, data);
 }
 
-TEST(NbxZlibTest, CoderNeedsItsBitsAndRespectsTheLimit) {
+TEST(NbxZlibTest, CoderNeedsItsBitsAndKeepsTheLimit) {
   Bytes data = Pattern(1000);
   std::vector<uint8_t> out;
   EXPECT_EQ(NbxZlibCoder::Process(data.data(), data.size(), out, kNbxCodecEncode), 0);
