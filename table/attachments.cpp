@@ -28,8 +28,7 @@ bool Better(bool highest, bool haveKept, int strength, int kept) {
 
 int MaskSum(const int* weights, uint32_t mask) {
   int sum = 0;
-  for (int i = 0; mask; ++i, mask >>= 1)
-    if (mask & 1) sum += weights[i];
+  for (; mask; mask &= mask - 1) sum += weights[__builtin_ctz(mask)];
   return sum;
 }
 
@@ -54,9 +53,18 @@ int LandlordRules::ChooseSubset(const int* weights, int m, int pick, int base, i
       if (PopCount(mask) == pick) consider(mask);
   } else {
     // Only the masks with `pick` bits, in ascending order (the next larger number with the same
-    // number of bits each step).
+    // number of bits each step). The walk stops once a kept strength cannot be bettered: the
+    // extreme total of any `pick` weights is reached, and later masks only tie with it.
+    int sorted[kMaxKickers];
+    std::copy(weights, weights + m, sorted);
+    std::sort(sorted, sorted + m);
+    int extreme = base;
+    for (int i = 0; i < pick; ++i) extreme += highest ? sorted[m - 1 - i] : sorted[i];
     for (uint32_t mask = (1u << pick) - 1; mask < end;) {
-      if (mask >= 3) consider(mask);
+      if (mask >= 3) {
+        consider(mask);
+        if (found && strengthOut == extreme) break;
+      }
       const uint32_t low = mask & (~mask + 1);
       const uint32_t ripple = mask + low;
       mask = (((ripple ^ mask) >> 2) / low) | ripple;

@@ -188,6 +188,26 @@ class CardRules {
   int Emit(const int* cards, int n, CardTypeRecord& out, int type, int beatsMask, int strength,
            int cardCount, Build&& build) const;
 
+  // While GetCardTypes runs, the value counts of its cards, which every collector would count
+  // again: collectors called with the same cards take them from here.
+  struct CountsCache {
+    const int* cards = nullptr;
+    int n = 0;
+    int counts[kValueSlots] = {};
+    int wild = 0;
+  };
+  class CountOnce {
+   public:
+    CountOnce(CardRules& rules, const int* cards, int n);
+    ~CountOnce() { rules_.cache_.cards = nullptr; }
+    CountOnce(const CountOnce&) = delete;
+    CountOnce& operator=(const CountOnce&) = delete;
+
+   private:
+    CardRules& rules_;
+  };
+  CountsCache cache_;
+
   // Bomb-like groups shared by IsBomb and IsType8000.
   int FindGroup(const int* counts, int countsLen, int wild, int threshold, int size, int minSize,
                 int maxSize, int& value, int& chosenSize) const;

@@ -1,6 +1,8 @@
 // Shared pieces of the recognisers and collectors; included by the rules' .cpp files only.
 #pragma once
 
+#include <algorithm>
+
 #include "table/card_rules.h"
 
 namespace cards {
@@ -11,7 +13,12 @@ int CardRules::Collect(const int* cards, int n, CardTypeList& list, Calls calls,
   if (n < 1 || list.count < 0 || list.count >= kMaxReadings) return 0;
   int counts[kValueSlots] = {};
   int wild = 0;
-  CountValues(cards, n, counts, kValueSlots, wild);
+  if (cache_.cards == cards && cache_.n == n && cards) {
+    std::copy(cache_.counts, cache_.counts + kValueSlots, counts);
+    wild = cache_.wild;
+  } else {
+    CountValues(cards, n, counts, kValueSlots, wild);
+  }
   const int slot = list.count;
   CardTypeRecord& record = list.readings[slot];
   if (clear) ClearRecord(record);

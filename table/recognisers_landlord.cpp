@@ -250,6 +250,14 @@ int LandlordRules::AddTripleWithOneReadings(const int* cards, int n, int valid,
 
 int LandlordRules::AddStraightReadings(const int* cards, int n, int valid, CardTypeList& list) {
   if (valid < 5) return 0;
+  if (cache_.cards == cards && cache_.n == n && cache_.wild == 0) {
+    // Without wildcards a straight of every card needs every value once, none of them a 2 or a
+    // joker; any other set fails the card-count check below, so it is not searched.
+    const int* c = cache_.counts;
+    if (c[1] != 0 || c[14] != 0 || c[15] != 0) return 0;
+    for (int v = 2; v <= 13; ++v)
+      if (c[v] > 1) return 0;
+  }
   return Collect(cards, n, list, Calls::kRepeated, true, valid,
                  [&](const int* c, int w, CardTypeRecord& r) {
                    return IsStraight(cards, n, c, kValueSlots, w, r, valid);
@@ -333,8 +341,10 @@ int LandlordRules::AddFourWithTwoPairsReadings(const int* cards, int n, int vali
 
 int LandlordRules::GetCardTypes(int /*chair*/, const int* cards, int n, CardTypeList& list,
                                 int mask) {
+  if (mask == 0) return list.count > 0 ? 1 : 0;
   const int valid = CountValidCards(cards, n);
   const bool razz = RazzMode() != 0;
+  const CountOnce counted(*this, cards, n);
   if (mask & CT_SINGLE) AddSingleReadings(cards, n, valid, list);
   if (mask & CT_PAIR) AddPairReadings(cards, n, valid, list);
   if (mask & CT_TRIPLE) AddTripleReadings(cards, n, valid, list);
