@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -480,6 +481,14 @@ std::vector<uint8_t> PpsImage::Encode(const ImageData& image, const uint8_t* pal
                       static_cast<uint16_t>(image.hotY));
   }
   return out;
+}
+
+int PpsImage::Save(const std::vector<uint8_t>& fileImage, const char* path) {
+  if (path == nullptr || fileImage.size() < kPpsHeaderSize) return 0;
+  if (fileImage[0] != 'p' || fileImage[1] != 'p' || fileImage[2] != 's') return 0;
+  const uint32_t fileSize = Rd32(fileImage.data() + 24);
+  if (fileSize < kPpsHeaderSize || fileSize > fileImage.size()) return 0;
+  return WriteWholeFile(path, fileImage.data(), fileSize);
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/graphics/pps_image.h"
 #include "tests/engine/gfx_fixtures.h"
+#include "tests/engine/res_fixtures.h"
 
 namespace {
 
@@ -362,6 +363,26 @@ TEST(PpsCodec, DamagedZlibPlaneIsRefused) {
   file[engine::kPpsHeaderSize + engine::kPpsFrameHeaderSize + 4] ^= 0x55;
   ImageData out;
   EXPECT_EQ(PpsImage::Parse(file.data(), file.size(), &out, nullptr), 0u);
+}
+
+class PpsSaveTest : public restest::ScratchDir {};
+
+TEST_F(PpsSaveTest, SaveWritesExactlyTheFileImage) {
+  ImageData img = MakePicture(false, true, 2);
+  std::vector<uint8_t> file = PpsImage::Encode(img, nullptr, engine::kPpsSmallest);
+  const size_t size = file.size();
+  file.push_back(0xAA);  // bytes past the file-size field are not written
+  EXPECT_EQ(PpsImage::Save(file, Path("none\\pic.pps").c_str()), 0);  // no such folder
+  ASSERT_EQ(PpsImage::Save(file, Path("pic.pps").c_str()), 1);
+  std::vector<uint8_t> back;
+  ASSERT_EQ(plat::ReadFileBytes(Path("pic.pps"), back), plat::FileStatus::kOk);
+  EXPECT_EQ(back.size(), size);
+  ImageData decoded;
+  EXPECT_EQ(PpsImage::Parse(back.data(), back.size(), &decoded), img.byteSize);
+
+  file[0] = 'x';
+  EXPECT_EQ(PpsImage::Save(file, Path("bad.pps").c_str()), 0);
+  EXPECT_FALSE(plat::PathExists(Path("bad.pps")));
 }
 
 }  // namespace
