@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/log.h"
 
@@ -76,7 +77,7 @@ struct Rules {
 
 // Source pixel of a true-colour picture: colour and alpha straight from its bytes.
 struct TrueColorFetch {
-  const Rules& r;
+  Rules r;
   // Whether the pixel draws at all, and its channels.
   bool Get(const uint8_t* s, uint32_t* b, uint32_t* g, uint32_t* rr, uint32_t* a) const {
     const uint32_t as = s[3];
@@ -88,7 +89,7 @@ struct TrueColorFetch {
 
 // Source pixel of a palette picture: the colour of its index, alpha from the second byte.
 struct PaletteFetch {
-  const Rules& r;
+  Rules r;
   bool Get(const uint8_t* s, uint32_t* b, uint32_t* g, uint32_t* rr, uint32_t* a) const {
     const uint32_t index = s[0];
     if (index == r.colorKey) return false;
@@ -106,7 +107,7 @@ struct PaletteFetch {
 
 template <class Fetch>
 struct KeyedOp {
-  const Rules& r;
+  Rules r;
   Fetch f;
   void operator()(uint8_t* d, const uint8_t* s) const {
     uint32_t b, g, rr, as;
@@ -123,7 +124,7 @@ struct KeyedOp {
 
 template <class Fetch>
 struct AlphaOp {
-  const Rules& r;
+  Rules r;
   Fetch f;
   void operator()(uint8_t* d, const uint8_t* s) const {
     uint32_t b, g, rr, as;
@@ -142,7 +143,7 @@ struct AlphaOp {
 
 template <class Fetch>
 struct InsideOp {
-  const Rules& r;
+  Rules r;
   Fetch f;
   void operator()(uint8_t* d, const uint8_t* s) const {
     if (d[3] != 255) return;
@@ -159,7 +160,7 @@ struct InsideOp {
 
 // Inversion draws where the source pixel is not transparent; the matte colour plays no part.
 struct InvertOp {
-  const Rules& r;
+  Rules r;
   bool palette;
   void operator()(uint8_t* d, const uint8_t* s) const {
     if (palette) {
@@ -171,10 +172,42 @@ struct InvertOp {
   }
 };
 
+// Alpha blend of a true-colour pixel at full opacity without a matte colour, two channels at a
+// time: each 16-bit lane holds at most 255 × 255, so the lanes never carry into each other.
+// Written without branches so that whole rows vectorise.
+inline uint32_t FastAlpha(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  const uint32_t da = d >> 24;
+  const uint32_t ia = 255 - a;
+  const uint32_t rb = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * ia) >> 8) & 0xff00ffu;
+  const uint32_t g = (((s & 0xff00u) * a + (d & 0xff00u) * ia) >> 8) & 0xff00u;
+  const uint32_t blended = rb | g | (da > a ? da : a) << 24;
+  const uint32_t drawn = da == 0 ? s : blended;
+  return a == 0 ? d : drawn;
+}
+
+// Keyed copy of a true-colour pixel at full opacity without a matte colour.
+inline uint32_t FastKeyed(uint32_t s, uint32_t d) {
+  return (s >> 24) != 0 ? s : d;
+}
+
+template <uint32_t (*Fn)(uint32_t, uint32_t)>
+struct FastOp {
+  void operator()(uint8_t* d, const uint8_t* sp) const {
+    uint32_t s, dst;
+    std::memcpy(&s, sp, 4);
+    std::memcpy(&dst, d, 4);
+    dst = Fn(s, dst);
+    std::memcpy(d, &dst, 4);
+  }
+};
+using FastAlphaOp = FastOp<FastAlpha>;
+using FastKeyedOp = FastOp<FastKeyed>;
+
 // Unrotated placement: source pixel (i, j) of the part lands on (ox + i, oy + j).
 template <class Op>
 void UnrotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& src, int64_t ox,
-                   int64_t oy, const Op& op) {
+                   int64_t oy, Op op) {
   const int64_t x0 = std::max<int64_t>(clip.left, ox);
   const int64_t x1 = std::min<int64_t>(clip.right, ox + src.w);
   const int64_t y0 = std::max<int64_t>(clip.top, oy);
@@ -184,6 +217,29 @@ void UnrotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& s
     uint8_t* d = dst.pixels + (y * dst.width + x0) * 4;
     const uint8_t* s = src.At(x0 - ox, y - oy);
     for (int64_t x = x0; x < x1; ++x, d += 4, s += src.bpp) op(d, s);
+  }
+}
+
+// Unrotated rows of 4-byte source pixels through a branch-free pixel function.
+template <uint32_t (*Fn)(uint32_t, uint32_t)>
+void UnrotatedRows32(const BlitSurface& dst, const BlitRect& clip, const Source& src, int64_t ox,
+                     int64_t oy) {
+  const int64_t x0 = std::max<int64_t>(clip.left, ox);
+  const int64_t x1 = std::min<int64_t>(clip.right, ox + src.w);
+  const int64_t y0 = std::max<int64_t>(clip.top, oy);
+  const int64_t y1 = std::min<int64_t>(clip.bottom, oy + src.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const int64_t n = x1 - x0;
+  for (int64_t y = y0; y < y1; ++y) {
+    uint8_t* __restrict d = dst.pixels + (y * dst.width + x0) * 4;
+    const uint8_t* __restrict s = src.At(x0 - ox, y - oy);
+    for (int64_t k = 0; k < n; ++k) {
+      uint32_t sv, dv;
+      std::memcpy(&sv, s + k * 4, 4);
+      std::memcpy(&dv, d + k * 4, 4);
+      dv = Fn(sv, dv);
+      std::memcpy(d + k * 4, &dv, 4);
+    }
   }
 }
 
@@ -202,10 +258,32 @@ Square ClipSquare(const BlitRect& clip, int64_t ox, int64_t oy, int64_t r) {
   return q;
 }
 
-// Nearest rotation in 10-bit fixed point; shifts are arithmetic (toward minus infinity).
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The steps k >= 0 for which a0 + k * slope lies in [lo, hi), as [first, last).
+void StepRange(int64_t a0, int64_t slope, int64_t lo, int64_t hi, int64_t* first, int64_t* last) {
+  if (slope == 0) {
+    const bool in = a0 >= lo && a0 < hi;
+    *first = 0;
+    *last = in ? INT64_MAX : 0;
+  } else if (slope > 0) {
+    *first = -FloorDiv(a0 - lo, slope);  // ceil((lo - a0) / slope)
+    *last = -FloorDiv(a0 - hi, slope);   // ceil((hi - a0) / slope)
+  } else {
+    *first = FloorDiv(hi - a0, slope) + 1;  // k * slope < hi - a0
+    *last = FloorDiv(lo - a0, slope) + 1;   // k * slope >= lo - a0
+  }
+  *first = std::max<int64_t>(*first, 0);
+}
+
+// Nearest rotation in 10-bit fixed point; shifts are arithmetic (toward minus infinity). Each
+// row visits only the span of destination pixels whose source lies inside the part.
 template <class Op>
 void RotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& src, int64_t ox,
-                 int64_t oy, double angle, const Op& op) {
+                 int64_t oy, double angle, Op op) {
   int64_t c, s;
   FixedCosSin(angle, 1024, &c, &s);
   const int64_t r = HalfDiagonal(src.w, src.h);
@@ -213,17 +291,39 @@ void RotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& src
   const int64_t hh = (src.h + 1) / 2;
   const Square q = ClipSquare(clip, ox, oy, r);
   if (q.Empty()) return;
+  auto inside = [&](int64_t ax, int64_t ay) {
+    const int64_t sx = (ax >> 10) + hw;
+    const int64_t sy = hh - (ay >> 10);
+    return static_cast<uint64_t>(sx) < static_cast<uint64_t>(src.w) &&
+           static_cast<uint64_t>(sy) < static_cast<uint64_t>(src.h);
+  };
   for (int64_t j = q.j0; j < q.j1; ++j) {
     const int64_t v = j - r;
-    uint8_t* d = dst.pixels + ((oy + j) * dst.width + ox + q.i0) * 4;
-    for (int64_t i = q.i0; i < q.i1; ++i, d += 4) {
-      const int64_t u = i - r;
-      const int64_t sx = ((u * c - v * s) >> 10) + hw;
-      const int64_t sy = hh - ((-u * s - v * c) >> 10);
-      if (static_cast<uint64_t>(sx) < static_cast<uint64_t>(src.w) &&
-          static_cast<uint64_t>(sy) < static_cast<uint64_t>(src.h)) {
-        op(d, src.At(sx, sy));
-      }
+    // sx = ((u c - v s) >> 10) + hw and sy = hh - ((-u s - v c) >> 10), stepped along u.
+    const int64_t ax0 = (q.i0 - r) * c - v * s;
+    const int64_t ay0 = -(q.i0 - r) * s - v * c;
+    int64_t fx, lx, fy, ly;
+    StepRange(ax0, c, -hw * 1024, (src.w - hw) * 1024, &fx, &lx);
+    StepRange(ay0, -s, (hh - src.h + 1) * 1024, (hh + 1) * 1024, &fy, &ly);
+    const int64_t first = std::max(fx, fy);
+    const int64_t last = std::min({lx, ly, q.i1 - q.i0});
+    int64_t ax = ax0 + first * c;
+    int64_t ay = ay0 - first * s;
+    if (first >= last) continue;
+    // The span is checked once more: its ends inside, the pixels beyond them outside. Should
+    // that fail the whole row is drawn with a test per pixel.
+    const int64_t rowEnd = q.i1 - q.i0;
+    bool exact = inside(ax, ay) && inside(ax0 + (last - 1) * c, ay0 - (last - 1) * s) &&
+                 (first == 0 || !inside(ax - c, ay + s)) &&
+                 (last == rowEnd || !inside(ax0 + last * c, ay0 - last * s));
+    int64_t from = first, to = last;
+    if (!exact) {
+      from = 0, to = rowEnd;
+      ax = ax0, ay = ay0;
+    }
+    uint8_t* d = dst.pixels + ((oy + j) * dst.width + ox + q.i0 + from) * 4;
+    for (int64_t k = from; k < to; ++k, d += 4, ax += c, ay -= s) {
+      if (exact || inside(ax, ay)) op(d, src.At((ax >> 10) + hw, hh - (ay >> 10)));
     }
   }
 }
@@ -574,13 +674,27 @@ void BlitImage(const BlitSurface& surface, BlitParams& params, const ImageData& 
   if (opacity <= 0) return;  // every other rule draws nothing without opacity
   auto run = [&](auto fetch) {
     using Fetch = decltype(fetch);
+    constexpr bool kTrueColor = std::is_same_v<Fetch, TrueColorFetch>;
+    const bool plain = kTrueColor && rules.full && !rules.matte;
     if (alpha) {
-      if (unrotated && (params.style & STYLE_INSIDE)) {
+      if (plain && !(params.style & STYLE_INSIDE)) {
+        if (unrotated) {
+          UnrotatedRows32<FastAlpha>(surface, clip, src, ox, oy);
+        } else {
+          RotatedLoop(surface, clip, src, ox, oy, params.angle, FastAlphaOp{});
+        }
+      } else if (unrotated && (params.style & STYLE_INSIDE)) {
         UnrotatedLoop(surface, clip, src, ox, oy, InsideOp<Fetch>{rules, fetch});
       } else if (unrotated) {
         UnrotatedLoop(surface, clip, src, ox, oy, AlphaOp<Fetch>{rules, fetch});
       } else {
         RotatedLoop(surface, clip, src, ox, oy, params.angle, AlphaOp<Fetch>{rules, fetch});
+      }
+    } else if (plain) {
+      if (unrotated) {
+        UnrotatedRows32<FastKeyed>(surface, clip, src, ox, oy);
+      } else {
+        RotatedLoop(surface, clip, src, ox, oy, params.angle, FastKeyedOp{});
       }
     } else if (unrotated) {
       UnrotatedLoop(surface, clip, src, ox, oy, KeyedOp<Fetch>{rules, fetch});

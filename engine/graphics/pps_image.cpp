@@ -1,5 +1,6 @@
 #include "engine/graphics/pps_image.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -64,11 +65,18 @@ std::vector<uint8_t> ZlibPlane(const uint8_t* plane, size_t size) {
   return out;
 }
 
-// Inflates a zlib plane that must decode to exactly size bytes.
+// Inflates a zlib plane that must decode to exactly size bytes (its checksum checked).
 bool UnzlibPlane(const uint8_t* in, size_t inSize, uint8_t* out, size_t size) {
-  uLongf len = static_cast<uLongf>(size);
-  if (uncompress(out, &len, in, static_cast<uLong>(inSize)) != Z_OK) return false;
-  return len == size;
+  struct Free {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  static thread_local std::unique_ptr<libdeflate_decompressor, Free> d(
+      libdeflate_alloc_decompressor());
+  if (!d) return false;
+  size_t actual = 0;
+  return libdeflate_zlib_decompress(d.get(), in, inSize, out, size, &actual) ==
+             LIBDEFLATE_SUCCESS &&
+         actual == size;
 }
 
 // The stored planes of one frame.
@@ -137,20 +145,45 @@ EncodedFrame EncodeFrame(const uint8_t* src, uint32_t n, bool palette, bool alph
   return f;
 }
 
+// Places whole units from a block of inflated bytes; colour triplets 4 bytes apart become whole
+// pixels with alpha 255, as the run-length path writes them.
+void ScatterUnits(const uint8_t* s, size_t units, uint8_t* out, int unit, int stride) {
+  if (unit == 1) {
+    for (size_t i = 0; i < units; ++i) out[i * stride] = s[i];
+  } else {
+    for (size_t i = 0; i < units; ++i, s += 3) {
+      const uint32_t v = static_cast<uint32_t>(s[0]) | static_cast<uint32_t>(s[1]) << 8 |
+                         static_cast<uint32_t>(s[2]) << 16 | 0xff000000u;
+      std::memcpy(out + i * 4, &v, 4);
+    }
+  }
+}
+
 // Decodes plane A or B by its coding into out with the given unit placement.
 bool DecodePlane(bool rle, const uint8_t* in, size_t inSize, uint8_t* out, uint32_t n, int unit,
-                 int stride, std::vector<uint8_t>& scratch) {
+                 int stride) {
   if (rle) return PpsRleDecode(in, inSize, out, n, unit, stride);
   const size_t planeSize = static_cast<size_t>(n) * unit;
   if (stride == unit) return UnzlibPlane(in, inSize, out, planeSize);
-  scratch.resize(planeSize);
-  if (!UnzlibPlane(in, inSize, scratch.data(), planeSize)) return false;
-  const uint8_t* s = scratch.data();
-  if (unit == 1) {
-    for (uint32_t i = 0; i < n; ++i) out[static_cast<size_t>(i) * stride] = s[i];
-  } else {
-    for (uint32_t i = 0; i < n; ++i)
-      std::memcpy(out + static_cast<size_t>(i) * stride, s + i * 3, 3);
+  auto scratch = std::make_unique_for_overwrite<uint8_t[]>(planeSize);
+  if (!UnzlibPlane(in, inSize, scratch.get(), planeSize)) return false;
+  ScatterUnits(scratch.get(), n, out, unit, stride);
+  return true;
+}
+
+// A true-colour frame whose colour and alpha planes are both zlib streams: both are inflated,
+// then every pixel is written once.
+bool DecodeZlibPixels(const uint8_t* a, size_t sizeA, const uint8_t* b, size_t sizeB, uint8_t* out,
+                      uint32_t n) {
+  auto colour = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(n) * 4);
+  uint8_t* alpha = colour.get() + static_cast<size_t>(n) * 3;
+  if (!UnzlibPlane(a, sizeA, colour.get(), static_cast<size_t>(n) * 3)) return false;
+  if (!UnzlibPlane(b, sizeB, alpha, n)) return false;
+  const uint8_t* c = colour.get();
+  for (uint32_t i = 0; i < n; ++i, c += 3) {
+    const uint32_t v = static_cast<uint32_t>(c[0]) | static_cast<uint32_t>(c[1]) << 8 |
+                       static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(alpha[i]) << 24;
+    std::memcpy(out + static_cast<size_t>(i) * 4, &v, 4);
   }
   return true;
 }
@@ -184,8 +217,23 @@ std::vector<uint8_t> PpsRleEncode(const uint8_t* units, size_t count, int unitSi
   return out;
 }
 
-bool PpsRleDecode(const uint8_t* in, size_t inSize, uint8_t* out, size_t count, int unitSize,
-                  int outStride) {
+namespace {
+
+// Places one unit. Colour triplets placed 4 bytes apart are written as whole pixels with alpha
+// 255; an alpha plane decoded afterwards replaces that byte.
+template <int Unit, int Stride>
+inline void PutUnit(uint8_t* o, const uint8_t* u) {
+  if constexpr (Unit == 3 && Stride == 4) {
+    const uint32_t v = static_cast<uint32_t>(u[0]) | static_cast<uint32_t>(u[1]) << 8 |
+                       static_cast<uint32_t>(u[2]) << 16 | 0xff000000u;
+    std::memcpy(o, &v, 4);
+  } else {
+    std::memcpy(o, u, Unit);
+  }
+}
+
+template <int Unit, int Stride>
+bool RleDecode(const uint8_t* in, size_t inSize, uint8_t* out, size_t count) {
   size_t pos = 0;
   size_t done = 0;
   while (pos < inSize) {
@@ -197,35 +245,42 @@ bool PpsRleDecode(const uint8_t* in, size_t inSize, uint8_t* out, size_t count, 
       n |= static_cast<size_t>(in[pos++]) << 6;
     }
     if (n > count - done) return false;
+    uint8_t* o = out + done * Stride;
     if (kind == 0 || kind == 2) {
-      if (inSize - pos < static_cast<size_t>(unitSize)) return false;
+      if (inSize - pos < static_cast<size_t>(Unit)) return false;
       const uint8_t* u = in + pos;
-      pos += unitSize;
-      uint8_t* o = out + done * outStride;
-      if (unitSize == 1) {
-        if (outStride == 1) {
-          std::memset(o, *u, n);
-        } else {
-          for (size_t k = 0; k < n; ++k) o[k * outStride] = *u;
-        }
+      pos += Unit;
+      if constexpr (Unit == 1 && Stride == 1) {
+        std::memset(o, *u, n);
       } else {
-        for (size_t k = 0; k < n; ++k) std::memcpy(o + k * outStride, u, unitSize);
+        for (size_t k = 0; k < n; ++k) PutUnit<Unit, Stride>(o + k * Stride, u);
       }
     } else {
-      const size_t bytes = n * unitSize;
+      const size_t bytes = n * Unit;
       if (inSize - pos < bytes) return false;
       const uint8_t* u = in + pos;
       pos += bytes;
-      uint8_t* o = out + done * outStride;
-      if (outStride == unitSize) {
+      if constexpr (Unit == Stride) {
         std::memcpy(o, u, bytes);
       } else {
-        for (size_t k = 0; k < n; ++k) std::memcpy(o + k * outStride, u + k * unitSize, unitSize);
+        for (size_t k = 0; k < n; ++k) PutUnit<Unit, Stride>(o + k * Stride, u + k * Unit);
       }
     }
     done += n;
   }
   return done == count;
+}
+
+}  // namespace
+
+bool PpsRleDecode(const uint8_t* in, size_t inSize, uint8_t* out, size_t count, int unitSize,
+                  int outStride) {
+  if (unitSize == 3 && outStride == 4) return RleDecode<3, 4>(in, inSize, out, count);
+  if (unitSize == 3 && outStride == 3) return RleDecode<3, 3>(in, inSize, out, count);
+  if (unitSize == 1 && outStride == 1) return RleDecode<1, 1>(in, inSize, out, count);
+  if (unitSize == 1 && outStride == 2) return RleDecode<1, 2>(in, inSize, out, count);
+  if (unitSize == 1 && outStride == 4) return RleDecode<1, 4>(in, inSize, out, count);
+  return false;
 }
 
 bool PpsImage::DecodeFrame(const uint8_t* data, size_t dataSize, const uint8_t* prev, uint8_t* out,
@@ -257,20 +312,22 @@ bool PpsImage::DecodeFrame(const uint8_t* data, size_t dataSize, const uint8_t* 
       }
       const bool rleB = mode == kPpsRle;
       if (!alpha && frame.sizeB != 0) return false;
-      std::vector<uint8_t> scratch;
       const uint8_t* planeA = data;
       const uint8_t* planeB = data + frame.sizeA;
       if (palette) {
-        if (!DecodePlane(rleA, planeA, frame.sizeA, out, n, 1, pixelBytes, scratch)) return false;
-        if (alpha && !DecodePlane(rleB, planeB, frame.sizeB, out + 1, n, 1, 2, scratch)) {
+        if (!DecodePlane(rleA, planeA, frame.sizeA, out, n, 1, pixelBytes)) return false;
+        if (alpha && !DecodePlane(rleB, planeB, frame.sizeB, out + 1, n, 1, 2)) {
           return false;
         }
       } else {
-        if (!DecodePlane(rleA, planeA, frame.sizeA, out, n, 3, 4, scratch)) return false;
-        if (alpha) {
-          if (!DecodePlane(rleB, planeB, frame.sizeB, out + 3, n, 1, 4, scratch)) return false;
-        } else {
-          for (uint32_t i = 0; i < n; ++i) out[static_cast<size_t>(i) * 4 + 3] = 255;
+        if (alpha && !rleA && !rleB) {
+          if (!DecodeZlibPixels(planeA, frame.sizeA, planeB, frame.sizeB, out, n)) return false;
+          break;
+        }
+        if (!DecodePlane(rleA, planeA, frame.sizeA, out, n, 3, 4)) return false;
+        // The colour plane wrote alpha 255 into every pixel; an alpha plane replaces it.
+        if (alpha && !DecodePlane(rleB, planeB, frame.sizeB, out + 3, n, 1, 4)) {
+          return false;
         }
       }
       break;
@@ -355,8 +412,11 @@ uint32_t PpsImage::Parse(const uint8_t* data, size_t size, ImageData* out, std::
   }
   if (h.flags & kImageDelays) img.delays = std::make_unique<uint32_t[]>(h.frameCount);
 
-  // Zero-filled: frames stored without data (mode 2) decode as zero pixels.
-  img.pixels = std::make_unique<uint8_t[]>(std::max<uint32_t>(h.decodedSize, 1));
+  // Every other mode writes each byte of every frame; frames stored without data (mode 2)
+  // decode as zero pixels.
+  const size_t blockSize = std::max<uint32_t>(h.decodedSize, 1);
+  img.pixels = h.mode == kPpsEmpty ? std::make_unique<uint8_t[]>(blockSize)
+                                   : std::make_unique_for_overwrite<uint8_t[]>(blockSize);
   const uint32_t expectFlags = (palette ? kPpsFramePalette : 0) | (alpha ? kPpsFrameAlpha : 0);
   uint8_t* prev = nullptr;
   for (uint32_t i = 0; i < h.frameCount; ++i) {

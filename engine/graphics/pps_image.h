@@ -94,8 +94,9 @@ inline std::vector<uint8_t> WritePps(const ImageData& image, int mode = kPpsSmal
 // alpha planes).
 std::vector<uint8_t> PpsRleEncode(const uint8_t* units, size_t count, int unitSize);
 // Decodes a run-length plane of inSize bytes into exactly count units, placing unit i at
-// out + i * outStride. Returns false when the tokens run past the input or describe more or
-// fewer units than count.
+// out + i * outStride (unit and stride: 3 and 3, 3 and 4, 1 and 1, 2 or 4). Colour triplets placed
+// 4 bytes apart become whole pixels with alpha 255. Returns false when the tokens run past the
+// input or describe more or fewer units than count.
 bool PpsRleDecode(const uint8_t* in, size_t inSize, uint8_t* out, size_t count, int unitSize,
                   int outStride);
 

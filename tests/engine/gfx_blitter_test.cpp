@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/graphics/blitter.h"
@@ -192,6 +194,45 @@ TEST(Blitter, RightAngleRotationsOf3x3) {
       }
     }
     EXPECT_EQ(canvas.CountNot(0xff000000) <= 6, true);
+  }
+}
+
+// The nearest rotation written out pixel by pixel, as a reference for the blitter's row spans.
+Canvas ReferenceRotation(const ImageData& img, int cx, int cy, double angle, int size) {
+  Canvas c(size, size, 0);
+  const double rad = angle * 0.01745327777777778;
+  const int64_t cs = angle == 90 || angle == 270 ? 0 : static_cast<int64_t>(std::cos(rad) * 1024);
+  const int64_t sn = angle == 90    ? 1024
+                     : angle == 270 ? -1024
+                                    : static_cast<int64_t>(std::sin(rad) * 1024);
+  const int w = img.width, h = img.height;
+  const int64_t r = static_cast<int64_t>(std::sqrt(w * 0.5 * w * 0.5 + h * 0.5 * h * 0.5));
+  for (int64_t j = 0; j < 2 * r; ++j) {
+    for (int64_t i = 0; i < 2 * r; ++i) {
+      const int64_t u = i - r, v = j - r;
+      const int64_t sx = ((u * cs - v * sn) >> 10) + (w + 1) / 2;
+      const int64_t sy = (h + 1) / 2 - ((-u * sn - v * cs) >> 10);
+      const int64_t dx = cx - r + i, dy = cy - r + j;
+      if (sx < 0 || sy < 0 || sx >= w || sy >= h || dx < 0 || dy < 0 || dx >= size || dy >= size) {
+        continue;
+      }
+      std::memcpy(&c.px[(dy * size + dx) * 4], &img.pixels[(sy * w + sx) * 4], 4);
+    }
+  }
+  return c;
+}
+
+TEST(Blitter, RotatedRowsMatchThePixelByPixelRotation) {
+  for (int w : {7, 16}) {
+    ImageData img = TrueColor(w, 5, {}, engine::kImageTransparent);
+    for (int i = 0; i < w * 5; ++i) gfxtest::PutArgb(&img.pixels[i * 4], 0xff000000u | (i + 1));
+    for (double angle = 0.5; angle < 360; angle += 7.25) {
+      SCOPED_TRACE(std::to_string(w) + " at " + std::to_string(angle));
+      Canvas got(30, 30, 0);
+      Draw(got, At(14, 13, w, 5, angle), img);
+      const Canvas want = ReferenceRotation(img, 14, 13, angle, 30);
+      ASSERT_EQ(got.px, want.px);
+    }
   }
 }
 
