@@ -5,6 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/log.h"
 
 namespace engine {
@@ -178,13 +182,60 @@ struct InvertOp {
 inline uint32_t FastAlpha(uint32_t s, uint32_t d) {
   const uint32_t a = s >> 24;
   const uint32_t da = d >> 24;
-  const uint32_t ia = 255 - a;
-  const uint32_t rb = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * ia) >> 8) & 0xff00ffu;
-  const uint32_t g = (((s & 0xff00u) * a + (d & 0xff00u) * ia) >> 8) & 0xff00u;
+  // Blue, red, green and alpha spread into the four 16-bit lanes of a 64-bit word.
+  auto spread = [](uint32_t x) {
+    return static_cast<uint64_t>(x & 0x00ff00ffu) | static_cast<uint64_t>(x & 0xff00ff00u) << 24;
+  };
+  const uint64_t sum = (spread(s) * a + spread(d) * (255 - a)) >> 8;
+  const uint32_t rb = static_cast<uint32_t>(sum) & 0x00ff00ffu;
+  const uint32_t g = static_cast<uint32_t>(sum >> 24) & 0xff00u;
   const uint32_t blended = rb | g | (da > a ? da : a) << 24;
   const uint32_t drawn = da == 0 ? s : blended;
   return a == 0 ? d : drawn;
 }
+
+#if defined(__SSE2__)
+// FastAlpha for a row of n pixels, four at a time.
+void FastAlphaRow(uint8_t* d, const uint8_t* s, int64_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const __m128i c255 = _mm_set1_epi16(255);
+  int64_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k * 4));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k * 4));
+    const __m128i sZero = _mm_cmpeq_epi32(_mm_and_si128(sv, alphaMask), zero);
+    const __m128i dZero = _mm_cmpeq_epi32(_mm_and_si128(dv, alphaMask), zero);
+    // Each pixel's alpha in all four of its 16-bit lanes.
+    const __m128i a32 = _mm_srli_epi32(sv, 24);
+    const __m128i a16 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+    const __m128i aLo = _mm_unpacklo_epi32(a16, a16);
+    const __m128i aHi = _mm_unpackhi_epi32(a16, a16);
+    // (S a + D (255 - a)) >> 8 per channel; every sum fits 16 bits unsigned.
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), aLo),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c255, aLo))),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), aHi),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c255, aHi))),
+        8);
+    const __m128i maxAlpha = _mm_and_si128(_mm_max_epu8(sv, dv), alphaMask);
+    const __m128i blended =
+        _mm_or_si128(_mm_andnot_si128(alphaMask, _mm_packus_epi16(lo, hi)), maxAlpha);
+    __m128i out = _mm_or_si128(_mm_and_si128(dZero, sv), _mm_andnot_si128(dZero, blended));
+    out = _mm_or_si128(_mm_and_si128(sZero, dv), _mm_andnot_si128(sZero, out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * 4), out);
+  }
+  for (; k < n; ++k) {
+    uint32_t sv, dv;
+    std::memcpy(&sv, s + k * 4, 4);
+    std::memcpy(&dv, d + k * 4, 4);
+    dv = FastAlpha(sv, dv);
+    std::memcpy(d + k * 4, &dv, 4);
+  }
+}
+#endif
 
 // Keyed copy of a true-colour pixel at full opacity without a matte colour.
 inline uint32_t FastKeyed(uint32_t s, uint32_t d) {
@@ -202,6 +253,20 @@ struct FastOp {
   }
 };
 using FastAlphaOp = FastOp<FastAlpha>;
+
+// FastAlpha for scattered pixels (rotation), where a branch pays: the transparent pixels of a
+// sprite leave the destination alone without reading it.
+struct FastAlphaPixelOp {
+  void operator()(uint8_t* d, const uint8_t* sp) const {
+    uint32_t s;
+    std::memcpy(&s, sp, 4);
+    if ((s >> 24) == 0) return;
+    uint32_t dst;
+    std::memcpy(&dst, d, 4);
+    dst = FastAlpha(s, dst);
+    std::memcpy(d, &dst, 4);
+  }
+};
 using FastKeyedOp = FastOp<FastKeyed>;
 
 // Unrotated placement: source pixel (i, j) of the part lands on (ox + i, oy + j).
@@ -233,6 +298,12 @@ void UnrotatedRows32(const BlitSurface& dst, const BlitRect& clip, const Source&
   for (int64_t y = y0; y < y1; ++y) {
     uint8_t* __restrict d = dst.pixels + (y * dst.width + x0) * 4;
     const uint8_t* __restrict s = src.At(x0 - ox, y - oy);
+#if defined(__SSE2__)
+    if constexpr (Fn == FastAlpha) {
+      FastAlphaRow(d, s, n);
+      continue;
+    }
+#endif
     for (int64_t k = 0; k < n; ++k) {
       uint32_t sv, dv;
       std::memcpy(&sv, s + k * 4, 4);
@@ -322,8 +393,17 @@ void RotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& src
       ax = ax0, ay = ay0;
     }
     uint8_t* d = dst.pixels + ((oy + j) * dst.width + ox + q.i0 + from) * 4;
-    for (int64_t k = from; k < to; ++k, d += 4, ax += c, ay -= s) {
-      if (exact || inside(ax, ay)) op(d, src.At((ax >> 10) + hw, hh - (ay >> 10)));
+    if (exact) {
+      // The source offset of (sx, sy), with the constant terms taken out of the loop.
+      const int64_t pitch = src.stride * src.bpp;
+      const int64_t centre = (hh - src.offY) * pitch + (hw - src.offX) * src.bpp;
+      for (int64_t k = from; k < to; ++k, d += 4, ax += c, ay -= s) {
+        op(d, src.data + (centre - (ay >> 10) * pitch + (ax >> 10) * src.bpp));
+      }
+    } else {
+      for (int64_t k = from; k < to; ++k, d += 4, ax += c, ay -= s) {
+        if (inside(ax, ay)) op(d, src.At((ax >> 10) + hw, hh - (ay >> 10)));
+      }
     }
   }
 }
@@ -681,7 +761,7 @@ void BlitImage(const BlitSurface& surface, BlitParams& params, const ImageData& 
         if (unrotated) {
           UnrotatedRows32<FastAlpha>(surface, clip, src, ox, oy);
         } else {
-          RotatedLoop(surface, clip, src, ox, oy, params.angle, FastAlphaOp{});
+          RotatedLoop(surface, clip, src, ox, oy, params.angle, FastAlphaPixelOp{});
         }
       } else if (unrotated && (params.style & STYLE_INSIDE)) {
         UnrotatedLoop(surface, clip, src, ox, oy, InsideOp<Fetch>{rules, fetch});

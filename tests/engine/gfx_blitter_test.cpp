@@ -111,6 +111,28 @@ TEST(Blitter, PixelRulesOfTrueColourPictures) {
   }
 }
 
+TEST(Blitter, WholeRowsBlendAsSinglePixelsDo) {
+  // Rows are blended several pixels at a time; every pixel must come out as it does alone.
+  const uint32_t src[] = {0xffffffff, 0x80ff0000, 0x00123456, 0x01ffffff, 0xfe000000, 0x80102030,
+                          0xff010203, 0x7f7f7f7f, 0x00000000, 0xc0a0b0c0, 0x40ffffff};
+  const uint32_t dst[] = {0xff000000, 0xff404040, 0xffabcdef, 0x00ffffff, 0x80ffffff, 0x00000000,
+                          0x10203040, 0xff7f7f7f, 0x12345678, 0xfe010203, 0x01020304};
+  constexpr int n = 11;
+  ImageData row = TrueColor(n, 1, {}, engine::kImageAlpha);
+  Canvas whole(n, 1);
+  for (int i = 0; i < n; ++i) {
+    gfxtest::PutArgb(&row.pixels[i * 4], src[i]);
+    gfxtest::PutArgb(&whole.px[i * 4], dst[i]);
+  }
+  Draw(whole, At(n / 2 + 1, 1, n, 1), row);
+  for (int i = 0; i < n; ++i) {
+    ImageData one = TrueColor(1, 1, {src[i]}, engine::kImageAlpha);
+    Canvas single(1, 1, dst[i]);
+    Draw(single, At(1, 1, 1, 1), one);
+    EXPECT_EQ(whole.At(i, 0), single.At(0, 0)) << i;
+  }
+}
+
 TEST(Blitter, InsideBlendOnlyOverOpaqueDestination) {
   ImageData img = TrueColor(2, 1, {0xffffffff, 0xffffffff}, engine::kImageAlpha);
   Canvas c(2, 1);
