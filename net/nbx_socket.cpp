@@ -1,0 +1,592 @@
+#include "net/nbx_socket.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace {
+
+std::atomic<uint32_t> g_connectionToken{0};
+
+// Counts one running send for the length of a call.
+class ActiveSend {
+ public:
+  explicit ActiveSend(std::atomic<int>& count) : count_(count) { count_.fetch_add(1); }
+  ~ActiveSend() { count_.fetch_sub(1); }
+
+ private:
+  std::atomic<int>& count_;
+};
+
+// How long Create waits for the worker to answer the ready ping.
+constexpr uint32_t kReadyWaitMs = 5000;
+// How long a blocked send waits for the socket to take bytes again.
+constexpr uint32_t kWritableWaitMs = 1000;
+
+}  // namespace
+
+std::string NbxReplyText(const NbxMessage& message) {
+  if (!message.data || message.length == 0) return {};
+  const char* p = reinterpret_cast<const char*>(message.data.get());
+  return std::string(p, strnlen(p, message.length));
+}
+
+uint32_t NextConnectionToken() {
+  uint32_t token;
+  do {
+    token = g_connectionToken.fetch_add(1) + 1;
+  } while (token == 0);
+  return token;
+}
+
+std::string MakePeerKey(const char* host, int port) {
+  return std::string(host ? host : "") + ":" + std::to_string(port);
+}
+
+int ResolveAddress(const char* host, int port, plat::Endpoint* out) {
+  uint32_t address = 0;
+  if (!plat::ResolveIPv4(host ? host : "", address)) return 0;
+  out->address = address;
+  out->port = static_cast<uint16_t>(port);
+  return 1;
+}
+
+// --- peer context ---------------------------------------------------------------------------
+
+NbxPeerContext::NbxPeerContext(NbxSocket& o, int maxChunk)
+    : owner(o), reassembler(*this), reader(*this, maxChunk) {}
+
+void NbxPeerContext::DeliverPush(const uint8_t* message, size_t n) {
+  owner.DeliverPush(message, n, *this);
+}
+
+void NbxPeerContext::DeliverReply(const uint8_t* message, size_t n) {
+  owner.DeliverReply(message, n, *this);
+}
+
+int32_t NbxPeerContext::RouteSocket() {
+  return owner.GetSocket();
+}
+
+uint32_t NbxPeerContext::RouteToken() {
+  return owner.GetToken();
+}
+
+int NbxPeerContext::DispatchFrame(const uint8_t* frame, uint32_t n) {
+  return owner.DispatchFrame(frame, n, *this);
+}
+
+// --- socket ---------------------------------------------------------------------------------
+
+NbxSocket::NbxSocket(const uint8_t* key, int keyBits, uint32_t cryptFlags, uint32_t zipFlags,
+                     int crcFlag, int maxChunk)
+    : key_(key),
+      keyBits_(keyBits),
+      cryptFlags_(cryptFlags),
+      zipFlags_(zipFlags),
+      crcFlag_(crcFlag),
+      maxChunk_(maxChunk) {}
+
+NbxSocket::~NbxSocket() {
+  Close();
+}
+
+int NbxSocket::GetSocket() const {
+  return socket_.Fd();
+}
+
+bool NbxSocket::IsConnected() const {
+  return socket_.Valid() && !peerLost_.load() && socket_.IsConnected();
+}
+
+int NbxSocket::SetCipherKey(const uint8_t* key, int keyBits, uint32_t cryptFlags,
+                            uint32_t zipFlags) {
+  key_ = key;
+  keyBits_ = keyBits;
+  cryptFlags_ = cryptFlags;
+  zipFlags_ = zipFlags;
+  return 1;
+}
+
+int NbxSocket::Connect(const char* host, int port, int connectTimeoutSec,
+                       plat::WindowId notifyWindow, plat::ThreadId notifyThread, int mode,
+                       const void* greeting, int greetingLength, uint32_t waitMs) {
+  return Create(CreateSocket(), notifyWindow, notifyThread, mode, greeting, greetingLength, waitMs,
+                host, port, connectTimeoutSec, false);
+}
+
+int NbxSocket::Attach(plat::Socket socket, plat::WindowId notifyWindow, plat::ThreadId notifyThread,
+                      int mode, const void* greeting, int greetingLength, uint32_t waitMs,
+                      const char* host, int port, int connectTimeoutSec) {
+  return Create(std::move(socket), notifyWindow, notifyThread, mode, greeting, greetingLength,
+                waitMs, host, port, connectTimeoutSec, true);
+}
+
+plat::Socket NbxSocket::CreateSocket() {
+  return plat::Socket::OpenTcp();
+}
+
+int NbxSocket::Create(plat::Socket socket, plat::WindowId notifyWindow, plat::ThreadId notifyThread,
+                      int mode, const void* greeting, int greetingLength, uint32_t waitMs,
+                      const char* host, int port, int connectTimeoutSec, bool alreadyConnected) {
+  // A connection still running is ended first: one socket, one worker at a time.
+  Close();
+  mode_ = mode;
+  notifyWindow_ = notifyWindow;
+  notifyThread_ = notifyThread;
+  quitEvent_.Reset();
+  writableEvent_.Reset();
+  readyEvent_.Reset();
+  setupFailed_ = false;
+  peerLost_ = false;
+  socket_ = std::move(socket);
+  SetToken(NextConnectionToken());
+
+  bool ok = socket_.Valid() && ConnectSocket(host, port, connectTimeoutSec, alreadyConnected);
+  // One small request and one reply at a time: no waiting for more bytes to fill a segment.
+  if (ok) socket_.SetNoDelay(true);
+  ok = ok && AddContext(host, port);
+  ok = ok && (mode_ != 0 || SendGreeting(greeting, greetingLength));
+  ok = ok && worker_.Start([this] { ThreadMain(); });
+  ok = ok && WaitThreadReady(worker_.Id());
+  ok = ok && (mode_ == 0 || WaitContextEvent(waitMs, host, port));
+  if (!ok) {
+    Close();
+    return 0;
+  }
+  return 1;
+}
+
+int NbxSocket::ConnectSocket(const char* host, int port, int timeoutSec, bool alreadyConnected) {
+  if (alreadyConnected) return 1;
+  plat::Endpoint peer;
+  if (!ResolveAddress(host, port, &peer)) return 0;
+  int timeoutMs = timeoutSec > 0 ? timeoutSec * 1000 : 0;
+  return socket_.ConnectWithTimeout(peer, timeoutMs) == plat::NetError::None ? 1 : 0;
+}
+
+int NbxSocket::BindSocket(const char* host, int port) {
+  plat::Endpoint local;
+  if (!ResolveAddress(host, port, &local)) return 0;
+  return socket_.Bind(local) == plat::NetError::None ? 1 : 0;
+}
+
+bool NbxSocket::CreateNotifyWindow() {
+  window_ = plat::MakeWindow([this](plat::Message& msg) -> intptr_t {
+    if (msg.code == WM_NBX_SOCKET) {
+      OnSocketNotice(static_cast<uint32_t>(msg.l));
+      return 0;
+    }
+    return plat::DefaultHandler(msg);
+  });
+  return window_ != 0;
+}
+
+void NbxSocket::ThreadMain() {
+  if (!CreateNotifyWindow()) {
+    setupFailed_ = true;
+    readyEvent_.Set();
+    return;
+  }
+  plat::SetThreadHandler([this](plat::Message& msg) {
+    if (msg.code == WM_NBX_READY) readyEvent_.Set();
+  });
+  poller_ = std::make_unique<plat::SocketPoller>(
+      socket_, plat::SocketPoller::PostTo(window_, WM_NBX_SOCKET),
+      plat::kSocketRead | plat::kSocketWrite | plat::kSocketClose);
+  if (!poller_->Start()) {
+    setupFailed_ = true;
+    readyEvent_.Set();
+  } else {
+    activePoller_ = poller_.get();
+    // Close posts the quit message only once this thread has a queue; a quit that came
+    // before it is seen here.
+    if (!quitEvent_.IsSet()) plat::RunLoop();
+  }
+  plat::RemoveWindow(window_);
+  window_ = 0;
+}
+
+int NbxSocket::WaitThreadReady(plat::ThreadId thread) {
+  // The ping can only be queued once the worker has its queue.
+  for (int tries = 0; !plat::PostToThread(thread, WM_NBX_READY); ++tries) {
+    if (tries >= 50 || quitEvent_.Wait(100)) return 0;
+  }
+  // The worker answers only after its window and poller are in place.
+  if (!readyEvent_.Wait(kReadyWaitMs)) return 0;
+  return setupFailed_ ? 0 : 1;
+}
+
+int NbxSocket::WaitContextEvent(uint32_t waitMs, const char* host, int port) {
+  std::shared_ptr<NbxPeerContext> context = FindContext(host, port, nullptr);
+  if (!context) return 0;
+  if (!context->event.Wait(waitMs)) return 0;
+  context->event.Reset();
+  return peerLost_ ? 0 : 1;
+}
+
+int NbxSocket::OnFirstData(NbxPeerContext& context) {
+  if (mode_ == 0) return 0;
+  context.event.Set();
+  return 1;
+}
+
+void NbxSocket::Close() {
+  quitEvent_.Set();
+  CancelContexts();
+  if (worker_.Id() != 0) {
+    // Fails only when the worker has no queue (not yet, or no more): it then sees the quit
+    // event itself.
+    plat::PostToThread(worker_.Id(), plat::kMsgQuit);
+    worker_.Join();
+  }
+  // Sends still running were woken by the quit event; none of them may outlive the socket.
+  while (activeSends_.load() > 0) plat::SleepMs(1);
+  activePoller_ = nullptr;
+  if (poller_) {
+    poller_->Stop();
+    poller_.reset();
+  }
+  socket_.Close();
+  SetToken(0);
+  writableEvent_.Reset();
+  readyEvent_.Reset();
+  totalBytes_ = 0;
+  readCount_ = 0;
+  ClearContexts();
+}
+
+// --- contexts -------------------------------------------------------------------------------
+
+void NbxSocket::CancelContexts() {
+  std::lock_guard lock(socketLock_);
+  for (auto& [key, context] : peers_) context->cancelCount.fetch_add(1);
+}
+
+void NbxSocket::ClearContexts() {
+  std::lock_guard lock(socketLock_);
+  peers_.clear();
+}
+
+int NbxSocket::AddContext(const char* host, int port) {
+  auto context = std::make_shared<NbxPeerContext>(*this, maxChunk_);
+  std::lock_guard lock(socketLock_);
+  peers_[MakePeerKey(host, port)] = std::move(context);
+  return 1;
+}
+
+std::shared_ptr<NbxPeerContext> NbxSocket::FindContext(const char* host, int port,
+                                                       std::string* key) {
+  std::string k = MakePeerKey(host, port);
+  std::lock_guard lock(socketLock_);
+  auto it = peers_.find(k);
+  if (it == peers_.end()) return nullptr;
+  if (key) *key = k;
+  return it->second;
+}
+
+std::shared_ptr<NbxPeerContext> NbxSocket::FirstContext(std::string* key) {
+  std::lock_guard lock(socketLock_);
+  if (peers_.empty()) return nullptr;
+  if (key) *key = peers_.begin()->first;
+  return peers_.begin()->second;
+}
+
+void NbxSocket::SetContext(const char* host, int port, std::shared_ptr<NbxPeerContext> context) {
+  std::lock_guard lock(socketLock_);
+  peers_[MakePeerKey(host, port)] = std::move(context);
+}
+
+// --- sending --------------------------------------------------------------------------------
+
+ptrdiff_t NbxSocket::SendTo(const void* buffer, size_t length, plat::NetError* error) {
+  if (plat::SocketPoller* poller = activePoller_.load()) return poller->Send(buffer, length, error);
+  return socket_.Send(buffer, length, error);
+}
+
+ptrdiff_t NbxSocket::RecvFrom(void* buffer, size_t length, plat::NetError* error) {
+  if (plat::SocketPoller* poller = activePoller_.load())
+    return poller->Receive(buffer, length, error);
+  return socket_.Receive(buffer, length, error);
+}
+
+size_t NbxSocket::SendAll(const uint8_t* data, size_t n) {
+  size_t sent = 0;
+  while (sent < n) {
+    plat::NetError error = plat::NetError::None;
+    ptrdiff_t r = SendTo(data + sent, n - sent, &error);
+    if (r > 0) {
+      sent += static_cast<size_t>(r);
+      continue;
+    }
+    if (r < 0 && error == plat::NetError::WouldBlock) {
+      if (plat::WaitEither(quitEvent_, writableEvent_, kWritableWaitMs) == 1) continue;
+    }
+    break;
+  }
+  return sent;
+}
+
+int NbxSocket::SendGreeting(const void* data, int n) {
+  if (!socket_.Valid() || !socket_.IsConnected() || n < 0) return 0;
+  std::vector<uint8_t> out(4 + static_cast<size_t>(n));
+  NbxStore32(out.data(), static_cast<uint32_t>(n));
+  if (n > 0) std::memcpy(out.data() + 4, data, static_cast<size_t>(n));
+  return SendAll(out.data(), out.size()) == out.size() ? 1 : 0;
+}
+
+int NbxSocket::SendFragments(NbxPeerContext& context, const NbxBuffer& chunks, uint32_t messageId,
+                             bool replyWanted, int crcFlag) {
+  if (context.cancelCount.load() > 0 || !socket_.Valid() || !IsConnected()) return 0;
+  context.lastSentId = messageId;
+  if (replyWanted) context.reassembler.ExpectReply(messageId);
+  bool anySent = false;
+  bool broken = false;
+  int frames = context.writer.WriteFrames(chunks.GetData(), chunks.GetSize(), messageId,
+                                          replyWanted, crcFlag == 1 || crcFlag_ != 0,
+                                          [&](const uint8_t* frame, size_t size) {
+                                            size_t sent = SendAll(frame, size);
+                                            if (sent > 0) anySent = true;
+                                            if (sent != size && anySent) broken = true;
+                                            return sent == size;
+                                          });
+  if (broken) {
+    // Part of the message is on the stream: the peer can no longer find the next frame.
+    MarkLost();
+    PostLocal(kNbxMsgConnectionError);
+  }
+  return frames > 0 ? 1 : 0;
+}
+
+int NbxSocket::SendRequest(const NbxRouteBlock& route, const NbxMessage& message, NbxMessage* reply,
+                           int* timedOut, uint32_t waitMs, uint32_t cryptFlags, uint32_t zipFlags,
+                           int crcFlag, const char* host, int port, int* connectionLost) {
+  ActiveSend active(activeSends_);
+  if (timedOut) *timedOut = 0;
+  if (connectionLost) *connectionLost = 0;
+  std::shared_ptr<NbxPeerContext> context = FindContext(host, port, nullptr);
+  if (!context) context = FirstContext(nullptr);
+  if (!context || context->cancelCount.load() > 0) return 0;
+  if (peerLost_) {
+    if (connectionLost) *connectionLost = 1;
+    return 0;
+  }
+
+  NbxBuffer chunks;
+  if (!EncodeMessage(message, key_, keyBits_, cryptFlags ? cryptFlags : cryptFlags_,
+                     zipFlags ? zipFlags : zipFlags_, maxChunk_, chunks))
+    return 0;
+
+  const bool wantReply = route.replyWanted != 0;
+  const uint32_t id = context->writer.NextMessageId();
+  {
+    // From now on only the reply to this request is stored.
+    std::lock_guard lock(context->replyLock);
+    context->waitingId = wantReply ? id : 0;
+    context->storedReply.reset();
+    context->storedId = 0;
+    context->event.Reset();
+  }
+  auto stopWaiting = [&] {
+    std::lock_guard lock(context->replyLock);
+    context->waitingId = 0;
+    context->storedReply.reset();
+  };
+  if (!SendFragments(*context, chunks, id, wantReply, crcFlag)) {
+    stopWaiting();
+    if (connectionLost && peerLost_) *connectionLost = 1;
+    return 0;
+  }
+  if (!wantReply) return 1;
+
+  const uint64_t deadline = plat::NowMs() + waitMs;
+  for (;;) {
+    uint64_t now = plat::NowMs();
+    uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
+    if (plat::WaitEither(quitEvent_, context->event, left) != 1) break;
+    std::lock_guard lock(context->replyLock);
+    if (context->storedReply && context->storedId == id) {
+      if (reply) *reply = std::move(*context->storedReply);
+      context->storedReply.reset();
+      context->waitingId = 0;
+      return 1;
+    }
+    if (context->lost) {
+      context->waitingId = 0;
+      if (connectionLost) *connectionLost = 1;
+      return 0;
+    }
+    context->event.Reset();
+  }
+  stopWaiting();
+  if (timedOut) *timedOut = 1;
+  return 0;
+}
+
+// --- receiving (worker thread) --------------------------------------------------------------
+
+void NbxSocket::OnSocketNotice(uint32_t word) {
+  const uint32_t event = plat::SocketNoticeEvent(word);
+  const plat::NetError error = plat::SocketNoticeError(word);
+  if (event & plat::kSocketClose) {
+    if (error == plat::NetError::None)
+      PostClosed();
+    else
+      PostError();
+    return;
+  }
+  if (error != plat::NetError::None) {
+    PostError();
+    return;
+  }
+  if (event & plat::kSocketRead) {
+    if (!OnReadable()) PostError();
+  }
+  if (event & plat::kSocketWrite) OnWritable();
+}
+
+void NbxSocket::OnWritable() {
+  writableEvent_.Set();
+}
+
+int NbxSocket::OnRawData(NbxPeerContext&, const uint8_t*, size_t) {
+  return 0;
+}
+
+size_t NbxSocket::ReceiveAll(NbxPeerContext& context) {
+  size_t total = 0;
+  uint8_t block[4096];
+  const size_t size = std::min(GetRecvBlockSize(), sizeof block);
+  for (;;) {
+    plat::NetError error = plat::NetError::None;
+    ptrdiff_t got = RecvFrom(block, size, &error);
+    if (got <= 0) break;
+    total += static_cast<size_t>(got);
+    if (!OnRawData(context, block, static_cast<size_t>(got)))
+      context.receive.Append(block, static_cast<size_t>(got));
+  }
+  return total;
+}
+
+int NbxSocket::OnReadable() {
+  const uint32_t reads = readCount_.fetch_add(1) + 1;
+  std::shared_ptr<NbxPeerContext> context = FirstContext(nullptr);
+  if (!context) {
+    // Nothing to read into: the bytes are drained so that the poller tells the next ones.
+    uint8_t sink[4096];
+    plat::NetError error;
+    while (RecvFrom(sink, sizeof sink, &error) > 0) {
+    }
+    return 1;
+  }
+  context->receive.Clear();
+  totalBytes_ += ReceiveAll(*context);
+  if (context->receive.GetSize() == 0) return 1;
+  if (reads == 1 && OnFirstData(*context)) {
+    context->receive.Clear();
+    return 1;
+  }
+  int ok = context->reader.Feed(context->receive.GetData(), context->receive.GetSize());
+  context->receive.Clear();
+  return ok;
+}
+
+int NbxSocket::DispatchFrame(const uint8_t* frame, uint32_t n, NbxPeerContext& context) {
+  NbxFrameHeader header = ReadFrameHeader(frame);
+  if (header.kind == kNbxFrameReply) {
+    // A reply to a request that was already answered or given up, late or repeated: the
+    // connection is sound, the bytes are simply not wanted any more.
+    uint32_t expected = 0, index = 0;
+    context.reassembler.GetExpectedReply(&expected, &index);
+    const int32_t id = static_cast<int32_t>(header.messageId);
+    const bool old = expected == 0 || id < static_cast<int32_t>(expected);
+    if (old && id > 0 && static_cast<uint32_t>(id) <= context.lastSentId.load()) return 1;
+  }
+  return context.reassembler.DispatchFrame(frame, n);
+}
+
+void NbxSocket::DeliverPush(const uint8_t* buffer, size_t length, NbxPeerContext&) {
+  std::unique_ptr<NbxRouteBlock> route;
+  std::unique_ptr<NbxMessage> message;
+  if (!DecodeMessage(buffer, length, &route, &message, key_, keyBits_, cryptFlags_, zipFlags_,
+                     maxChunk_))
+    return;
+  PostNet(std::move(route), std::move(message));
+}
+
+void NbxSocket::DeliverReply(const uint8_t* buffer, size_t length, NbxPeerContext& context) {
+  std::unique_ptr<NbxRouteBlock> route;
+  std::unique_ptr<NbxMessage> message;
+  if (!DecodeMessage(buffer, length, &route, &message, key_, keyBits_, cryptFlags_, zipFlags_,
+                     maxChunk_))
+    return;  // nothing stored: the request runs into its time-out
+  std::lock_guard lock(context.replyLock);
+  // Only the reply to the request that waits now is kept; a late one is dropped here.
+  if (context.waitingId == 0 || route->messageId != context.waitingId) return;
+  context.storedReply = std::move(message);
+  context.storedId = route->messageId;
+  context.event.Set();
+}
+
+void NbxSocket::PostNet(std::unique_ptr<NbxRouteBlock> route, std::unique_ptr<NbxMessage> message) {
+  const uint32_t id = message->Id();
+  const uint32_t token = route->token;
+  auto post = [&](bool toWindow, std::unique_ptr<NbxRouteBlock> r, std::unique_ptr<NbxMessage> m) {
+    plat::Message msg(WM_NET_MESSAGE, id, static_cast<intptr_t>(token),
+                      std::make_unique<NbxNetPayload>(NbxNetMessage{std::move(r), std::move(m)}));
+    // A failed post leaves the payload in msg, which frees it here.
+    if (toWindow)
+      plat::Post(notifyWindow_, msg);
+    else
+      plat::PostToThread(notifyThread_, msg);
+  };
+  if (notifyWindow_ && notifyThread_) {
+    // Each receiver frees what it gets: the window has a copy of its own.
+    auto routeCopy = std::make_unique<NbxRouteBlock>(*route);
+    auto messageCopy = std::make_unique<NbxMessage>();
+    CopyMessage(messageCopy.get(), *message);
+    post(true, std::move(routeCopy), std::move(messageCopy));
+    post(false, std::move(route), std::move(message));
+  } else if (notifyWindow_) {
+    post(true, std::move(route), std::move(message));
+  } else if (notifyThread_) {
+    post(false, std::move(route), std::move(message));
+  }
+}
+
+void NbxSocket::PostLocal(uint32_t id) {
+  if (!notifyWindow_ && !notifyThread_) return;
+  auto route = std::make_unique<NbxRouteBlock>();
+  route->socket = GetSocket();
+  route->token = GetToken();
+  auto message = std::make_unique<NbxMessage>();
+  message->header[1] = id;
+  PostNet(std::move(route), std::move(message));
+}
+
+void NbxSocket::MarkLost() {
+  peerLost_ = true;
+  std::vector<std::shared_ptr<NbxPeerContext>> contexts;
+  {
+    std::lock_guard lock(socketLock_);
+    for (auto& [key, context] : peers_) contexts.push_back(context);
+  }
+  // The socket lock and a context's reply lock are never held together.
+  for (auto& context : contexts) {
+    std::lock_guard replyLock(context->replyLock);
+    context->lost = true;
+    context->event.Set();
+  }
+}
+
+void NbxSocket::PostError() {
+  MarkLost();
+  PostLocal(kNbxMsgConnectionError);
+}
+
+void NbxSocket::PostClosed() {
+  MarkLost();
+  PostLocal(kNbxMsgConnectionClosed);
+}
