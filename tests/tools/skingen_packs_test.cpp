@@ -12,6 +12,7 @@
 
 #include "engine/core/res_key.h"
 #include "engine/resources/pack.h"
+#include "engine/resources/resource_module.h"
 #include "platform/text.h"
 #include "tests/tools/skin_fixture.h"
 #include "tools/skingen/generator.h"
@@ -404,6 +405,43 @@ TEST(SkinGenerator, SecondRunGivesTheSameBytes) {
   ExpectSameTree(std::string(QDZV_SKIN_PLATFORM) + "/Share/Image/Character",
                  (temp / "platform/Share/Image/Character").string());
   fs::remove_all(temp);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkinPacks, ResourceModuleRegistersEveryNameInTheClientsOrder) {
+  const skin::Pack order[] = {skin::Pack::Frame,  skin::Pack::Common, skin::Pack::CardMaster,
+                              skin::Pack::Chat,   skin::Pack::Face,   skin::Pack::Faces,
+                              skin::Pack::Female, skin::Pack::Male,   skin::Pack::Wide};
+  engine::ResourceModule module;
+  size_t total = 0;
+  for (skin::Pack pack : order) {
+    const std::string path =
+        std::string(QDZV_SKIN_OUT) + "/skins/" + skin::GbkToUtf8(skin::PackTitle(pack)) + ".qjr";
+    const uint32_t walked = module.AddPackFile(plat::Utf8ToGbk(path).c_str());
+    EXPECT_EQ(walked, ManifestCount(pack)) << path;
+    total += walked;
+  }
+  // A later pack skips keys already known: any shared key would show as a missing record.
+  EXPECT_EQ(module.Count(), total);
+  for (const skin::Item& it : skin::Manifest()) {
+    const std::string name = it.name + it.Ending();
+    const engine::ResKey key = engine::MakeResKey(name.c_str());
+    const engine::ResourceRecord* r = module.FindRecord(key);
+    ASSERT_NE(r, nullptr) << plat::GbkToUtf8(name);
+    EXPECT_EQ(r->type, static_cast<uint32_t>(engine::RSHash(it.Extension())));
+    if (it.kind != skin::Kind::Text) {
+      EXPECT_EQ(r->kind, static_cast<uint32_t>(engine::RSHash(it.Ending())));
+    }
+  }
+  engine::ResourceRecord* card = module.LoadResource(engine::MakeResKey("牌正面98x132.imge"));
+  ASSERT_NE(card, nullptr);
+  skin::Picture p;
+  ASSERT_TRUE(
+      skin::DecodePps(std::vector<uint8_t>(card->data.get(), card->data.get() + card->size), &p));
+  EXPECT_EQ(p.frames, 54);
 }
 
 }  // namespace
