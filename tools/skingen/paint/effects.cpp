@@ -278,7 +278,7 @@ void Bomb(Frame& f) {
     return;
   }
   const double r = 25 + 60 * std::min(1.0, (f.index - 2) / 6.0);
-  const double fade = std::max(0.0, 1.0 - (t - 0.2) * 1.25);
+  const double fade = std::clamp(1.0 - (t - 0.45) * 1.6, 0.0, 1.0);
   cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r);
   cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 0.85, fade);
   cairo_pattern_add_color_stop_rgba(p, 0.35, 1, 0.8, 0.2, fade * 0.95);
@@ -351,7 +351,7 @@ void Rocket(Frame& f) {
     Rng stars(99);
     for (int i = 0; i < 12; ++i) {
       const double a = i * M_PI / 6 + stars.Range(-0.2, 0.2);
-      const double d = 12 + 38 * k;
+      const double d = 12 + 30 * k;
       Sparkle(cr, cx + d * std::cos(a), 50 + d * std::sin(a), 5 + 3 * (1 - k),
               Hex(i % 2 ? 0xFFE27A : 0xFF8A4A, 1 - 0.5 * k));
     }
