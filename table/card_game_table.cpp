@@ -179,36 +179,13 @@ int CardGameTable::CountValues(const int32_t* cards, int n, int32_t* counts, int
   return Rules().CountValues(cards, n, counts, countsLen, wild);
 }
 
-namespace {
-
-// The readings come from the rules object once it offers them.
-template <class R>
-int ReadTypes(R& rules, int chair, const int32_t* cards, int n, CardTypeList& list, int mask) {
-  if constexpr (requires { rules.GetCardTypes(chair, cards, n, list, mask); }) {
-    return rules.GetCardTypes(chair, cards, n, list, mask);
-  } else {
-    return 0;
-  }
-}
-
-template <class R>
-int Beats(const CardTypeRecord& previous, const CardTypeRecord& candidate) {
-  if constexpr (requires { R::CanBeat(previous, candidate); }) {
-    return R::CanBeat(previous, candidate);
-  } else {
-    return 0;
-  }
-}
-
-}  // namespace
-
 int CardGameTable::GetCardTypes(int chair, const int32_t* cards, int n, CardTypeList& list,
                                 int mask) {
-  return ReadTypes(Rules(), chair, cards, n, list, mask);
+  return Rules().GetCardTypes(chair, cards, n, list, mask);
 }
 
 int CardGameTable::CanBeat(const CardTypeRecord& previous, const CardTypeRecord& candidate) {
-  return Beats<cards::CardRules>(previous, candidate);
+  return cards::CardRules::CanBeat(previous, candidate);
 }
 
 void CardGameTable::AppendBidAndDecide(int chair, int gaveUp, int points, int* finished) {

@@ -9,20 +9,6 @@
 
 namespace {
 
-template <class R>
-int ChooseReading(R& rules, const CardTypeRecord& standing, CardTypeList& list) {
-  if constexpr (requires { rules.ChooseBeatingType(standing, list); }) {
-    return rules.ChooseBeatingType(standing, list);
-  } else {
-    return 0;
-  }
-}
-
-template <class R>
-void PickStrongest(R& rules, CardTypeList& list) {
-  if constexpr (requires { rules.PickStrongestType(list); }) rules.PickStrongestType(list);
-}
-
 bool IsRun(int32_t type) {
   return type == CT_STRAIGHT || type == CT_PAIR_STRAIGHT || type == CT_AIRPLANE ||
          type == CT_AIRPLANE_SINGLES || type == CT_AIRPLANE_PAIRS;
@@ -126,7 +112,7 @@ int LandlordTable::CheckThrow(ThrowRequest& request) {
   if (!GetCardTypes(chair, cards, kReadingCards, list, request.w[ThrowRequest::kType])) return 0;
   const TableState& t = *GetTableData();
   if (t.lastChair != -1) {
-    if (!ChooseReading(Rules(), t.lastPlay, list)) return 0;
+    if (!Rules().ChooseBeatingType(t.lastPlay, list)) return 0;
     const CardTypeRecord& chosen = list.readings[0];
     if (!CanBeat(t.lastPlay, chosen)) return 0;
     if (chosen.type == t.lastPlay.type && IsRun(chosen.type) &&
@@ -134,7 +120,7 @@ int LandlordTable::CheckThrow(ThrowRequest& request) {
       return 0;
     }
   } else {
-    PickStrongest(Rules(), list);
+    Rules().PickStrongestType(list);
   }
   // Accepted: the table's own reading replaces what the request carried, and only now does the
   // wildcard bookkeeping move on.
