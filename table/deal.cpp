@@ -241,10 +241,11 @@ void LandlordTable::MakeDeal(int32_t* deck, int cardsInDeck) {
 
 void LandlordTable::Deal() {
   LandlordGameData* gd = GetGameData();
-  throwWait_ = tableset::ReadRoomInt("throwwait", roomId_, 25);
-  crazyMode_ = tableset::ReadRoomInt("CrazyMode", roomId_, 0);
-  razzMode_ = tableset::ReadRoomInt("RazzMode", roomId_, 0);
-  const int makeDeal = tableset::ReadRoomInt("MakeDeal", roomId_, 0);
+  const tableset::IniSnapshot ini;
+  throwWait_ = ini.RoomInt("throwwait", roomId_, 25);
+  crazyMode_ = ini.RoomInt("CrazyMode", roomId_, 0);
+  razzMode_ = ini.RoomInt("RazzMode", roomId_, 0);
+  const int makeDeal = ini.RoomInt("MakeDeal", roomId_, 0);
   for (ChairRecord& r : gd->chairs) r.throwWait = throwWait_;
   gd->table.dealPosition = 0;
   ChooseBanker();

@@ -94,14 +94,14 @@ int LandlordTable::CheckThrow(ThrowRequest& request) {
   const int32_t* cards = request.Cards();
   // Every one of the 64 places counts: a card after an empty place is checked like the others,
   // a card listed twice or not held by the chair refuses the play.
+  bool seen[kReadingCards] = {};
   int valid = 0;
   for (int i = 0; i < kReadingCards; ++i) {
     if (cards[i] == -1) continue;
     const CardRecord* r = FindCardRecord(cards[i]);
     if (r == nullptr || r->owner != chair || r->state != kCardInHand) return 0;
-    for (int j = i + 1; j < kReadingCards; ++j) {
-      if (cards[j] == cards[i]) return 0;
-    }
+    if (cards[i] >= kReadingCards || seen[cards[i]]) return 0;
+    seen[cards[i]] = true;
     ++valid;
   }
   if (valid == 0 || valid != request.w[ThrowRequest::kCount]) return 0;

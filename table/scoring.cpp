@@ -167,12 +167,13 @@ int32_t LandlordTable::DepositBetween(int chair, int32_t amount, int32_t* out) {
 }
 
 int32_t LandlordTable::BaseDepositRule(const int32_t* deposits, int32_t) {
-  int32_t coefficient = tableset::ReadInt("ChangeableBaseDeposit", "Coefficient", 2000);
+  const tableset::IniSnapshot ini;
+  int32_t coefficient = ini.Int("ChangeableBaseDeposit", "Coefficient", 2000);
   if (coefficient < 1) coefficient = 2000;
-  int32_t multiple = tableset::ReadInt("ChangeableBaseDeposit", "Multiple", 100);
+  int32_t multiple = ini.Int("ChangeableBaseDeposit", "Multiple", 100);
   if (multiple < 1) multiple = 100;
-  const int32_t maxBase = tableset::ReadInt("ChangeableBaseDeposit", "MaxBaseDeposit", 409600);
-  const int32_t minBase = tableset::ReadRoomInt("MinChangeableBaseDeposit", roomId_, 10);
+  const int32_t maxBase = ini.Int("ChangeableBaseDeposit", "MaxBaseDeposit", 409600);
+  const int32_t minBase = ini.RoomInt("MinChangeableBaseDeposit", roomId_, 10);
   int32_t m = deposits[0];
   for (int c = 1; c < chairs_; ++c) m = std::min(m, deposits[c]);
   int32_t q = (m < 101 ? 100 : m) / coefficient;

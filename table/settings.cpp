@@ -53,6 +53,24 @@ void ReadMakeDealInfo(int32_t roomId, int32_t out[kMakeDealValues]) {
   }
 }
 
+IniSnapshot::IniSnapshot() {
+  // Large enough for any settings file; a larger one is treated as missing.
+  constexpr size_t kMaxSettingsBytes = 1 << 20;
+  loaded_ = plat::ReadFileBytes(GetIniPath(), text_, kMaxSettingsBytes) == plat::FileStatus::kOk;
+}
+
+int IniSnapshot::Int(const char* section, const char* key, int defaultValue) const {
+  std::string value;
+  if (loaded_ && plat::FindIniValue(text_, section, key, value) && !value.empty()) {
+    return plat::ParseIniInt(value);
+  }
+  return defaultValue;
+}
+
+int IniSnapshot::RoomInt(const char* section, int32_t roomId, int defaultValue) const {
+  return Int(section, RoomKey(roomId).c_str(), defaultValue);
+}
+
 int ReadKickTime() {
   return plat::GetIniInt("SoloAlone", "KickTime", 120, GetKickIniPath());
 }

@@ -25,4 +25,18 @@ void ReadMakeDealInfo(int32_t roomId, int32_t out[kMakeDealValues]);
 // [SoloAlone] KickTime of the second file, 120 by default.
 int ReadKickTime();
 
+// One reading of QdZvSvr.ini for a step that needs several of its values: the file is read
+// once when the snapshot is made, and each value is looked up in that text with the same rules
+// as a single read (a missing file, section or key, or an empty value, gives the default).
+class IniSnapshot {
+ public:
+  IniSnapshot();
+  int Int(const char* section, const char* key, int defaultValue) const;
+  int RoomInt(const char* section, int32_t roomId, int defaultValue) const;
+
+ private:
+  bool loaded_ = false;
+  std::string text_;
+};
+
 }  // namespace tableset
