@@ -86,10 +86,10 @@ int NbxValidateFrame(const uint8_t* frame, uint32_t n, int maxChunk) {
 // --- writer ---------------------------------------------------------------------------------
 
 int NbxFrameWriter::WriteFrames(const uint8_t* chunks, size_t n, uint32_t messageId,
-                                bool replyWanted, bool crc, const Sink& sink) {
+                                bool replyWanted, bool crc, uint32_t kind, const Sink& sink) {
   if (!chunks || !sink) return 0;
   NbxFrameHeader header;
-  header.kind = kNbxFramePush;
+  header.kind = kind;
   header.messageId = messageId;
   header.replyWanted = replyWanted ? 1 : 0;
   NbxBuffer frame;

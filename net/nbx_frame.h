@@ -68,7 +68,13 @@ class NbxFrameWriter {
   // the number of frames, or 0 for a malformed chunk list (a piece longer than what follows,
   // an empty piece, one above 4000 bytes) or a sink that fails.
   int WriteFrames(const uint8_t* chunks, size_t n, uint32_t messageId, bool replyWanted, bool crc,
-                  const Sink& sink);
+                  const Sink& sink) {
+    return WriteFrames(chunks, n, messageId, replyWanted, crc, kNbxFramePush, sink);
+  }
+  // The same with the frame kind given: a server answers with kind 2 frames that carry the
+  // request's message id.
+  int WriteFrames(const uint8_t* chunks, size_t n, uint32_t messageId, bool replyWanted, bool crc,
+                  uint32_t kind, const Sink& sink);
   void Reset();
 
  private:

@@ -1,0 +1,122 @@
+#include "server/server.h"
+
+#include "platform/clock.h"
+
+namespace server {
+namespace {
+
+enum : uint32_t {
+  kMsgAccepted = plat::kMsgApp + 1,
+  kMsgSessionNotice = plat::kMsgApp + 2,
+};
+constexpr uint32_t kSweepTimer = 1;
+constexpr uint32_t kSweepMs = 1000;
+
+}  // namespace
+
+Server::Server(ServerConfig config) : config_(std::move(config)) {}
+
+Server::~Server() {
+  listener_.Stop();
+  sessions_.clear();
+}
+
+bool Server::Open(std::string* error) {
+  uint32_t address = 0;
+  if (!plat::ResolveIPv4(config_.listen, address)) {
+    if (error) *error = "cannot resolve the listen address " + config_.listen;
+    return false;
+  }
+  plat::NetError e = listener_.Open({address, static_cast<uint16_t>(config_.port)});
+  if (e != plat::NetError::None) {
+    if (error)
+      *error = "cannot listen on " + config_.listen + ":" + std::to_string(config_.port) + ": " +
+               plat::NetErrorName(e);
+    return false;
+  }
+  return true;
+}
+
+int Server::Run() {
+  plat::EnsureThreadQueue();
+  thread_ = plat::CurrentThreadId();
+  window_ = plat::MakeWindow([this](plat::Message& m) { return OnMessage(m); });
+  listener_.Start(window_, kMsgAccepted);
+  plat::StartTimer(window_, kSweepTimer, kSweepMs);
+  running_.Set();
+  int code = plat::RunLoop();
+  listener_.Stop();
+  for (auto& [id, s] : sessions_) s->Close("server stopped");
+  sessions_.clear();
+  plat::RemoveWindow(window_);
+  window_ = 0;
+  running_.Reset();
+  return code;
+}
+
+void Server::Stop() {
+  plat::ThreadId t = thread_.load();
+  if (t != 0) plat::PostToThread(t, plat::kMsgQuit, 0);
+}
+
+bool Server::WaitRunning(uint32_t timeoutMs) {
+  return running_.Wait(timeoutMs);
+}
+
+intptr_t Server::OnMessage(plat::Message& m) {
+  switch (m.code) {
+    case kMsgAccepted: {
+      auto socket = m.TakePayloadValue<plat::Socket>();
+      if (!socket) return 0;
+      if (sessions_.size() >= static_cast<size_t>(config_.maxConnections)) return 0;  // closed
+      uint32_t id = nextSession_++;
+      auto s = std::make_unique<Session>(
+          id, std::move(*socket), config_,
+          [this](Session& session, const Request& r) { OnRequest(session, r); },
+          static_cast<int64_t>(plat::NowMs()));
+      if (!s->Start(window_, kMsgSessionNotice)) return 0;
+      sessions_[id] = std::move(s);
+      return 0;
+    }
+    case kMsgSessionNotice: {
+      auto it = sessions_.find(static_cast<uint32_t>(m.w));
+      if (it == sessions_.end()) return 0;
+      it->second->OnNotice(static_cast<uint32_t>(m.l), static_cast<int64_t>(plat::NowMs()));
+      if (it->second->Closed()) {
+        if (onClosed_) onClosed_(*it->second);
+        sessions_.erase(it);
+      }
+      return 0;
+    }
+    case plat::kMsgTimer:
+      if (m.w == kSweepTimer) Sweep();
+      return 0;
+    default:
+      return plat::DefaultHandler(m);
+  }
+}
+
+void Server::Sweep() {
+  int64_t now = static_cast<int64_t>(plat::NowMs());
+  for (auto it = sessions_.begin(); it != sessions_.end();) {
+    it->second->CheckIdle(now);
+    if (it->second->Closed()) {
+      if (onClosed_) onClosed_(*it->second);
+      it = sessions_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Server::OnRequest(Session& s, const Request& r) {
+  auto it = handlers_.find(r.id);
+  if (it != handlers_.end()) {
+    it->second(s, r);
+    return;
+  }
+  // Unknown ids: the answer for an unsupported request when one is awaited, else nothing.
+  s.Reply(r, kReplyUnsupported);
+}
+
+}  // namespace server

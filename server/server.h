@@ -1,0 +1,76 @@
+// The local game server: a listener, the client sessions and the request dispatch, all on one
+// loop thread. Game logic plugs in as request handlers; the ids nobody handles get the protocol's
+// answer for an unsupported request.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/listener.h"
+#include "platform/loop.h"
+#include "platform/sync.h"
+#include "server/server_config.h"
+#include "server/session.h"
+
+namespace server {
+
+// Reply ids of the protocol.
+enum : uint32_t {
+  kReplyOk = 10,
+  kReplyFailed = 1010,
+  kReplyBadParameter = 1011,
+  kReplyExists = 1001,
+  kReplyUnsupported = 10000,
+  kReplyAuthFailed = 210008,
+};
+
+class Server {
+ public:
+  using Handler = std::function<void(Session&, const Request&)>;
+
+  explicit Server(ServerConfig config);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Binds and listens; false with *error set when the address cannot be had.
+  bool Open(std::string* error = nullptr);
+  uint16_t Port() const { return listener_.LocalPort(); }
+
+  // Handlers by request id; set before Run.
+  void Handle(uint32_t requestId, Handler handler) { handlers_[requestId] = std::move(handler); }
+  // Called when a session ends (its binding may need a table's attention).
+  void OnSessionClosed(std::function<void(Session&)> f) { onClosed_ = std::move(f); }
+
+  // Runs the loop on the calling thread until Stop. Returns 0.
+  int Run();
+  // Ends Run from any thread.
+  void Stop();
+  // Waits until Run has its loop ready (tests start Run on a thread).
+  bool WaitRunning(uint32_t timeoutMs);
+
+  // The sessions, for handlers that push to a table (loop thread only).
+  const std::map<uint32_t, std::unique_ptr<Session>>& Sessions() const { return sessions_; }
+  const ServerConfig& Config() const { return config_; }
+
+ private:
+  intptr_t OnMessage(plat::Message& m);
+  void OnRequest(Session& s, const Request& r);
+  void Sweep();
+
+  ServerConfig config_;
+  plat::Listener listener_;
+  std::map<uint32_t, Handler> handlers_;
+  std::function<void(Session&)> onClosed_;
+  std::map<uint32_t, std::unique_ptr<Session>> sessions_;
+  uint32_t nextSession_ = 1;
+  plat::WindowId window_ = 0;
+  std::atomic<plat::ThreadId> thread_{0};
+  plat::Event running_{true};
+};
+
+}  // namespace server

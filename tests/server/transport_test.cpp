@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "server/basic_requests.h"
+#include "server/server.h"
+#include "test_client.h"
+
+namespace {
+
+using servertest::TestClient;
+
+// A server on a free loopback port, run on a thread of its own for one test.
+class ServerFixture : public testing::Test {
+ protected:
+  void Start(server::ServerConfig config = {}) {
+    config.port = 0;
+    server_ = std::make_unique<server::Server>(config);
+    std::string error;
+    ASSERT_TRUE(server_->Open(&error)) << error;
+    server::InstallBasicRequests(*server_);
+    // A test handler: pushes the request's body back as notification 777 after replying.
+    server_->Handle(777, [](server::Session& s, const server::Request& r) {
+      s.Reply(r, server::kReplyOk);
+      s.Push(777, r.body.data(), r.body.size());
+    });
+    thread_ = std::thread([this] { server_->Run(); });
+    ASSERT_TRUE(server_->WaitRunning(3000));
+  }
+  void TearDown() override {
+    if (server_) {
+      server_->Stop();
+      thread_.join();
+    }
+  }
+  uint16_t Port() const { return server_->Port(); }
+  std::unique_ptr<server::Server> server_;
+  std::thread thread_;
+};
+
+TEST_F(ServerFixture, AnswersTheStartupRequests) {
+  Start();
+  TestClient c;
+  ASSERT_TRUE(c.Connect(Port()));
+  auto version = c.Request(201001, {});
+  ASSERT_TRUE(version.has_value());
+  EXPECT_EQ(version->id, 10u);
+  ASSERT_EQ(version->body.size(), 8u);
+  EXPECT_EQ(NbxLoad32(version->body.data()), 14u);
+  EXPECT_EQ(NbxLoad32(version->body.data() + 4), 0u);
+
+  auto config = c.Request(201308, {});
+  ASSERT_TRUE(config.has_value());
+  EXPECT_EQ(config->body, std::vector<uint8_t>(1104, 0));
+
+  auto welfare = c.Request(214010, {});
+  ASSERT_TRUE(welfare.has_value());
+  ASSERT_EQ(welfare->body.size(), 124u);
+  EXPECT_EQ(static_cast<int32_t>(NbxLoad32(welfare->body.data() + 4)), -1);
+  EXPECT_EQ(NbxLoad32(welfare->body.data() + 72), 2u);
+
+  auto unknown = c.Request(240006, {1, 2, 3});
+  ASSERT_TRUE(unknown.has_value());
+  EXPECT_EQ(unknown->id, server::kReplyUnsupported);
+}
+
+TEST_F(ServerFixture, RepliesOnlyWhenTheFrameAsks) {
+  Start();
+  TestClient c;
+  ASSERT_TRUE(c.Connect(Port()));
+  // Neither an unknown id nor a keep-alive sent without the reply flag is answered: a reply the
+  // client did not wait for would break its connection.
+  ASSERT_TRUE(c.Request(250000, {}, false).has_value());
+  ASSERT_TRUE(c.Request(201020, {}, false).has_value());
+  ASSERT_TRUE(c.Request(201001, {}, false).has_value());
+  auto next = c.Request(201001, {});
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->id, 10u);
+  EXPECT_EQ(c.PendingReplies(), 0u);
+  EXPECT_FALSE(c.WaitPush(100).has_value());
+}
+
+TEST_F(ServerFixture, PushesCarryTheirOwnIds) {
+  Start();
+  TestClient c;
+  ASSERT_TRUE(c.Connect(Port()));
+  std::vector<uint8_t> big(3000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i);
+  for (int round = 0; round < 3; ++round) {
+    auto r = c.Request(777, big);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->id, 10u);
+    auto p = c.WaitPush();
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->id, 777u);
+    EXPECT_EQ(p->body, big);
+  }
+}
+
+TEST_F(ServerFixture, ProtocolFaultsCloseTheSession) {
+  server::ServerConfig config;
+  config.greetingSeconds = 1;
+  Start(config);
+
+  TestClient badGreeting;
+  ASSERT_TRUE(badGreeting.Connect(Port(), false));
+  const char wrong[] = "\x15\0\0\0Hello! Game Channel?";
+  ASSERT_TRUE(badGreeting.SendRaw(wrong, 25));
+  EXPECT_TRUE(badGreeting.WaitClosed());
+
+  TestClient silent;
+  ASSERT_TRUE(silent.Connect(Port(), false));
+  EXPECT_TRUE(silent.WaitClosed(4000));  // no greeting within a second
+
+  TestClient replyKind;
+  ASSERT_TRUE(replyKind.Connect(Port()));
+  replyKind.Request(201001, {}, true, 1000, kNbxFrameReply);
+  EXPECT_TRUE(replyKind.WaitClosed());
+
+  uint8_t otherKey[16] = {1, 2, 3};
+  TestClient wrongKey(otherKey);
+  ASSERT_TRUE(wrongKey.Connect(Port()));
+  EXPECT_FALSE(wrongKey.Request(201001, {}, true, 1000).has_value());
+  EXPECT_TRUE(wrongKey.WaitClosed());
+
+  TestClient badLength;
+  ASSERT_TRUE(badLength.Connect(Port()));
+  const uint8_t huge[4] = {0xFF, 0xFF, 0, 0};  // a frame length far beyond any fragment
+  ASSERT_TRUE(badLength.SendRaw(huge, 4));
+  EXPECT_TRUE(badLength.WaitClosed());
+
+  // The server still serves a well-behaved client.
+  TestClient good;
+  ASSERT_TRUE(good.Connect(Port()));
+  EXPECT_TRUE(good.Request(201001, {}).has_value());
+}
+
+TEST_F(ServerFixture, ConnectionsBeyondTheLimitAreClosed) {
+  server::ServerConfig config;
+  config.maxConnections = 2;
+  Start(config);
+  TestClient a, b, c;
+  ASSERT_TRUE(a.Connect(Port()));
+  ASSERT_TRUE(a.Request(201001, {}).has_value());
+  ASSERT_TRUE(b.Connect(Port()));
+  ASSERT_TRUE(b.Request(201001, {}).has_value());
+  ASSERT_TRUE(c.Connect(Port()));
+  EXPECT_TRUE(c.WaitClosed());
+}
+
+}  // namespace
