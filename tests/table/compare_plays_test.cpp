@@ -46,6 +46,8 @@ TEST_F(ComparePlays, ChooseBeatingTypeAcrossTypes) {
       {"9c 9d 9h 9s", "2c 2d 2h 2s", true},            // razz bomb over a bomb
       {"2c 2d 2h 2s", "sj bj", true},                  // rocket over the razz bomb
       {"sj bj", "2c 2d 2h 2s", false},
+      {"sj bj", "9c 9d 9h 9s", false},
+      {"3c 3d 3h 4c 4d 4h 7c 9c", "9c 9d 9h 9s", true},
       {"Ac Ad", "2c 2d", true},  // a pair of 2s (40) over aces (13)
       {"9c 9d 9h 9s", "2c 2d", false},
       {"9c 9d 9h 9s", "Tc Td Th Ts", true},

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-
 #include <cstring>
 #include <thread>
 
 #include "model_fixture.h"
+#include "platform/clock.h"
 #include "table/game_table.h"
 
 namespace {
