@@ -167,6 +167,62 @@ TEST(Blitter, PaletteCoverageAndColours) {
   EXPECT_EQ(c2.At(0, 0), 0xff000000u);
 }
 
+TEST(Blitter, PixelRulesOfPalettePictures) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    uint8_t alpha;
+    uint32_t dst;
+    double opacity;
+    uint32_t matte;
+    uint32_t style;
+    uint32_t expect;
+  };
+  // Palette colour 0xc8c8c8 (200 in each channel).
+  const Case cases[] = {
+      {"keyed copy", 0, 0, 0x00000000, 1, kNoColor, 0, 0xffc8c8c8},
+      {"keyed copy at half", 0, 0, 0xff000000, 0.5, kNoColor, 0,
+       0xff000000 | ((200 * 127 >> 8) * 0x010101u)},
+      {"alpha blend", engine::kImageAlpha, 128, 0xff000000, 1, kNoColor, 0,
+       0xff000000 | ((200 * 128 >> 8) * 0x010101u)},
+      {"alpha blend at half", engine::kImageAlpha, 255, 0xff000000, 0.5, kNoColor, 0,
+       0xff000000 | ((200 * ((255 * 127) >> 8) >> 8) * 0x010101u)},
+      {"alpha blend with matte", engine::kImageAlpha, 128, 0xff000000, 1, 0x80ff0000, 0,
+       0xff000000 | ((200 * 128 + 255 * 127) >> 8) | ((200 * 128 >> 8) * 0x010100u)},
+      {"alpha 0 skipped", engine::kImageAlpha, 0, 0xff010203, 1, kNoColor, 0, 0xff010203},
+      {"inside over opaque", engine::kImageAlpha, 255, 0xff000000, 1, kNoColor, blit::STYLE_INSIDE,
+       0xff000000 | ((200 * 255 >> 8) * 0x010101u)},
+      {"inside over translucent", engine::kImageAlpha, 255, 0x80000000, 1, kNoColor,
+       blit::STYLE_INSIDE, 0x80000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImageData img = Palette(1, 1, {0}, {0xc8c8c8}, c.flags, {c.alpha});
+    Canvas canvas(3, 3, c.dst);
+    Draw(canvas, At(2, 2, 1, 1, 0, c.style), img, c.opacity, c.matte);
+    EXPECT_EQ(canvas.At(1, 1), c.expect) << std::hex << canvas.At(1, 1);
+  }
+}
+
+TEST(Blitter, SmoothRotationWeightsSumToOne) {
+  // A uniform opaque picture turned 45 degrees: every drawn pixel has the picture's colour, at
+  // alpha (255 × 255) >> 8 on a transparent destination; nothing lands outside the 2R square.
+  ImageData img = TrueColor(8, 8, {});
+  for (int i = 0; i < 64; ++i) gfxtest::PutArgb(&img.pixels[i * 4], 0xff4080c0);
+  Canvas c(30, 30, 0);
+  Draw(c, At(15, 15, 8, 8, 45, blit::STYLE_SMOOTH_ROTATE), img);
+  int drawn = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      if (c.At(x, y) == 0) continue;
+      ++drawn;
+      EXPECT_EQ(c.At(x, y), 0xfe4080c0u) << x << "," << y;
+      EXPECT_TRUE(x >= 15 - 5 && x < 15 + 5 && y >= 15 - 5 && y < 15 + 5) << x << "," << y;
+    }
+  }
+  EXPECT_GT(drawn, 40);  // about the picture's 64 pixels
+}
+
 TEST(Blitter, PalettePictureWithoutPaletteIsNotDrawn) {
   ImageData img = Palette(1, 1, {0}, {0xffffff});
   img.palette.reset();
@@ -267,6 +323,15 @@ TEST(Blitter, InvertUsesTheRotatedGeometryAtAngleZero) {
   EXPECT_EQ(c.At(10, 8), 0xffefdfcfu);
   EXPECT_EQ(c.At(8, 9), 0xff102030u);  // alpha 0 rows of the fixture
   EXPECT_EQ(c.CountNot(0xff102030), 2);
+
+  // Palette pictures invert where the index is not the colour key.
+  ImageData pal = Palette(3, 3, {0, 1, 0}, {0x000000, 0xffffff}, engine::kImageTransparent);
+  pal.colorKey = 1;
+  Canvas d(20, 20, 0xff102030);
+  Draw(d, At(10, 10, 3, 3, 0, blit::STYLE_INVERT), pal);
+  EXPECT_EQ(d.At(8, 8), 0xffefdfcfu);
+  EXPECT_EQ(d.At(9, 8), 0xff102030u);
+  EXPECT_EQ(d.At(8, 9), 0xffefdfcfu);  // index 0 (zero-filled rows) is not the key
 }
 
 TEST(Blitter, NearestAndSmoothScaling) {

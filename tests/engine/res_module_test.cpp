@@ -244,6 +244,15 @@ TEST_F(ResourceModuleTest, ModuleMessagesAndIdentity) {
   EXPECT_EQ(
       module.OnMessage(engine::kMsgScanResourceDir, reinterpret_cast<uintptr_t>(dir_.c_str()), 0),
       1);
+  PackWriter w;
+  w.AddFile("m.png", Bytes("m"));
+  const std::vector<uint8_t> pack = w.Build();
+  EXPECT_EQ(module.OnMessage(engine::kMsgAddPackMemory, reinterpret_cast<uintptr_t>(pack.data()),
+                             pack.size()),
+            1);
+  EXPECT_EQ(
+      module.OnMessage(engine::kMsgAddPackMemory, reinterpret_cast<uintptr_t>(pack.data()), 0),
+      0);  // a block without its length is refused
   EXPECT_EQ(module.GetID(), 1001u);
   EXPECT_STREQ(module.GetName(), "ResourceModule");
 }
