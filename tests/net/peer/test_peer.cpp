@@ -177,7 +177,10 @@ void TestPeer::Run() {
   cv_.notify_all();
 
   bool ok = true;
-  if (proxy_.type != 0) ok = RunProxy() && proxy_.thenNbx;
+  if (proxy_.type != 0) {
+    ok = RunProxy() && proxy_.thenNbx;
+    if (proxy_.closeAfter) Fin();
+  }
   if (ok && !hello_.empty()) ok = SendBytes(hello_.data(), hello_.size(), false);
   if (ok && expectGreeting_) {
     ok = Fill(4);

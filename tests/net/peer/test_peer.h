@@ -44,6 +44,7 @@ struct ProxyScript {
   std::vector<Bytes> replies;  // sent in turn, one after each request the client makes
   bool byteByByte = true;      // each reply goes out one byte at a time
   bool thenNbx = true;         // after the last reply the connection carries Nbx frames
+  bool closeAfter = false;     // after the last reply the peer closes its side
 };
 
 class TestPeer {
