@@ -123,7 +123,7 @@ uint64_t ObjectModule::ZOrder(double z) {
 ObjectModule::ObjectModule() = default;
 
 ObjectModule::~ObjectModule() {
-  if (eventPool_) Unload();
+  if (eventPool_ || !records_.empty()) Unload();
 }
 
 bool ObjectModule::Load() {
@@ -264,7 +264,7 @@ Entity* ObjectModule::AddObject(std::unique_ptr<Entity> obj, Entity* creator) {
   Record* raw = rec.get();
   records_.emplace(id, std::move(rec));
   {
-    std::lock_guard<std::recursive_mutex> lock(renderLock_);
+    std::lock_guard<plat::RecursiveMutex> lock(renderLock_);
     const Rect r = ScreenRect(raw->copy);
     if (Listable(raw->copy, r)) {
       AddDirty(Intersect(r, view_));
@@ -287,7 +287,7 @@ void ObjectModule::RemoveObject(uint32_t id) {
   std::unique_ptr<Record> rec = std::move(it->second);
   records_.erase(it);
   {
-    std::lock_guard<std::recursive_mutex> lock(renderLock_);
+    std::lock_guard<plat::RecursiveMutex> lock(renderLock_);
     const DrawState& s = rec->object->State();
     if (s.visible && !(s.style & STYLE_UNPICKABLE)) AddDirty(ScreenRect(s));
     TakeOutRender(rec.get());
@@ -321,7 +321,7 @@ void ObjectModule::RefreshObject(Entity* obj) {
   if (!obj) return;
   Record* rec = Find(obj->GetId());
   if (!rec || rec->object.get() != obj) return;
-  std::lock_guard<std::recursive_mutex> lock(renderLock_);
+  std::lock_guard<plat::RecursiveMutex> lock(renderLock_);
   const DrawState& now = obj->State();
   const Rect r = ScreenRect(now);
   const DrawState& old = rec->copy;
@@ -427,7 +427,7 @@ bool ObjectModule::DirtyMeets(const DrawState& s, const Rect& b) const {
 }
 
 void ObjectModule::Relist() {
-  std::lock_guard<std::recursive_mutex> lock(renderLock_);
+  std::lock_guard<plat::RecursiveMutex> lock(renderLock_);
   render_.clear();
   gridCols_ = std::max(1, (view_.Width() + kCellSize - 1) / kCellSize);
   gridRows_ = std::max(1, (view_.Height() + kCellSize - 1) / kCellSize);
@@ -506,7 +506,7 @@ bool ObjectModule::IsRenderOrderValid() {
 }
 
 Entity* ObjectModule::HitTest(int32_t x, int32_t y) {
-  std::lock_guard<std::recursive_mutex> lock(renderLock_);
+  std::lock_guard<plat::RecursiveMutex> lock(renderLock_);
   const int32_t px = x + view_.left;
   const int32_t py = y + view_.top;
   Entity* best = nullptr;
@@ -554,7 +554,7 @@ void ObjectModule::Render() {
   if (dirty_.empty() || minimised_ || !drawPool_) return;
   auto list = std::make_unique<DrawList>();
   {
-    std::lock_guard<std::recursive_mutex> lock(renderLock_);
+    std::lock_guard<plat::RecursiveMutex> lock(renderLock_);
     list->centreX = centreX_;
     list->centreY = centreY_;
     list->pool = drawPool_.get();

@@ -14,6 +14,7 @@
 #include "engine/core/engine_module.h"
 #include "engine/core/rect.h"
 #include "engine/objects/entity.h"
+#include "platform/sync.h"
 
 namespace engine {
 
@@ -167,7 +168,7 @@ class ObjectModule : public EngineModule {
   int32_t gridCols_ = 0;
   int32_t gridRows_ = 0;
   uint64_t renderStamp_ = 0;
-  std::recursive_mutex renderLock_;
+  plat::RecursiveMutex renderLock_;
   std::unique_ptr<BlockPool> eventPool_;
   std::unique_ptr<BlockPool> drawPool_;
   int32_t centreX_ = 0;
