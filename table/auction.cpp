@@ -5,8 +5,8 @@
 #include "table/table_services.h"
 
 int LandlordTable::ChooseBanker() {
-  const int special = tableset::ReadRoomInt("RobotSpecialAuctionMode", roomId_, 0);
-  if (special == 1 && cardMemorySwitch_ == 1 && robotAuctionMode_ == 2) {
+  const int robotOpening = tableset::ReadRoomInt("RobotSpecialAuctionMode", roomId_, 0);
+  if (robotOpening == 1 && cardMemorySwitch_ == 1 && robotAuctionMode_ == 2) {
     for (int c = 0; c < kChairs; ++c) {
       const TableUser* u = seats_[c];
       if (u != nullptr && u->kind != kUserKindRobot) {

@@ -161,7 +161,7 @@ TEST(FlowAuction, CardMemoriesFollowTheDealAndTheAuction) {
   EXPECT_EQ(t.CardMemory(0).bottomList[2], t.BottomCard(2));
 }
 
-TEST(FlowAuction, RobotSpecialModeOpensWithTheFirstHuman) {
+TEST(FlowAuction, RobotAuctionModeOpensWithTheFirstHuman) {
   SettingsFolder folder;
   folder.WriteIni("[RobotSpecialAuctionMode]\n-1=1\n");
   plat::ManualClock clock;

@@ -117,3 +117,38 @@ TEST(ModelCardTable, GenericBidAndBankerSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rules object reads the table's own fields: wildcard mode and rank, options, level.
+TEST(ModelCardTable, RulesFollowTheTablesFields) {
+  LandlordTable t;
+  const int32_t cards[] = {1, 14, 7};  // two 3s and a 9 (landlord rank 7)
+  auto triples = [&] {
+    CardTypeList list;
+    ClearList(list);
+    return t.GetCardTypes(0, cards, 3, list, CT_TRIPLE);
+  };
+  EXPECT_EQ(triples(), 0);
+  t.SetRazzMode(1);
+  t.SetRazzRank(7);
+  t.SetTableOptions(t.TableOptions() | kOptCountWildApart);
+  EXPECT_EQ(t.IsRazzCard(7), 1);
+  EXPECT_EQ(triples(), 1);
+  t.SetRazzRank(0);  // no wildcard rank: the 9 is a 9 again
+  EXPECT_EQ(t.IsRazzCard(7), 0);
+  EXPECT_EQ(triples(), 0);
+
+  const int32_t two[] = {13};
+  auto strength = [&] {
+    CardTypeList list;
+    ClearList(list);
+    t.GetCardTypes(0, two, 1, list, CT_SINGLE);
+    return list.readings[0].strength;
+  };
+  EXPECT_EQ(strength(), 40);  // level 1: the 2 ranks above the ace
+  t.SetLevel(0);
+  EXPECT_EQ(strength(), 1);
+}
+
+}  // namespace
