@@ -1,5 +1,7 @@
 #include "tools/skingen/manifest.h"
 
+#include "platform/text.h"
+
 namespace skin {
 
 const char* PackTitle(Pack pack) {
@@ -51,6 +53,17 @@ const char* Item::Extension() const {
       return ".txt";
   }
   return "";
+}
+
+std::string GlyphAt(const std::string& gbk, int index) {
+  size_t i = 0;
+  for (int k = 0; i < gbk.size(); ++k) {
+    const size_t len =
+        plat::IsGbkLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
+    if (k == index) return gbk.substr(i, len);
+    i += len;
+  }
+  return {};
 }
 
 const std::vector<std::string>& ChatFaceNames() {
@@ -160,9 +173,7 @@ class Builder {
   // One frame per glyph of the text (a one-byte character takes a frame too).
   Item& Glyphs(std::string name, int w, int h, GlyphStyle style, std::string glyphs) {
     int frames = 0;
-    for (size_t i = 0; i < glyphs.size(); ++i, ++frames) {
-      if (static_cast<unsigned char>(glyphs[i]) >= 0x80) ++i;
-    }
+    while (!GlyphAt(glyphs, frames).empty()) ++frames;
     return Add(std::move(name), w, h, frames, Painter::Digits, style, std::move(glyphs));
   }
   Item& Label(std::string name, int w, int h, std::string text) {

@@ -190,6 +190,9 @@ struct Item {
 // The whole table, in pack order; the order inside a pack is the order of the pack's index.
 const std::vector<Item>& Manifest();
 
+// The character at glyph position i of a GBK string (one or two bytes); empty past the end.
+std::string GlyphAt(const std::string& gbk, int i);
+
 // The chat faces: 16 two-character names (GBK) with their codes 1..16.
 const std::vector<std::string>& ChatFaceNames();
 

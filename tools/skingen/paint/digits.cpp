@@ -1,19 +1,10 @@
 // Digit strips, glyph strips and labels.
 #include <cmath>
 
+#include "platform/text.h"
 #include "tools/skingen/paint/painters.h"
 
 namespace skin {
-
-std::string GlyphAt(const std::string& gbk, int index) {
-  size_t i = 0;
-  for (int k = 0; i < gbk.size(); ++k) {
-    const size_t len = static_cast<unsigned char>(gbk[i]) >= 0x80 && i + 1 < gbk.size() ? 2 : 1;
-    if (k == index) return gbk.substr(i, len);
-    i += len;
-  }
-  return {};
-}
 
 TextStyle GlyphTextStyle(int style, double height) {
   TextStyle t;
@@ -63,7 +54,7 @@ TextStyle GlyphTextStyle(int style, double height) {
 namespace {
 
 bool IsWide(const std::string& glyph) {
-  return !glyph.empty() && static_cast<unsigned char>(glyph[0]) >= 0x80;
+  return !glyph.empty() && plat::IsGbkLeadByte(static_cast<unsigned char>(glyph[0]));
 }
 
 void ClockTile(Frame& f, const std::string& glyph) {

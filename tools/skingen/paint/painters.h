@@ -36,8 +36,6 @@ struct Gradient {
 Gradient PaletteOf(int palette);
 // The text style of a glyph family at a pixel height.
 TextStyle GlyphTextStyle(int style, double height);
-// The character at glyph position i of a GBK string (one or two bytes).
-std::string GlyphAt(const std::string& gbk, int i);
 // A person (avatar or figure) drawn into the frame; id 0..7.
 void PaintPerson(Frame& f, int id, bool fullBody);
 

@@ -8,7 +8,7 @@ namespace skin {
 namespace {
 
 const Rgba kGoldLine = Hex(0xE8B93A);
-const Rgba kPanelBody = Hex(0x0B3D22, 0.92);
+const Rgba kPanelBody = Hex(0x0B3D22);  // opaque: client text sits on a known colour
 
 void TitleText(Frame& f, const std::string& text, double cx, double cy, double size,
                double maxWidth) {
@@ -104,7 +104,7 @@ void PaintPanel(Frame& f, const Item& item) {
       break;
   }
   const bool lightBody = item.variant == kPanelCounterPlayer;
-  PanelBody(f, 10, lightBody ? Hex(0x1F5A36, 0.95) : kPanelBody);
+  PanelBody(f, 10, lightBody ? Hex(0x1F5A36) : kPanelBody);
   const double band = f.h >= 150 ? 30 : 24;
   switch (item.variant) {
     case kPanelMessage:
