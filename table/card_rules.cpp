@@ -42,26 +42,29 @@ int CardRules::Rank(int value) const {
 
 int CardRules::CountValidCards(const int* cards, int n) const {
   if (!cards) return 0;
-  const int total = TotalCards();
+  if (TotalCards() <= 0) return 0;
+  const unsigned total = static_cast<unsigned>(TotalCards());
   int valid = 0;
-  for (int i = 0; i < n; ++i)
-    if (cards[i] >= 0 && cards[i] < total) ++valid;
+  for (int i = 0; i < n; ++i) valid += static_cast<unsigned>(cards[i]) < total;
   return valid;
 }
 
 int CardRules::CountValues(const int* cards, int n, int* counts, int countsLen, int& wild) const {
   wild = 0;
   if (!cards || !counts) return 0;
-  const int total = TotalCards();
+  if (TotalCards() <= 0) return 0;
+  const unsigned total = static_cast<unsigned>(TotalCards());
   const bool apart = (TableOptions() & 0x1) != 0;
+  const CardValueFn value = CurrentCardFunctions().value;
   int valid = 0;
   auto countPlain = [&](int c) {
-    const int v = GetCardValue(c, 0);
+    const int v = value(c, 0);
     if (v >= 0 && v < countsLen) ++counts[v];
   };
   for (int i = 0; i < n; ++i) {
     const int c = cards[i];
-    if (c < 0 || c >= total) continue;
+    // One unsigned comparison rejects both -1 places and indices past the table's cards.
+    if (static_cast<unsigned>(c) >= total) continue;
     ++valid;
     if (apart && IsRazzCard(c))
       ++wild;
@@ -71,7 +74,7 @@ int CardRules::CountValues(const int* cards, int n, int* counts, int countsLen, 
   if (wild == valid && wild > 0) {
     // Only wildcards: they stand for themselves.
     for (int i = 0; i < n; ++i)
-      if (cards[i] >= 0 && cards[i] < total) countPlain(cards[i]);
+      if (static_cast<unsigned>(cards[i]) < total) countPlain(cards[i]);
   }
   wild = wild == valid ? 0 : wild;
   return valid;

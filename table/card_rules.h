@@ -195,7 +195,13 @@ class CardRules {
     int n = 0;
     int counts[kValueSlots] = {};
     int wild = 0;
+    int valid = 0;
   };
+  // The valid cards among the first n entries, from the cache when it holds these cards.
+  int ValidOf(const int* cards, int n) const {
+    return cache_.cards == cards && cache_.n == n && cards ? cache_.valid
+                                                           : CountValidCards(cards, n);
+  }
   class CountOnce {
    public:
     CountOnce(CardRules& rules, const int* cards, int n);

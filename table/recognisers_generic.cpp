@@ -51,7 +51,7 @@ bool CardRules::Builder::Take(int value, int count, int suit) {
 CardRules::CountOnce::CountOnce(CardRules& rules, const int* cards, int n) : rules_(rules) {
   CountsCache& c = rules.cache_;
   for (int& v : c.counts) v = 0;
-  rules.CountValues(cards, n, c.counts, kValueSlots, c.wild);
+  c.valid = rules.CountValues(cards, n, c.counts, kValueSlots, c.wild);
   c.cards = cards;
   c.n = n;
 }
@@ -419,8 +419,8 @@ int CardRules::AddFourJokersReadings(const int* cards, int n, int valid, CardTyp
 
 int CardRules::GetCardTypes(int /*chair*/, const int* cards, int n, CardTypeList& list, int mask) {
   if (mask == 0) return list.count > 0 ? 1 : 0;
-  const int valid = CountValidCards(cards, n);
   const CountOnce counted(*this, cards, n);
+  const int valid = ValidOf(cards, n);
   if (mask & CT_SINGLE) AddSingleReadings(cards, n, valid, list);
   if (mask & CT_PAIR) AddPairReadings(cards, n, valid, list);
   if (mask & CT_TRIPLE) AddTripleReadings(cards, n, valid, list);

@@ -101,7 +101,7 @@ int LandlordRules::IsStraight(const int* cards, int n, const int* counts, int co
   const int threshold = fixed ? record.strength : 0;
   const bool razz = RazzMode() != 0;
   // Only the cards given are counted: a shorter array is not read to 64 entries.
-  const int nValid = CountValidCards(cards, std::min(n, kReadingCards));
+  const int nValid = ValidOf(cards, std::min(n, kReadingCards));
   int kept = -1, keptStrength = 0, keptPresent = 0;
   for (int s = 2; s < 15 - (fixed ? fixedLength : 5); ++s) {
     int present = 0, used = 0;
@@ -342,9 +342,9 @@ int LandlordRules::AddFourWithTwoPairsReadings(const int* cards, int n, int vali
 int LandlordRules::GetCardTypes(int /*chair*/, const int* cards, int n, CardTypeList& list,
                                 int mask) {
   if (mask == 0) return list.count > 0 ? 1 : 0;
-  const int valid = CountValidCards(cards, n);
-  const bool razz = RazzMode() != 0;
   const CountOnce counted(*this, cards, n);
+  const int valid = ValidOf(cards, n);
+  const bool razz = RazzMode() != 0;
   if (mask & CT_SINGLE) AddSingleReadings(cards, n, valid, list);
   if (mask & CT_PAIR) AddPairReadings(cards, n, valid, list);
   if (mask & CT_TRIPLE) AddTripleReadings(cards, n, valid, list);

@@ -22,8 +22,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -35,9 +39,12 @@ std::vector<int> Parse(const std::string& text) {
   std::istringstream in(text);
   std::vector<int> out;
   for (std::string t; in >> t;) {
-    if (t == "sj") out.push_back(52);
-    else if (t == "bj") out.push_back(53);
-    else out.push_back(static_cast<int>(suits.find(t[1]) * 13 + faces.find(t[0])));
+    if (t == "sj")
+      out.push_back(52);
+    else if (t == "bj")
+      out.push_back(53);
+    else
+      out.push_back(static_cast<int>(suits.find(t[1]) * 13 + faces.find(t[0])));
   }
   return out;
 }
@@ -59,7 +66,8 @@ void InstallLandlord() {
 
 // ---- GetCardTypes over all 2^20 subsets
 
-void ReadEverySubset(benchmark::State& state, const char* hand, int razzRank) {
+void ReadEverySubset(benchmark::State& state, const char* hand, int razzRank,
+                     int mask = kLandlordTypesMask) {
   InstallLandlord();
   const std::vector<int> h = Parse(hand);
   LandlordRules rules(Setup(razzRank));
@@ -76,7 +84,7 @@ void ReadEverySubset(benchmark::State& state, const char* hand, int razzRank) {
     for (int i = n; i < 64; ++i) cards[i] = -1;
     ClearList(list);
     rules.ResetSideRecords();
-    rules.GetCardTypes(0, cards, 64, list, kLandlordTypesMask);
+    rules.GetCardTypes(0, cards, 64, list, mask);
     readings += list.count;
     benchmark::DoNotOptimize(list);
   }
@@ -95,6 +103,11 @@ void BM_GetCardTypes_TwoWildcards(benchmark::State& s) {
 void BM_GetCardTypes_FourWildcards(benchmark::State& s) {
   ReadEverySubset(s, "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc 2c 2d 2h 2s", 13);
 }
+// Reference: the same loop (subset, padding, list clearing) with nothing read.
+void BM_GetCardTypes_HarnessOnly(benchmark::State& s) {
+  ReadEverySubset(s, "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc Ac 2c sj bj", 0, 0);
+}
+BENCHMARK(BM_GetCardTypes_HarnessOnly)->Iterations(1 << 20)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_GetCardTypes_Plain)->Iterations(1 << 20)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_GetCardTypes_TwoWildcards)->Iterations(1 << 20)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_GetCardTypes_FourWildcards)->Iterations(1 << 20)->Unit(benchmark::kNanosecond);
@@ -139,25 +152,22 @@ void Attachment(benchmark::State& state, const char* hand, int razzRank, Search 
   state.counters["found"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
 }
 
-#define ATTACHMENT_PAIR(name, hand, razz, search, type, count)                              \
-  void BM_##name##_Ours(benchmark::State& s) {                                              \
-    Attachment(s, hand, razz, search, type, count, LandlordRules::SubsetWalk::kSized);      \
-  }                                                                                         \
-  void BM_##name##_Literal(benchmark::State& s) {                                           \
-    Attachment(s, hand, razz, search, type, count, LandlordRules::SubsetWalk::kEveryMask);  \
-  }                                                                                         \
-  BENCHMARK(BM_##name##_Ours)->Unit(benchmark::kMicrosecond);                               \
+#define ATTACHMENT_PAIR(name, hand, razz, search, type, count)                             \
+  void BM_##name##_Ours(benchmark::State& s) {                                             \
+    Attachment(s, hand, razz, search, type, count, LandlordRules::SubsetWalk::kSized);     \
+  }                                                                                        \
+  void BM_##name##_Literal(benchmark::State& s) {                                          \
+    Attachment(s, hand, razz, search, type, count, LandlordRules::SubsetWalk::kEveryMask); \
+  }                                                                                        \
+  BENCHMARK(BM_##name##_Ours)->Unit(benchmark::kMicrosecond);                              \
   BENCHMARK(BM_##name##_Literal)->Unit(benchmark::kMicrosecond);
 
-constexpr const char* kFiveBombs =
-    "3c 3d 3h 3s 4c 4d 4h 4s 5c 5d 5h 5s 6c 6d 6h 6s 7c 7d 7h 7s";
-constexpr const char* kSixTriples =
-    "3c 3d 3h 4c 4d 4h 5c 5d 5h 6c 6d 6h 7c 7d 7h 8c 8d 8h 9c Tc";
+constexpr const char* kFiveBombs = "3c 3d 3h 3s 4c 4d 4h 4s 5c 5d 5h 5s 6c 6d 6h 6s 7c 7d 7h 7s";
+constexpr const char* kSixTriples = "3c 3d 3h 4c 4d 4h 5c 5d 5h 6c 6d 6h 7c 7d 7h 8c 8d 8h 9c Tc";
 constexpr const char* kFourWildcards =
     "2c 2d 2h 2s 3c 4c 5c 6c 7c 8c 9c Tc Jc Qc Kc Ac 3d 4d 5d sj";
 constexpr const char* kPairs = "3c 3d 3h 4c 4d 4h 5c 5d 6c 6d 7c 7d 8c 8d 9c 9d Tc Td Jc Jd";
-constexpr const char* kFourAndPairs =
-    "3c 3d 3h 3s 5c 5d 6c 6d 7c 7d 8c 8d 9c 9d Tc Td Jc Jd Qc Qd";
+constexpr const char* kFourAndPairs = "3c 3d 3h 3s 5c 5d 6c 6d 7c 7d 8c 8d 9c 9d Tc Td Jc Jd Qc Qd";
 
 ATTACHMENT_PAIR(FiveBombs_FourWithTwo, kFiveBombs, 0, kFourTwo, CT_FOUR_TWO, 6)
 ATTACHMENT_PAIR(SixTriples_AirplaneTwoSingles, kSixTriples, 0, kAirplaneSingles,
@@ -179,9 +189,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nGetCardTypes bar: at most 1000 ns plain, 3000 ns with wildcards\n");
-    std::printf("Attachment searches, ours beside the walk over every mask (bar: <= 50 us, "
-                ">= 20x):\n");
+    std::printf(
+        "\nGetCardTypes over every subset of a 20-card hand (bar: <= 1000 ns plain, "
+        "<= 3000 ns with wildcards; the harness alone is the reference):\n");
+    const double harness = times_["BM_GetCardTypes_HarnessOnly/iterations:1048576"];
+    for (const char* name : {"Plain", "TwoWildcards", "FourWildcards"}) {
+      const auto it = times_.find(std::string("BM_GetCardTypes_") + name + "/iterations:1048576");
+      if (it != times_.end())
+        std::printf("  %-40s %9.0f ns per call, harness %5.0f ns\n", name, it->second, harness);
+    }
+    std::printf(
+        "Attachment searches, ours beside the walk over every mask (bar: <= 50 us, "
+        ">= 20x):\n");
     for (const auto& [name, ours] : times_) {
       const auto at = name.rfind("_Ours");
       if (at == std::string::npos) continue;
