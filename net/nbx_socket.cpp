@@ -455,7 +455,8 @@ int NbxSocket::OnRawData(NbxPeerContext&, const uint8_t*, size_t) {
   return 0;
 }
 
-size_t NbxSocket::ReceiveAll(NbxPeerContext& context) {
+size_t NbxSocket::ReceiveAll(NbxPeerContext& context, bool discard, int* ok) {
+  // Each block goes to the frame reader as it comes, so that a long drain never piles up.
   size_t total = 0;
   uint8_t block[4096];
   const size_t size = std::min(GetRecvBlockSize(), sizeof block);
@@ -463,9 +464,10 @@ size_t NbxSocket::ReceiveAll(NbxPeerContext& context) {
     plat::NetError error = plat::NetError::None;
     ptrdiff_t got = RecvFrom(block, size, &error);
     if (got <= 0) break;
-    total += static_cast<size_t>(got);
-    if (!OnRawData(context, block, static_cast<size_t>(got)))
-      context.receive.Append(block, static_cast<size_t>(got));
+    const size_t n = static_cast<size_t>(got);
+    total += n;
+    if (OnRawData(context, block, n) || discard) continue;
+    if (!context.reader.Feed(block, n)) *ok = 0;
   }
   return total;
 }
@@ -481,15 +483,12 @@ int NbxSocket::OnReadable() {
     }
     return 1;
   }
-  context->receive.Clear();
-  totalBytes_ += ReceiveAll(*context);
-  if (context->receive.GetSize() == 0) return 1;
-  if (reads == 1 && OnFirstData(*context)) {
-    context->receive.Clear();
-    return 1;
-  }
-  int ok = context->reader.Feed(context->receive.GetData(), context->receive.GetSize());
-  context->receive.Clear();
+  // On the first read of a connection whose server speaks first, its bytes are only a sign.
+  const bool first = reads == 1 && mode_ != 0;
+  int ok = 1;
+  const size_t got = ReceiveAll(*context, first, &ok);
+  totalBytes_ += got;
+  if (first && got > 0) OnFirstData(*context);
   return ok;
 }
 

@@ -89,7 +89,6 @@ class NbxPeerContext final : public NbxReassembler::Sink, public NbxFrameHandler
   NbxFrameReader reader;
   NbxFrameWriter writer;
   std::atomic<uint32_t> lastSentId{0};  // the newest message id sent
-  NbxBuffer receive;                    // bytes of the current read (worker thread)
 };
 
 class NbxSocket {
@@ -171,7 +170,9 @@ class NbxSocket {
   virtual int SendGreeting(const void* data, int n);
   virtual ptrdiff_t RecvFrom(void* buffer, size_t length, plat::NetError* error);
   virtual ptrdiff_t SendTo(const void* buffer, size_t length, plat::NetError* error);
-  virtual size_t ReceiveAll(NbxPeerContext& context);
+  // Reads until the socket would block, feeding each block to the context's frame reader
+  // (unless discarded); *ok becomes 0 when a frame was bad. Returns the bytes read.
+  virtual size_t ReceiveAll(NbxPeerContext& context, bool discard, int* ok);
   virtual size_t SendAll(const uint8_t* data, size_t n);
   virtual size_t GetRecvBlockSize() const { return 4096; }
   // A hook for raw received bytes; non-zero means they were consumed and are not framed.

@@ -1,0 +1,211 @@
+// The connection on loopback against the scripted peer, beside a raw TCP ping-pong of the same
+// size measured in the same run.
+//   requests: 10,000 sequential 64-byte requests; bar p50 within 4x the raw round trip, p99
+//             under 2 ms, none over 40 ms
+//   pushes:   bar 50,000 pushed messages per second reaching the notify thread
+//   close:    bar 300 ms for Close on a connected socket
+// The peer's own codec is compiled into this program (it lives with the tests).
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "net/nbx_socket.h"
+#include "platform/loop.h"
+#include "tests/net/peer/peer_codec.cpp"
+#include "tests/net/peer/test_peer.cpp"
+
+namespace {
+
+const uint8_t kKey[16] = {0x3c, 0x91, 0x07, 0xe2, 0x5a, 0x44, 0xb8, 0x1f,
+                          0x60, 0xd3, 0x29, 0x8e, 0x75, 0x0b, 0xca, 0x16};
+const char kGreeting[] = "Hello! Game Channel.";
+constexpr int kRequests = 10000;
+
+using Clock = std::chrono::steady_clock;
+
+double Micros(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+// Raw TCP: 64 bytes out, 64 bytes back, blocking sockets, no framing.
+std::vector<double> RawRoundTrips(int count) {
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::listen(listener, 1);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::thread echo([&] {
+    int fd = ::accept(listener, nullptr, nullptr);
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    char buf[64];
+    for (int i = 0; i < count; ++i) {
+      size_t got = 0;
+      while (got < sizeof buf) {
+        ssize_t r = ::recv(fd, buf + got, sizeof buf - got, 0);
+        if (r <= 0) return;
+        got += static_cast<size_t>(r);
+      }
+      ::send(fd, buf, sizeof buf, MSG_NOSIGNAL);
+    }
+    ::close(fd);
+  });
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  std::vector<double> times;
+  char buf[64] = {};
+  for (int i = 0; i < count; ++i) {
+    auto start = Clock::now();
+    ::send(fd, buf, sizeof buf, MSG_NOSIGNAL);
+    size_t got = 0;
+    while (got < sizeof buf) {
+      ssize_t r = ::recv(fd, buf + got, sizeof buf - got, 0);
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    times.push_back(Micros(Clock::now() - start));
+  }
+  ::close(fd);
+  echo.join();
+  ::close(listener);
+  return times;
+}
+
+int SendOne(NbxSocket& socket, const std::vector<uint8_t>& data, NbxMessage* reply) {
+  NbxRouteBlock route;
+  route.replyWanted = 1;
+  NbxMessage message;
+  message.header[1] = 221080;
+  SetMessageData(&message, data.data(), data.size());
+  int timedOut = 0;
+  return socket.SendRequest(route, message, reply, &timedOut, 5000, 0, 0, 1, nullptr, 0);
+}
+
+void BM_SequentialRequests(benchmark::State& state) {
+  for (auto _ : state) {
+    nbxpeer::TestPeer peer(kKey);
+    peer.OnRequest([](nbxpeer::TestPeer& p, const nbxpeer::PeerRequest& r) {
+      p.Reply(r, 221081, r.message.data);
+    });
+    peer.Start();
+    NbxSocket socket(kKey, 128, kNbxCodecAes, 0, 1, 4000);
+    if (!socket.Connect("127.0.0.1", peer.Port(), 5, 0, 0, 0, kGreeting, 21, 10000)) {
+      state.SkipWithError("connect");
+      return;
+    }
+    std::vector<uint8_t> data(64, 0x42);
+    std::vector<double> times;
+    times.reserve(kRequests);
+    for (int i = 0; i < kRequests; ++i) {
+      NbxMessage reply;
+      auto start = Clock::now();
+      if (!SendOne(socket, data, &reply)) {
+        state.SkipWithError("request failed");
+        return;
+      }
+      times.push_back(Micros(Clock::now() - start));
+    }
+    std::vector<double> raw = RawRoundTrips(kRequests);
+    const double p50 = Percentile(times, 0.5), p99 = Percentile(times, 0.99);
+    const double worst = *std::max_element(times.begin(), times.end());
+    const double rawP50 = Percentile(raw, 0.5);
+    state.counters["p50_us"] = p50;
+    state.counters["p99_us"] = p99;
+    state.counters["max_us"] = worst;
+    state.counters["raw_p50_us"] = rawP50;
+    state.counters["p50_vs_raw"] = p50 / rawP50;
+    std::printf(
+        "requests: p50 %.1f us (raw %.1f us, %.2fx; bar 4x), p99 %.1f us (bar 2000), "
+        "max %.1f us (bar 40000)\n",
+        p50, rawP50, p50 / rawP50, p99, worst);
+  }
+}
+BENCHMARK(BM_SequentialRequests)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Pushes(benchmark::State& state) {
+  constexpr int kPushes = 50000;
+  for (auto _ : state) {
+    plat::EnsureThreadQueue();
+    int got = 0;
+    plat::SetThreadHandler([&](plat::Message& m) {
+      if (m.code == WM_NET_MESSAGE) ++got;
+    });
+    nbxpeer::TestPeer peer(kKey);
+    peer.Start();
+    NbxSocket socket(kKey, 128, kNbxCodecAes, 0, 1, 4000);
+    if (!socket.Connect("127.0.0.1", peer.Port(), 5, 0, plat::CurrentThreadId(), 0, kGreeting, 21,
+                        10000)) {
+      state.SkipWithError("connect");
+      return;
+    }
+    // The whole stream is built first, so that the peer's own encoding is not measured.
+    nbxpeer::Bytes stream;
+    nbxpeer::PeerMessage m;
+    m.header[1] = 221170;
+    m.data.assign(64, 0x17);
+    nbxpeer::Bytes wire = nbxpeer::EncodeWire(m, kKey, true, false);
+    for (int i = 0; i < kPushes; ++i) {
+      nbxpeer::FrameFields f;
+      f.kind = 1;
+      f.serial = static_cast<uint32_t>(i + 1);
+      f.messageId = static_cast<uint32_t>(i + 1);
+      f.index = 1;
+      f.last = 1;
+      nbxpeer::Bytes frame = nbxpeer::BuildFrame(f, wire, true);
+      stream.insert(stream.end(), frame.begin(), frame.end());
+    }
+    peer.WaitConnected(2000);
+    auto start = Clock::now();
+    std::thread sender([&] { peer.SendRaw(stream); });
+    for (int spins = 0; got < kPushes && spins < 100000; ++spins) plat::WaitAndDispatch(10);
+    const double seconds = Micros(Clock::now() - start) / 1e6;
+    sender.join();
+    plat::SetThreadHandler(nullptr);
+    const double rate = got / seconds;
+    state.counters["pushes_per_s"] = rate;
+    std::printf("pushes: %d in %.3f s, %.0f per second (bar 50000), %u reads\n", got, seconds, rate,
+                socket.ReadCount());
+  }
+}
+BENCHMARK(BM_Pushes)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Close(benchmark::State& state) {
+  std::vector<double> times;
+  // Each iteration connects as well; the figure is the time of Close alone.
+  for (auto _ : state) {
+    nbxpeer::TestPeer peer(kKey);
+    peer.Start();
+    NbxSocket socket(kKey, 128, kNbxCodecAes, 0, 1, 4000);
+    socket.Connect("127.0.0.1", peer.Port(), 5, 0, 0, 0, kGreeting, 21, 10000);
+    auto start = Clock::now();
+    socket.Close();
+    times.push_back(Micros(Clock::now() - start));
+  }
+  const double worst = *std::max_element(times.begin(), times.end());
+  state.counters["max_close_ms"] = worst / 1000;
+  std::printf("close: worst %.2f ms of %zu (bar 300 ms)\n", worst / 1000, times.size());
+}
+BENCHMARK(BM_Close)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
