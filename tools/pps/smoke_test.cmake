@@ -1,0 +1,30 @@
+# Runs qdzv-pps on a few command lines and checks each exit code: a small plain-text picture, a
+# bad mode, a missing input and a file that is no picture.
+set(dir ${WORK_DIR}/qdzv_pps_smoke)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+file(WRITE ${dir}/two.ppm "P3\n2 1\n255\n255 0 0  0 255 0\n")
+file(WRITE ${dir}/junk.png "not a picture")
+
+function(expect code)
+  execute_process(COMMAND ${PPS} ${ARGN} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL code)
+    message(FATAL_ERROR "qdzv-pps ${ARGN}: exit ${rc}, expected ${code}")
+  endif()
+endfunction()
+
+expect(0 --mode 1 ${dir}/two.ppm ${dir}/two.pps)
+file(SIZE ${dir}/two.pps size)
+math(EXPR want "32 + 20 + 2 * 4")  # header, frame header, the frame as it stands
+if(NOT size EQUAL want)
+  message(FATAL_ERROR "two.pps holds ${size} bytes, expected ${want}")
+endif()
+file(READ ${dir}/two.pps head LIMIT 4 HEX)
+if(NOT head STREQUAL "70707301")
+  message(FATAL_ERROR "two.pps starts with ${head}")
+endif()
+expect(2 --mode 7 ${dir}/two.ppm ${dir}/x.pps)
+expect(2 ${dir}/two.ppm)
+expect(1 ${dir}/missing.png ${dir}/x.pps)
+expect(1 ${dir}/junk.png ${dir}/x.pps)
+file(REMOVE_RECURSE ${dir})
