@@ -61,6 +61,11 @@ class ResourceModule : public EngineModule {
   // Registers size bytes held in memory under the title of name; the module owns them.
   virtual ResKey* AddData(ResKey* out, const char* name, std::unique_ptr<uint8_t[]> data,
                           uint32_t size);
+  // The same registration under the name the card-game layer uses for it.
+  ResKey* AddMemoryFile(ResKey* out, const char* name, std::unique_ptr<uint8_t[]> data,
+                        uint32_t size) {
+    return AddData(out, name, std::move(data), size);
+  }
   // AddFile for every file of the folder (sub-folders are not entered). The number of files
   // found, whether they could be opened or not.
   virtual uint32_t AddDirectory(const char* folder);
