@@ -358,8 +358,8 @@ void RotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& src
   int64_t c, s;
   FixedCosSin(angle, 1024, &c, &s);
   const int64_t r = HalfDiagonal(src.w, src.h);
-  const int64_t hw = (src.w + 1) / 2;
-  const int64_t hh = (src.h + 1) / 2;
+  const int64_t hw = (static_cast<int64_t>(src.w) + 1) / 2;
+  const int64_t hh = (static_cast<int64_t>(src.h) + 1) / 2;
   const Square q = ClipSquare(clip, ox, oy, r);
   if (q.Empty()) return;
   auto inside = [&](int64_t ax, int64_t ay) {
@@ -453,8 +453,8 @@ void SmoothRotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Sourc
   int64_t c, s;
   FixedCosSin(angle, 65536, &c, &s);
   const int64_t r = HalfDiagonal(src.w, src.h);
-  const int64_t cx = static_cast<int64_t>(src.w + 1) * 32768;
-  const int64_t cy = static_cast<int64_t>(src.h + 1) * 32768;
+  const int64_t cx = (static_cast<int64_t>(src.w) + 1) * 32768;
+  const int64_t cy = (static_cast<int64_t>(src.h) + 1) * 32768;
   const Square q = ClipSquare(clip, ox, oy, r);
   if (q.Empty()) return;
   for (int64_t j = q.j0; j < q.j1; ++j) {
@@ -516,8 +516,8 @@ Region RotatedRegion(const BlitRect& clip, int64_t ox, int64_t oy, double angle,
   for (int k = 0; k < 4; ++k) {
     const double u = static_cast<double>((k & 1) ? q.i1 : q.i0) - r;
     const double v = static_cast<double>((k & 2) ? q.j1 : q.j0) - r;
-    const double x = u * c - v * s + (w + 1) * 0.5;
-    const double y = u * s + v * c + (h + 1) * 0.5;
+    const double x = u * c - v * s + (w + 1.0) * 0.5;
+    const double y = u * s + v * c + (h + 1.0) * 0.5;
     minX = std::min(minX, x), maxX = std::max(maxX, x);
     minY = std::min(minY, y), maxY = std::max(maxY, y);
   }
@@ -596,20 +596,24 @@ Source ScaleRegion(const Source& src, const Rules& rules, bool palette, bool smo
 }  // namespace
 
 BlitRect ComputeDestRect(BlitParams& params) {
-  BlitRect r;
+  // Computed wide and saturated, so that extreme sizes cannot overflow.
+  auto narrow = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  int64_t left, top, right, bottom;
   if (params.angle == 0) {
-    r.left = params.centerX - (params.width + 1) / 2;
-    r.top = params.centerY - (params.height + 1) / 2;
-    r.right = r.left + params.width;
-    r.bottom = r.top + params.height;
+    left = params.centerX - (static_cast<int64_t>(params.width) + 1) / 2;
+    top = params.centerY - (static_cast<int64_t>(params.height) + 1) / 2;
+    right = left + params.width;
+    bottom = top + params.height;
   } else {
     if (params.radius <= 0) params.radius = HalfDiagonal(params.width, params.height);
-    r.left = params.centerX - params.radius;
-    r.top = params.centerY - params.radius;
-    r.right = params.centerX + params.radius;
-    r.bottom = params.centerY + params.radius;
+    left = static_cast<int64_t>(params.centerX) - params.radius;
+    top = static_cast<int64_t>(params.centerY) - params.radius;
+    right = static_cast<int64_t>(params.centerX) + params.radius;
+    bottom = static_cast<int64_t>(params.centerY) + params.radius;
   }
-  return r;
+  return BlitRect{narrow(left), narrow(top), narrow(right), narrow(bottom)};
 }
 
 BlitRect ComputeClipRect(const BlitSurface& surface, const BlitParams& params) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -367,12 +368,14 @@ TEST(Blitter, HugeScaledSizesCostOnlyTheVisiblePart) {
   // that falls into the 16 x 16 surface is computed. (At this scale the fixed-point step
   // truncates to 0, so every drawn pixel is source pixel 0.)
   ImageData img = TrueColor(2, 2, {0xff0000aa, 0xff0000bb, 0xff0000cc, 0xff0000dd});
-  for (double angle : {0.0, 30.0}) {
-    SCOPED_TRACE(angle);
-    Canvas c(16, 16, 0);
-    Draw(c, At(0, 0, 200000, 200000, angle), img);
-    EXPECT_EQ(c.At(0, 0), 0xff0000aau);
-    EXPECT_EQ(c.At(15, 15), 0xff0000aau);
+  for (int size : {200000, INT32_MAX}) {
+    for (double angle : {0.0, 30.0}) {
+      SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(angle));
+      Canvas c(16, 16, 0);
+      Draw(c, At(0, 0, size, size, angle), img);
+      EXPECT_EQ(c.At(0, 0), 0xff0000aau);
+      EXPECT_EQ(c.At(15, 15), 0xff0000aau);
+    }
   }
 }
 
