@@ -38,12 +38,12 @@ enum ModuleMessageCode : uint32_t {
   kMsgLoadModule = 1010,     // w = EngineModule* handed over to the core
   kMsgUnloadModule = 1011,   // w = module id
   // Object module commands.
-  kMsgRemoveObject = 1015,
-  kMsgDeliverEvent = 1016,
-  kMsgRefreshObject = 1021,
+  kMsgRemoveObject = 1015,   // w = entity id (an id, so a second request finds nothing)
+  kMsgDeliverEvent = 1016,   // w = pooled EngineEvent copy
+  kMsgRefreshObject = 1021,  // w = Entity*
   kMsgRedrawAll = 1030,
   // Paint module commands.
-  kMsgDrawList = 1033,
+  kMsgDrawList = 1033,  // w = DrawList*, owned by the paint module from then on
   kMsgPaintWindow = 1034,
   kMsgReleaseCanvas = 1035,
   // Resource module commands.

@@ -115,6 +115,7 @@ bool ObjectModule::RenderKey::operator<(const RenderKey& o) const {
 uint64_t ObjectModule::ZOrder(double z) {
   // The bits of a double, turned so that unsigned order is numeric order (and every NaN gets a
   // fixed place instead of breaking the order).
+  if (z == 0.0) z = 0.0;  // -0 and +0 are the same depth
   uint64_t bits;
   std::memcpy(&bits, &z, sizeof bits);
   return (bits & 0x8000000000000000ull) ? ~bits : bits | 0x8000000000000000ull;

@@ -125,6 +125,9 @@ class ObjectModule : public EngineModule {
   void SetMinimised(bool minimised) { minimised_ = minimised; }
   void SetActionRunner(std::unique_ptr<ActionRunner> runner) { actions_ = std::move(runner); }
   ActionRunner* GetActionRunner() const { return actions_.get(); }
+  // A fresh 64-bit key for a timed action or group; keys are never reused, so a cancel that
+  // names an old key finds nothing.
+  uint64_t NewActionKey() { return ++actionKey_; }
   // Marks a rectangle (engine coordinates) for redrawing, merging it into the list.
   void AddDirty(const Rect& r);
   const std::vector<Rect>& DirtyRects() const { return dirty_; }
@@ -184,6 +187,7 @@ class ObjectModule : public EngineModule {
   bool minimised_ = false;
   double hitTestFloor_ = kDefaultHitTestFloor;
   std::unique_ptr<ActionRunner> actions_;
+  uint64_t actionKey_ = 0;
 };
 
 // Whether the turned box of a state meets a rectangle (the render pass's test).
