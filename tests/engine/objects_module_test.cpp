@@ -76,6 +76,18 @@ TEST_F(Scene, DrawListsFollowLayerThenDepthThenId) {
   EXPECT_EQ(paint_->lists.size(), 1u);
 }
 
+TEST_F(Scene, EqualDepthsFallBackToTheIdWhateverTheirSign) {
+  Sprite* first = Place(100, 100);
+  Sprite* second = Place(100, 100);
+  DrawState st = second->State();
+  st.z = -0.0;  // arithmetic never gives -0 here, a state copy can
+  second->SetState(&st);
+  first->SetZ(0.0);
+  second->Refresh();
+  first->Refresh();
+  EXPECT_LT(objects_->RenderIndexOf(first->GetId()), objects_->RenderIndexOf(second->GetId()));
+}
+
 TEST_F(Scene, RecordsAreViewRelativeAndOnlyWhereDirty) {
   Sprite* left = Place(20, 20);
   Sprite* right = Place(300, 200);
