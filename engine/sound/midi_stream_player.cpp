@@ -1,5 +1,6 @@
 #include "engine/sound/midi_stream_player.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -102,7 +103,11 @@ int MidiStreamPlayer::Open(std::unique_ptr<uint8_t[]> data, uint32_t size,
   }
   notifyWindow_ = notifyWindow;
   for (int& v : channelVolumes_) v = 100;
-  return SetUpStreamLocked();
+  if (SetUpStreamLocked()) return 1;
+  // A refused file leaves no stream behind, so that it cannot be started.
+  CloseStream(lock);
+  FreeBuffersLocked();
+  return 0;
 }
 
 int MidiStreamPlayer::SetUpStreamLocked() {
@@ -177,13 +182,15 @@ int MidiStreamPlayer::ConvertToBuffer(int reset, StreamBuffer* buffer) {
     bytesSent_ = 0;
     convFlags_ = 0;
     currentTick_ = 0;
+    endTick_ = 0;
     pending_ = MidiEvent{};
   }
   bool rewound = false;
   if (convFlags_ & kConvDone) {
     if (!looping_) return kMidiDone;
-    // The tracks start again after the last event so that ticks keep growing.
-    RewindTracksLocked(currentTick_);
+    // The tracks start again where the longest one ended, so that ticks keep growing and a
+    // pass lasts as long as the file.
+    RewindTracksLocked(std::max(currentTick_, endTick_));
     bytesSent_ = 0;
     convFlags_ = 0;
     rewound = true;
@@ -215,7 +222,10 @@ int MidiStreamPlayer::ConvertToBuffer(int reset, StreamBuffer* buffer) {
       convFlags_ |= kConvStuck;
       return kMidiCorrupt;
     }
-    if (event.status == 0xFF && event.data1 == 0x2F) continue;
+    if (event.status == 0xFF && event.data1 == 0x2F) {
+      endTick_ = std::max(endTick_, event.tick);
+      continue;
+    }
     if (AddEvent(&event, buffer) == kMidiBufferFull) {
       pending_ = std::move(event);
       convFlags_ |= kConvPending;
@@ -327,9 +337,10 @@ int MidiStreamPlayer::AddEvent(MidiEvent* event, StreamBuffer* buffer) {
     currentTick_ = event->tick;
     return 0;
   }
+  // Events that are not sent leave the tick alone: the next event's delta then still counts
+  // from the last event sent, and no time is lost.
   if (event->status != 0xFF) {
     event->data.clear();  // SysEx is not sent
-    currentTick_ = event->tick;
     return 0;
   }
   // A tempo of 0, or an event too short to hold one, is not a tempo.
@@ -337,7 +348,6 @@ int MidiStreamPlayer::AddEvent(MidiEvent* event, StreamBuffer* buffer) {
                      (event->data[0] | event->data[1] | event->data[2]) != 0;
   if (!tempo) {
     event->data.clear();
-    currentTick_ = event->tick;
     return kMidiMetaSkipped;
   }
   if (FreeBytes(buffer) < plat::kMidiEventSize) return kMidiBufferFull;

@@ -128,6 +128,7 @@ class MidiStreamPlayer {
   uint32_t bytesSent_ = 0;
   int looping_ = 0;
   uint32_t currentTick_ = 0;
+  uint32_t endTick_ = 0;  // latest end of a track met by the conversion
   uint32_t bufferTicks_ = 0;
   uint32_t tempo_ = 0;
   uint32_t tempoPercent_ = 100;
