@@ -63,14 +63,12 @@ bool AudioOpen() {
   if (s.users++ > 0) return s.device;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     s.sdlAudio = true;
-    if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) == 0) {
+    // No format changes allowed: SDL converts to the device, and the synthesiser source can
+    // always render 16-bit stereo at kRate.
+    if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) == 0) {
       s.device = true;
-      int rate = kRate;
-      Uint16 format = 0;
-      int channels = 0;
-      Mix_QuerySpec(&rate, &format, &channels);
-      s.rate = rate > 0 ? rate : kRate;
-      s.stereo16 = format == AUDIO_S16SYS && channels == 2;
+      s.rate = kRate;
+      s.stereo16 = true;
       Mix_AllocateChannels(kChannels);
       ApplyVolume(s);
       Mix_HookMusic(RenderSynth, nullptr);
