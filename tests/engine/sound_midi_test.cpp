@@ -365,3 +365,34 @@ TEST(MidiPlayerTest, PauseResumeAndStopWhilePlaying) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MidiPlayerTest, AStartAfterThePreparedBuffersRepeatsTheLastTempo) {
+  soundtest::SinkScope scope;
+  Track t;
+  t.Tempo(0, 300000);
+  for (int i = 0; i < 40; ++i) t.Ev(40, {0x90, 60, 1});
+  t.End();
+  const auto file = Smf(0, 96, {t});
+  TestPlayer p;
+  ASSERT_EQ(p.Open(soundtest::Copy(file), file.size(), 0), 1);
+  ASSERT_EQ(p.Play(0), 1);
+  ASSERT_TRUE(soundtest::WaitFor([&] { return !p.IsPlaying(); }));
+  const auto events = scope.Sink().Events();
+  // The file's tempo, then once more at the head of the first buffer filled after the start,
+  // with the note that follows it keeping its own time.
+  std::vector<size_t> tempos;
+  for (size_t i = 0; i < events.size(); ++i) {
+    if ((events[i].word >> 24) == 1) tempos.push_back(i);
+  }
+  ASSERT_EQ(tempos.size(), 2u);
+  EXPECT_EQ(events[tempos[1]].word, 0x01000000u | 300000u);
+  ASSERT_LT(tempos[1] + 1, events.size());
+  const auto& after = events[tempos[1] + 1];
+  EXPECT_EQ(after.tick % 40, 0u);
+  EXPECT_EQ(after.timeUs, after.tick * 300000 / 96);
+  EXPECT_EQ(scope.Notes().size(), 40u);
+}
+
+}  // namespace
