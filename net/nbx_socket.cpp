@@ -306,12 +306,6 @@ ptrdiff_t NbxSocket::SendTo(const void* buffer, size_t length, plat::NetError* e
   return socket_.Send(buffer, length, error);
 }
 
-ptrdiff_t NbxSocket::RecvFrom(void* buffer, size_t length, plat::NetError* error) {
-  if (plat::SocketPoller* poller = activePoller_.load())
-    return poller->Receive(buffer, length, error);
-  return socket_.Receive(buffer, length, error);
-}
-
 size_t NbxSocket::SendAll(const uint8_t* data, size_t n) {
   size_t sent = 0;
   while (sent < n) {
@@ -470,6 +464,16 @@ size_t NbxSocket::ReceiveAll(NbxPeerContext& context, bool discard, int* ok) {
     if (!context.reader.Feed(block, n)) *ok = 0;
   }
   return total;
+}
+
+ptrdiff_t NbxSocket::RecvFrom(void* buffer, size_t length, plat::NetError* error) {
+  // The drain reads the socket itself; only the read that finds it empty goes through the
+  // poller, which then watches for the next bytes (one wake-up of its thread per drain).
+  ptrdiff_t got = socket_.Receive(buffer, length, error);
+  if (got > 0) return got;
+  if (plat::SocketPoller* poller = activePoller_.load())
+    return poller->Receive(buffer, length, error);
+  return got;
 }
 
 int NbxSocket::OnReadable() {
