@@ -20,6 +20,9 @@ class ActiveSend {
   std::atomic<int>& count_;
 };
 
+// Tries of the ready ping while the worker has no queue yet, and the pause between them.
+constexpr int kReadyPingTries = 2500;
+constexpr uint32_t kReadyPingStepMs = 2;
 // How long Create waits for the worker to answer the ready ping.
 constexpr uint32_t kReadyWaitMs = 5000;
 // How long a blocked send waits for the socket to take bytes again.
@@ -210,9 +213,10 @@ void NbxSocket::ThreadMain() {
 }
 
 int NbxSocket::WaitThreadReady(plat::ThreadId thread) {
-  // The ping can only be queued once the worker has its queue.
+  // The ping can only be queued once the worker has its queue: it is tried again every few
+  // milliseconds, for about five seconds at most.
   for (int tries = 0; !plat::PostToThread(thread, WM_NBX_READY); ++tries) {
-    if (tries >= 50 || quitEvent_.Wait(100)) return 0;
+    if (tries >= kReadyPingTries || quitEvent_.Wait(kReadyPingStepMs)) return 0;
   }
   // The worker answers only after its window and poller are in place.
   if (!readyEvent_.Wait(kReadyWaitMs)) return 0;
