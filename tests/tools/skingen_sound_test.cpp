@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "engine/sound/midi_stream_player.h"
 #include "platform/text.h"
 #include "tests/tools/skin_fixture.h"
 #include "tools/skingen/audio/wav.h"
@@ -163,6 +165,43 @@ TEST(SkinSound, BackgroundMusicIsAFortySecondMidiLoop) {
   EXPECT_NEAR(seconds, 40.0, 1.0);
   // The loop restarts the file at its end, so the end lies on a bar line of 4/4.
   EXPECT_EQ(m.lastTick % (4 * m.division), 0u);
+}
+
+// The engine's MIDI player, with its buffer conversion reachable from the test.
+class ConvertingPlayer : public engine::MidiStreamPlayer {
+ public:
+  int Convert(engine::StreamBuffer* buffer) { return ConvertToBuffer(0, buffer); }
+  void OnParseError(int track, const char* text) override {
+    ADD_FAILURE() << "track " << track << ": " << text;
+  }
+};
+
+TEST(SkinSound, EngineMidiPlayerConvertsTheMusicToItsEnd) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(skintest::Find("default.sound", &bytes));
+  auto data = std::make_unique<uint8_t[]>(bytes.size());
+  std::memcpy(data.get(), bytes.data(), bytes.size());
+  ConvertingPlayer player;
+  // Open reads the header and tracks and converts the first two buffers.
+  ASSERT_NE(player.Open(std::move(data), static_cast<uint32_t>(bytes.size()), 0), 0);
+  EXPECT_EQ(player.GetFormat(), 1u);
+  EXPECT_EQ(player.GetDivision(), 480u);
+  engine::StreamBuffer buffer;
+  buffer.block = std::make_unique<uint8_t[]>(engine::kMidiBufferBytes);
+  buffer.maxLength = engine::kMidiBufferBytes;
+  int result = 0, buffers = 0;
+  while (buffers < 10000) {  // 40 s at 60 ms a buffer is under 700 buffers
+    buffer.written = 0;
+    buffer.timesUp = 0;
+    result = player.Convert(&buffer);
+    if (result != 0) break;
+    ++buffers;
+  }
+  EXPECT_EQ(result, engine::kMidiDone);
+  EXPECT_GT(buffers, 100);
+  EXPECT_EQ(player.GetTempo(), 625000u);
+  player.Stop(0);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "tools/skingen/audio/midi.h"
 #include "tools/skingen/audio/synth.h"
@@ -89,13 +92,20 @@ std::vector<std::string> CheckManifest(const std::vector<Item>& items) {
 }
 
 bool BuildPack(ResourceMaker& maker, const std::vector<const Item*>& items,
-               std::vector<uint8_t>* pack, std::string* error) {
+               std::vector<uint8_t>* pack, std::string* error,
+               std::map<const Item*, std::vector<uint8_t>>* ready) {
   std::vector<PackItem> entries;
   for (const Item* it : items) {
     PackItem e;
     e.name = it->name + it->Ending();
     e.extension = it->Extension();
-    if (!maker.Make(*it, &e.bytes, error)) return false;
+    const auto made =
+        ready ? ready->find(it) : std::map<const Item*, std::vector<uint8_t>>::iterator();
+    if (ready && made != ready->end()) {
+      e.bytes = std::move(made->second);
+    } else if (!maker.Make(*it, &e.bytes, error)) {
+      return false;
+    }
     entries.push_back(std::move(e));
   }
   if (!WritePack(entries, pack)) {
@@ -103,6 +113,19 @@ bool BuildPack(ResourceMaker& maker, const std::vector<const Item*>& items,
     return false;
   }
   return true;
+}
+
+void ParallelFor(size_t count, const std::function<void(size_t)>& work) {
+  // Four threads at most: the skin is made during builds that share the machine.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(run);
+  run();
+  for (std::thread& t : pool) t.join();
 }
 
 std::string ManifestTsv(const std::vector<Item>& items) {
@@ -214,8 +237,11 @@ bool Preview(ResourceMaker& maker, const std::vector<const Item*>& pictures,
     sheet.bgra[i + 2] = 0x30;
     sheet.bgra[i + 3] = 255;
   }
-  for (const Place& pl : places) {
-    const Picture p = maker.Paint(*pl.item);
+  std::vector<Picture> painted(places.size());
+  ParallelFor(places.size(), [&](size_t i) { painted[i] = maker.Paint(*places[i].item); });
+  for (size_t i = 0; i < places.size(); ++i) {
+    const Place& pl = places[i];
+    const Picture& p = painted[i];
     for (int py = 0; py < p.height; ++py)
       for (int px = 0; px < p.width && pl.x + px < width; ++px) {
         const uint8_t* s = p.Pixel(0, px, py);
@@ -252,17 +278,29 @@ int Generate(const Options& o, std::string* error) {
   }
   ResourceMaker maker;
   if (!maker.Start(o.fonts, error)) return 3;
-  bool found = o.only.empty();
+  auto chosen = [&](Pack pack) { return o.only.empty() || o.only == GbkToUtf8(PackTitle(pack)); };
+  // Pictures are painted on several threads (each has its own generator of random numbers, so
+  // the bytes do not depend on the order); sounds are made in order on this thread, because the
+  // speech synthesiser is not reentrant.
+  std::vector<const Item*> pictures;
+  for (const Item& it : items)
+    if (it.kind == Kind::Picture && chosen(it.pack)) pictures.push_back(&it);
+  std::vector<std::vector<uint8_t>> encoded(pictures.size());
+  ParallelFor(pictures.size(),
+              [&](size_t i) { encoded[i] = EncodePps(maker.Paint(*pictures[i])); });
+  std::map<const Item*, std::vector<uint8_t>> ready;
+  for (size_t i = 0; i < pictures.size(); ++i) ready[pictures[i]] = std::move(encoded[i]);
+  bool found = false;
   for (int p = 0; p < kPackCount; ++p) {
     const Pack pack = static_cast<Pack>(p);
     const std::string title = GbkToUtf8(PackTitle(pack));
-    if (!o.only.empty() && o.only != title) continue;
+    if (!chosen(pack)) continue;
     found = true;
     std::vector<const Item*> members;
     for (const Item& it : items)
       if (it.pack == pack) members.push_back(&it);
     std::vector<uint8_t> bytes;
-    if (!BuildPack(maker, members, &bytes, error)) return 4;
+    if (!BuildPack(maker, members, &bytes, error, &ready)) return 4;
     if (!WriteIfChanged(o.out + "/skins/" + title + ".qjr", bytes, error)) return 5;
   }
   if (!found) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +36,14 @@ class ResourceMaker {
 // more, frame counts and delays that fit. Empty when all is well.
 std::vector<std::string> CheckManifest(const std::vector<Item>& items);
 
-// The pack of the given entries (all of one pack), in manifest order.
+// The pack of the given entries (all of one pack), in manifest order. Entries found in ready
+// take their bytes from there; the others are made now.
 bool BuildPack(ResourceMaker& maker, const std::vector<const Item*>& items,
-               std::vector<uint8_t>* pack, std::string* error);
+               std::vector<uint8_t>* pack, std::string* error,
+               std::map<const Item*, std::vector<uint8_t>>* ready = nullptr);
+
+// Runs work(0) .. work(count - 1) on up to four threads.
+void ParallelFor(size_t count, const std::function<void(size_t)>& work);
 
 struct Options {
   std::string out;       // the program folder: packs and loose files go to <out>/skins
