@@ -271,8 +271,8 @@ using FastKeyedOp = FastOp<FastKeyed>;
 
 // Unrotated placement: source pixel (i, j) of the part lands on (ox + i, oy + j).
 template <class Op>
-void UnrotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& src, int64_t ox,
-                   int64_t oy, Op op) {
+void UnrotatedLoop(const BlitSurface& dst, const BlitRect& clip, Source src, int64_t ox, int64_t oy,
+                   Op op) {
   const int64_t x0 = std::max<int64_t>(clip.left, ox);
   const int64_t x1 = std::min<int64_t>(clip.right, ox + src.w);
   const int64_t y0 = std::max<int64_t>(clip.top, oy);
@@ -287,7 +287,7 @@ void UnrotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& s
 
 // Unrotated rows of 4-byte source pixels through a branch-free pixel function.
 template <uint32_t (*Fn)(uint32_t, uint32_t)>
-void UnrotatedRows32(const BlitSurface& dst, const BlitRect& clip, const Source& src, int64_t ox,
+void UnrotatedRows32(const BlitSurface& dst, const BlitRect& clip, Source src, int64_t ox,
                      int64_t oy) {
   const int64_t x0 = std::max<int64_t>(clip.left, ox);
   const int64_t x1 = std::min<int64_t>(clip.right, ox + src.w);
@@ -353,8 +353,8 @@ void StepRange(int64_t a0, int64_t slope, int64_t lo, int64_t hi, int64_t* first
 // Nearest rotation in 10-bit fixed point; shifts are arithmetic (toward minus infinity). Each
 // row visits only the span of destination pixels whose source lies inside the part.
 template <class Op>
-void RotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& src, int64_t ox,
-                 int64_t oy, double angle, Op op) {
+void RotatedLoop(const BlitSurface& dst, const BlitRect& clip, Source src, int64_t ox, int64_t oy,
+                 double angle, Op op) {
   int64_t c, s;
   FixedCosSin(angle, 1024, &c, &s);
   const int64_t r = HalfDiagonal(src.w, src.h);
@@ -447,9 +447,8 @@ inline Sample Bilinear(const Source& src, const Rules& r, int64_t x, int64_t y, 
 }
 
 // Smooth rotation in 16.16 fixed point: bilinear inside the part, nearest on its border.
-void SmoothRotatedLoop(const BlitSurface& dst, const BlitRect& clip, const Source& src,
-                       const Rules& rules, int64_t ox, int64_t oy, double angle,
-                       uint32_t opacityByte) {
+void SmoothRotatedLoop(const BlitSurface& dst, const BlitRect& clip, Source src, Rules rules,
+                       int64_t ox, int64_t oy, double angle, uint32_t opacityByte) {
   int64_t c, s;
   FixedCosSin(angle, 65536, &c, &s);
   const int64_t r = HalfDiagonal(src.w, src.h);
