@@ -259,13 +259,11 @@ int LandlordRules::IsAirplaneWithPairs(const int* cards, int n, const int* count
       }
     }
     if (markedCount < k) continue;
+    // Candidate i is the value with the i-th mark in value order.
     int values[kValueSlots];
     int m = 0;
-    for (int j = 1; j <= markedCount; ++j) {
-      int markInts[kValueSlots];
-      for (int v = 0; v < kValueSlots; ++v) markInts[v] = marked[v] ? 1 : 0;
-      values[m++] = NthPositive(markInts, kValueSlots, j);
-    }
+    for (int v = 0; v < kValueSlots; ++v)
+      if (marked[v]) values[m++] = v;
     int weights[kValueSlots] = {};
     if (!razz)
       for (int i = 0; i < m; ++i) weights[i] = Rank(values[i]);

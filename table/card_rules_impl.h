@@ -11,13 +11,14 @@ template <class Recognise>
 int CardRules::Collect(const int* cards, int n, CardTypeList& list, Calls calls, bool clear,
                        int needCount, Recognise&& recognise) {
   if (n < 1 || list.count < 0 || list.count >= kMaxReadings) return 0;
-  int counts[kValueSlots] = {};
-  int wild = 0;
-  if (cache_.cards == cards && cache_.n == n && cards) {
-    std::copy(cache_.counts, cache_.counts + kValueSlots, counts);
-    wild = cache_.wild;
-  } else {
-    CountValues(cards, n, counts, kValueSlots, wild);
+  // The counts of a reading pass are shared; recognisers only read them.
+  int own[kValueSlots];
+  const int* counts = cache_.counts;
+  int wild = cache_.wild;
+  if (cache_.cards != cards || cache_.n != n || !cards) {
+    std::fill(own, own + kValueSlots, 0);
+    CountValues(cards, n, own, kValueSlots, wild);
+    counts = own;
   }
   const int slot = list.count;
   CardTypeRecord& record = list.readings[slot];
