@@ -227,10 +227,11 @@ void ObjectModule::InsertRender(Record* rec) {
   render_.emplace(rec->key, rec);
   rec->inRender = true;
   if (cells_.empty()) return;
-  CellRange(BoundingRect(s), &rec->cellX0, &rec->cellY0, &rec->cellX1, &rec->cellY1);
+  const Rect bounds = BoundingRect(s);
+  CellRange(bounds, &rec->cellX0, &rec->cellY0, &rec->cellX1, &rec->cellY1);
   for (int32_t y = rec->cellY0; y <= rec->cellY1; ++y) {
     for (int32_t x = rec->cellX0; x <= rec->cellX1; ++x) {
-      cells_[static_cast<size_t>(y) * gridCols_ + x].push_back(rec);
+      cells_[static_cast<size_t>(y) * gridCols_ + x].push_back({rec, bounds});
     }
   }
 }
@@ -242,8 +243,9 @@ void ObjectModule::TakeOutRender(Record* rec) {
   if (cells_.empty()) return;
   for (int32_t y = rec->cellY0; y <= rec->cellY1; ++y) {
     for (int32_t x = rec->cellX0; x <= rec->cellX1; ++x) {
-      std::vector<Record*>& cell = cells_[static_cast<size_t>(y) * gridCols_ + x];
-      auto it = std::find(cell.begin(), cell.end(), rec);
+      std::vector<CellEntry>& cell = cells_[static_cast<size_t>(y) * gridCols_ + x];
+      auto it = std::find_if(cell.begin(), cell.end(),
+                             [rec](const CellEntry& c) { return c.rec == rec; });
       if (it != cell.end()) {
         *it = cell.back();
         cell.pop_back();
@@ -610,7 +612,10 @@ void ObjectModule::Render() {
         CellRange(r, &x0, &y0, &x1, &y1);
         for (int32_t y = y0; y <= y1; ++y) {
           for (int32_t x = x0; x <= x1; ++x) {
-            for (Record* rec : cells_[static_cast<size_t>(y) * gridCols_ + x]) {
+            for (const CellEntry& entry : cells_[static_cast<size_t>(y) * gridCols_ + x]) {
+              // The box filed with the entry rejects most neighbours without touching them.
+              if (!Meets(entry.bounds, r)) continue;
+              Record* rec = entry.rec;
               if (rec->stamp == renderStamp_) continue;
               rec->stamp = renderStamp_;
               if (drawn(rec)) hits.emplace_back(rec->key, rec);

@@ -167,7 +167,11 @@ class ObjectModule : public EngineModule {
   // The render list filed by a coarse grid over the view, by each record's bounding rectangle
   // when it was listed, so that a small dirty area finds its objects without walking them all.
   static constexpr int32_t kCellSize = 32;
-  std::vector<std::vector<Record*>> cells_;
+  struct CellEntry {
+    Record* rec;
+    Rect bounds;  // the record's bounding rectangle when it was listed
+  };
+  std::vector<std::vector<CellEntry>> cells_;
   int32_t gridCols_ = 0;
   int32_t gridRows_ = 0;
   uint64_t renderStamp_ = 0;
