@@ -65,8 +65,6 @@ bool GdiPaintModule::Unload() {
   background_.shrink_to_fit();
   composition_.clear();
   composition_.shrink_to_fit();
-  output_.clear();
-  output_.shrink_to_fit();
   width_ = height_ = 0;
   return PaintModule::Unload();
 }
@@ -88,15 +86,13 @@ void GdiPaintModule::Resize(int32_t w, int32_t h) {
   const size_t bytes = static_cast<size_t>(w) * h * 4;
   background_.assign(bytes, 0);
   composition_.assign(bytes, 0);
-  output_.assign(bytes, 0);
 }
 
-void GdiPaintModule::CopyRows(const std::vector<uint8_t>& from, std::vector<uint8_t>& to,
-                              const Rect& r) {
+void GdiPaintModule::RestoreRows(const Rect& r) {
   const size_t rowBytes = static_cast<size_t>(r.Width()) * 4;
   for (int32_t y = r.top; y < r.bottom; ++y) {
     const size_t at = (static_cast<size_t>(y) * width_ + r.left) * 4;
-    std::memcpy(to.data() + at, from.data() + at, rowBytes);
+    std::memcpy(composition_.data() + at, background_.data() + at, rowBytes);
   }
 }
 
@@ -117,16 +113,15 @@ void GdiPaintModule::RenderDrawList(std::unique_ptr<DrawList> list) {
     if (!r.IsEmpty()) rects.push_back(r);
   }
   pieces_ = DisjointPieces(rects);
-  for (const Rect& r : pieces_) CopyRows(background_, composition_, r);
+  for (const Rect& r : pieces_) RestoreRows(r);
   for (const DrawRecord* record = list->first; record; record = record->next) {
     RenderRecord(record, record->image);
   }
-  for (const Rect& r : pieces_) CopyRows(composition_, output_, r);
   if (window_ && !rects.empty()) {
     std::vector<plat::Rect> shown;
     shown.reserve(rects.size());
     for (const Rect& r : rects) shown.push_back({r.left, r.top, r.right, r.bottom});
-    window_->Present(output_.data(), width_, height_, width_ * 4, shown.data(), shown.size());
+    window_->Present(composition_.data(), width_, height_, width_ * 4, shown.data(), shown.size());
   }
   // The list gives its records back to their pool as it goes.
 }
@@ -234,9 +229,9 @@ void GdiPaintModule::FreeImage(ImageData* image) {
 }
 
 void GdiPaintModule::Present() {
-  if (!window_ || output_.empty()) return;
+  if (!window_ || composition_.empty()) return;
   const plat::Rect all{0, 0, width_, height_};
-  window_->Present(output_.data(), width_, height_, width_ * 4, &all, 1);
+  window_->Present(composition_.data(), width_, height_, width_ * 4, &all, 1);
 }
 
 }  // namespace engine

@@ -1,9 +1,10 @@
-// GdiPaintModule: the back end of PaintModule that GameCore loads as module 1003. It keeps three
+// GdiPaintModule: the back end of PaintModule that GameCore loads as module 1003. It keeps two
 // 32-bit buffers of the window's size: the background (the static layer that Clear and
-// DrawImageRect paint), the composition (where each render pass restores its dirty rectangles
-// from the background and blits the draw records), and the output (the finished pixels that the
-// window shows). Each render pass draws only inside its dirty rectangles and presents only those
-// rectangles to the platform window; a paint request presents the whole output.
+// DrawImageRect paint) and the composition (where each render pass restores its dirty
+// rectangles from the background and blits the draw records). Each render pass draws only
+// inside its dirty rectangles, so outside them the composition still holds what the window
+// shows: it is the output itself, and only the dirty rectangles are presented to the platform
+// window. A paint request presents the whole output.
 #pragma once
 
 #include <cstdint>
@@ -52,17 +53,16 @@ class GdiPaintModule : public PaintModule {
   // The buffers, width × height pixels of blue, green, red, alpha each (tests read them).
   const uint8_t* Background() const { return background_.data(); }
   const uint8_t* Composition() const { return composition_.data(); }
-  const uint8_t* Output() const { return output_.data(); }
+  const uint8_t* Output() const { return composition_.data(); }
   // The rectangles the last pass drew in: the dirty rectangles clamped to the buffer and cut
   // into pieces that do not overlap, so that no pixel is blended twice.
   const std::vector<Rect>& LastPieces() const { return pieces_; }
 
  private:
-  void CopyRows(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, const Rect& r);
+  void RestoreRows(const Rect& r);
 
   std::vector<uint8_t> background_;
   std::vector<uint8_t> composition_;
-  std::vector<uint8_t> output_;
   std::vector<Rect> pieces_;
   plat::Window* window_ = nullptr;
 };
