@@ -213,6 +213,27 @@ TEST_F(HostWindowTest, WheelAndTypedGbkReachTheFocus) {
   EXPECT_EQ(square->chars, (std::vector<uint32_t>{zhong, 'a'}));
 }
 
+TEST_F(HostWindowTest, PointerLeavingTheWindowAndTheCursorObject) {
+  Start();
+  auto* listener = Objects()->Add(std::make_unique<Square>(100, 100, 4, kGreen));
+  listener->SubscribeAll();
+  auto* input = static_cast<InputModule*>(host_.GetCore()->FindModule(kInputModuleId));
+  input->SetListener(listener->GetId());
+  plat::Window& w = *host_.GetWindow();
+  headless::InjectMouseMove(w, 30, 30);
+  Pump(300);
+  EXPECT_EQ(listener->Seen(kInputWindowEnter), 1u);
+  headless::SetCursorScreenPos(500, 500);
+  Pump(300);
+  EXPECT_EQ(listener->Seen(kInputWindowLeave), 1u);
+  // With an object named "object_cursor" the cursor updates go to it, at once.
+  auto* cursor = Objects()->Add(std::make_unique<Square>(200, 200, 2, kGreen));
+  cursor->SetName("object_cursor");
+  headless::InjectMouseMove(w, 31, 30);
+  Pump(20);
+  EXPECT_GE(cursor->Seen(kInputSetCursor), 1u);
+}
+
 TEST_F(HostWindowTest, DestroyUnloadsTheEngineAndStopsTheTimer) {
   Start();
   Pump(20);
