@@ -36,6 +36,18 @@ std::string NbxReplyText(const NbxMessage& message) {
   return std::string(p, strnlen(p, message.length));
 }
 
+const char* NbxRequestFailure(int timedOut, int connectionLost, uint32_t* replyId) {
+  if (timedOut) {
+    *replyId = kNbxReplyTimedOut;
+    return "请求处理超时。";
+  }
+  if (connectionLost) {
+    *replyId = kNbxReplyNotConnected;
+    return "与服务器连接断开。";
+  }
+  return "请求发送失败。";
+}
+
 uint32_t NextConnectionToken() {
   uint32_t token;
   do {

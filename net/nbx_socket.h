@@ -53,6 +53,11 @@ using NbxNetPayload = plat::ValuePayload<NbxNetMessage>;
 // message's length.
 std::string NbxReplyText(const NbxMessage& message);
 
+// The reply code and text of a request that SendRequest failed: kNbxReplyTimedOut and
+// "请求处理超时。" when its wait ran out, kNbxReplyNotConnected and "与服务器连接断开。" when the
+// connection was lost, otherwise "请求发送失败。" with *replyId left as it was.
+const char* NbxRequestFailure(int timedOut, int connectionLost, uint32_t* replyId);
+
 // Process-wide connection tokens, counted from 1.
 uint32_t NextConnectionToken();
 // The key of a peer context: "host:port" (an empty host when none is given).

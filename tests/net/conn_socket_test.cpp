@@ -1,6 +1,9 @@
 // NbxSocket against the scripted peer on 127.0.0.1: greeting, requests and replies, pushes,
 // time-outs, the connection's end, tokens and notify targets.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <thread>
 
@@ -29,6 +32,11 @@ TEST_F(ConnTest, GreetingIsTheLengthWordAndTheTextWithItsZero) {
   EXPECT_EQ(peer.Greeting(), expected);
   EXPECT_NE(socket->GetToken(), 0u);
   EXPECT_TRUE(socket->IsConnected());
+  // One small request and one reply at a time: no delay for coalescing.
+  int noDelay = 0;
+  socklen_t size = sizeof noDelay;
+  ASSERT_EQ(getsockopt(socket->GetSocket(), IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+  EXPECT_NE(noDelay, 0);
 }
 
 TEST_F(ConnTest, RequestsGetTheirRepliesInEveryReplyShape) {
@@ -154,6 +162,9 @@ TEST_F(ConnTest, WaitEndsAtOnceWhenTheConnectionEnds) {
     EXPECT_LT(plat::NowMs() - start, 10000u);
     EXPECT_EQ(timedOut, c.timedOut);
     EXPECT_EQ(lost, c.lost);
+    uint32_t replyId = 0;
+    NbxRequestFailure(timedOut, lost, &replyId);
+    EXPECT_EQ(replyId, c.end == End::kClose ? kNbxReplyTimedOut : kNbxReplyNotConnected);
     EXPECT_FALSE(socket->IsConnected());
     socket->Close();
     received.clear();
