@@ -363,7 +363,6 @@ void PaintIcon(Frame& f, int icon, double cx, double cy, double size, Rgba color
       cairo_move_to(cr, -0.65 * u, 0.0);
       cairo_line_to(cr, -0.15 * u, 0.5 * u);
       cairo_line_to(cr, 0.7 * u, -0.55 * u);
-      SetSource(cr, Hex(0x2F9E44));
       cairo_stroke(cr);
       break;
     case kIconIngots:
