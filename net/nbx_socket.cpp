@@ -156,6 +156,7 @@ int NbxSocket::Create(plat::Socket socket, plat::WindowId notifyWindow, plat::Th
   readyEvent_.Reset();
   setupFailed_ = false;
   peerLost_ = false;
+  awaitingFirstData_ = mode != 0;
   socket_ = std::move(socket);
   SetToken(NextConnectionToken());
 
@@ -493,7 +494,7 @@ ptrdiff_t NbxSocket::RecvFrom(void* buffer, size_t length, plat::NetError* error
 }
 
 int NbxSocket::OnReadable() {
-  const uint32_t reads = readCount_.fetch_add(1) + 1;
+  readCount_.fetch_add(1);
   std::shared_ptr<NbxPeerContext> context = FirstContext(nullptr);
   if (!context) {
     // Nothing to read into: the bytes are drained so that the poller tells the next ones.
@@ -503,12 +504,15 @@ int NbxSocket::OnReadable() {
     }
     return 1;
   }
-  // On the first read of a connection whose server speaks first, its bytes are only a sign.
-  const bool first = reads == 1 && mode_ != 0;
+  // The first bytes of a connection whose server speaks first are only a sign of life.
+  const bool first = awaitingFirstData_;
   int ok = 1;
   const size_t got = ReceiveAll(*context, first, &ok);
   totalBytes_ += got;
-  if (first && got > 0) OnFirstData(*context);
+  if (first && got > 0) {
+    awaitingFirstData_ = false;
+    OnFirstData(*context);
+  }
   return ok;
 }
 

@@ -218,6 +218,7 @@ class NbxSocket {
   std::atomic<uint64_t> totalBytes_{0};
   std::atomic<uint32_t> readCount_{0};
   std::atomic<bool> peerLost_{false};
+  bool awaitingFirstData_ = false;  // mode 1 until the server's first bytes (worker thread)
 
   plat::RecursiveMutex socketLock_;
   std::map<std::string, std::shared_ptr<NbxPeerContext>> peers_;
