@@ -2,6 +2,7 @@
 // pairs. Each fixes the main group, lists the attachments that could go with it and chooses a
 // subset of them.
 #include <algorithm>
+#include <functional>
 
 #include "table/card_functions.h"
 #include "table/card_rules.h"
@@ -55,11 +56,16 @@ int LandlordRules::ChooseSubset(const int* weights, int m, int pick, int base, i
     // Only the masks with `pick` bits, in ascending order (the next larger number with the same
     // number of bits each step). The walk stops once a kept strength cannot be bettered: the
     // extreme total of any `pick` weights is reached, and later masks only tie with it.
-    int sorted[kMaxKickers];
-    std::copy(weights, weights + m, sorted);
-    std::sort(sorted, sorted + m);
     int extreme = base;
-    for (int i = 0; i < pick; ++i) extreme += highest ? sorted[m - 1 - i] : sorted[i];
+    if (std::any_of(weights, weights + m, [](int w) { return w != 0; })) {
+      int sorted[kMaxKickers];
+      std::copy(weights, weights + m, sorted);
+      if (highest)
+        std::nth_element(sorted, sorted + pick - 1, sorted + m, std::greater<int>());
+      else
+        std::nth_element(sorted, sorted + pick - 1, sorted + m);
+      for (int i = 0; i < pick; ++i) extreme += sorted[i];
+    }
     for (uint32_t mask = (1u << pick) - 1; mask < end;) {
       if (mask >= 3) {
         consider(mask);

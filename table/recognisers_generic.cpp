@@ -30,16 +30,13 @@ bool Contains(int mask, int type) {
 
 CardRules::Builder::Builder(const CardRules& rules, const int* cards, int n, int type,
                             int beatsMask, int strength, int cardCount)
-    : rules_(rules), n_(std::clamp(n, 0, kCopyMax)) {
+    : rules_(rules), n_(0) {
   StartRecord(record_, type, beatsMask, strength, cardCount);
-  if (cards)
-    std::copy(cards, cards + n_, copy_);
-  else
-    n_ = 0;
-  // Entries that are not cards of this table are not picked.
+  // The private copy keeps the table's cards in their order and drops empty places and other
+  // entries, so that every pick walks the cards alone.
   const int total = rules.TotalCards();
-  for (int i = 0; i < n_; ++i)
-    if (copy_[i] < 0 || copy_[i] >= total) copy_[i] = -1;
+  for (int i = 0; cards && i < n && n_ < kCopyMax; ++i)
+    if (cards[i] >= 0 && cards[i] < total) copy_[n_++] = cards[i];
 }
 
 bool CardRules::Builder::Take(int value, int count, int suit) {

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -32,6 +33,27 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace {
 
 using cards::LandlordRules;
+
+// Nanoseconds per call of the latest run of each benchmark, printed side by side at exit.
+std::map<std::string, double>& Times() {
+  static std::map<std::string, double> times;
+  return times;
+}
+
+class Timer {
+ public:
+  explicit Timer(std::string name) : name_(std::move(name)) {}
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop(benchmark::State& state) {
+    const auto ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start_).count();
+    if (state.iterations() > 0) Times()[name_] = ns / static_cast<double>(state.iterations());
+  }
+
+ private:
+  std::string name_;
+  std::chrono::steady_clock::time_point start_;
+};
 using cards::RulesState;
 
 std::vector<int> Parse(const std::string& text) {
@@ -66,8 +88,9 @@ void InstallLandlord() {
 
 // ---- GetCardTypes over all 2^20 subsets
 
-void ReadEverySubset(benchmark::State& state, const char* hand, int razzRank,
+void ReadEverySubset(benchmark::State& state, const char* name, const char* hand, int razzRank,
                      int mask = kLandlordTypesMask) {
+  Timer timer(name);
   InstallLandlord();
   const std::vector<int> h = Parse(hand);
   LandlordRules rules(Setup(razzRank));
@@ -76,6 +99,7 @@ void ReadEverySubset(benchmark::State& state, const char* hand, int razzRank,
   const long allocationsBefore = g_allocations.load();
   int cards[64];
   CardTypeList list;
+  timer.Start();
   for (auto _ : state) {
     subset = (subset + 1) & 0xFFFFF;
     int n = 0;
@@ -88,6 +112,7 @@ void ReadEverySubset(benchmark::State& state, const char* hand, int razzRank,
     readings += list.count;
     benchmark::DoNotOptimize(list);
   }
+  timer.Stop(state);
   state.counters["allocs/call"] = benchmark::Counter(
       static_cast<double>(g_allocations.load() - allocationsBefore) / state.iterations());
   state.counters["readings/call"] =
@@ -95,17 +120,20 @@ void ReadEverySubset(benchmark::State& state, const char* hand, int razzRank,
 }
 
 void BM_GetCardTypes_Plain(benchmark::State& s) {
-  ReadEverySubset(s, "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc Ac 2c sj bj", 0);
+  ReadEverySubset(s, "Plain", "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc Ac 2c sj bj", 0);
 }
 void BM_GetCardTypes_TwoWildcards(benchmark::State& s) {
-  ReadEverySubset(s, "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc Ac 2c 2d bj", 13);
+  ReadEverySubset(s, "TwoWildcards", "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc Ac 2c 2d bj",
+                  13);
 }
 void BM_GetCardTypes_FourWildcards(benchmark::State& s) {
-  ReadEverySubset(s, "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc 2c 2d 2h 2s", 13);
+  ReadEverySubset(s, "FourWildcards", "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc 2c 2d 2h 2s",
+                  13);
 }
 // Reference: the same loop (subset, padding, list clearing) with nothing read.
 void BM_GetCardTypes_HarnessOnly(benchmark::State& s) {
-  ReadEverySubset(s, "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc Ac 2c sj bj", 0, 0);
+  ReadEverySubset(s, "Harness", "3c 3d 4c 4d 5c 5d 6c 7c 7d 7h 8c 9c Tc Jc Qc Kc Ac 2c sj bj", 0,
+                  0);
 }
 BENCHMARK(BM_GetCardTypes_HarnessOnly)->Iterations(1 << 20)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_GetCardTypes_Plain)->Iterations(1 << 20)->Unit(benchmark::kNanosecond);
@@ -116,8 +144,9 @@ BENCHMARK(BM_GetCardTypes_FourWildcards)->Iterations(1 << 20)->Unit(benchmark::k
 
 enum Search { kFourTwo, kFourTwoPairs, kAirplaneSingles, kAirplanePairs };
 
-void Attachment(benchmark::State& state, const char* hand, int razzRank, Search search, int type,
-                int cardCount, LandlordRules::SubsetWalk walk) {
+void Attachment(benchmark::State& state, const std::string& name, const char* hand, int razzRank,
+                Search search, int type, int cardCount, LandlordRules::SubsetWalk walk) {
+  Timer timer(name);
   InstallLandlord();
   std::vector<int> h = Parse(hand);
   h.resize(64, -1);
@@ -127,6 +156,7 @@ void Attachment(benchmark::State& state, const char* hand, int razzRank, Search 
   int wild = 0;
   rules.CountValues(h.data(), 64, counts, 16, wild);
   long found = 0;
+  timer.Start();
   for (auto _ : state) {
     CardTypeRecord r;
     StartRecord(r, type, 0, 0, cardCount);  // the standing play: the weakest of its kind
@@ -149,17 +179,20 @@ void Attachment(benchmark::State& state, const char* hand, int razzRank, Search 
     found += ok;
     benchmark::DoNotOptimize(r);
   }
+  timer.Stop(state);
   state.counters["found"] = benchmark::Counter(static_cast<double>(found) / state.iterations());
 }
 
-#define ATTACHMENT_PAIR(name, hand, razz, search, type, count)                             \
-  void BM_##name##_Ours(benchmark::State& s) {                                             \
-    Attachment(s, hand, razz, search, type, count, LandlordRules::SubsetWalk::kSized);     \
-  }                                                                                        \
-  void BM_##name##_Literal(benchmark::State& s) {                                          \
-    Attachment(s, hand, razz, search, type, count, LandlordRules::SubsetWalk::kEveryMask); \
-  }                                                                                        \
-  BENCHMARK(BM_##name##_Ours)->Unit(benchmark::kMicrosecond);                              \
+#define ATTACHMENT_PAIR(name, hand, razz, search, type, count)       \
+  void BM_##name##_Ours(benchmark::State& s) {                       \
+    Attachment(s, #name "_Ours", hand, razz, search, type, count,    \
+               LandlordRules::SubsetWalk::kSized);                   \
+  }                                                                  \
+  void BM_##name##_Literal(benchmark::State& s) {                    \
+    Attachment(s, #name "_Literal", hand, razz, search, type, count, \
+               LandlordRules::SubsetWalk::kEveryMask);               \
+  }                                                                  \
+  BENCHMARK(BM_##name##_Ours)->Unit(benchmark::kMicrosecond);        \
   BENCHMARK(BM_##name##_Literal)->Unit(benchmark::kMicrosecond);
 
 constexpr const char* kFiveBombs = "3c 3d 3h 3s 4c 4d 4h 4s 5c 5d 5h 5s 6c 6d 6h 6s 7c 7d 7h 7s";
@@ -180,47 +213,33 @@ ATTACHMENT_PAIR(FourWildcards_AirplaneTwoSingles, kFourWildcards, 13, kAirplaneS
 ATTACHMENT_PAIR(Pairs_AirplaneTwoPairs, kPairs, 0, kAirplanePairs, CT_AIRPLANE_PAIRS, 10)
 ATTACHMENT_PAIR(Pairs_FourWithTwoPairs, kFourAndPairs, 0, kFourTwoPairs, CT_FOUR_TWO_PAIRS, 8)
 
-// Prints each "_Ours" figure beside its "_Literal" reference after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
+// Prints each figure beside its reference once every benchmark has run.
+struct Summary {
+  // The map is made first so that it outlives this object at exit.
+  Summary() { Times(); }
+  ~Summary() {
+    auto& t = Times();
+    if (t.empty()) return;
     std::printf(
         "\nGetCardTypes over every subset of a 20-card hand (bar: <= 1000 ns plain, "
         "<= 3000 ns with wildcards; the harness alone is the reference):\n");
-    const double harness = times_["BM_GetCardTypes_HarnessOnly/iterations:1048576"];
-    for (const char* name : {"Plain", "TwoWildcards", "FourWildcards"}) {
-      const auto it = times_.find(std::string("BM_GetCardTypes_") + name + "/iterations:1048576");
-      if (it != times_.end())
-        std::printf("  %-40s %9.0f ns per call, harness %5.0f ns\n", name, it->second, harness);
-    }
+    for (const char* name : {"Plain", "TwoWildcards", "FourWildcards"})
+      if (t.count(name))
+        std::printf("  %-40s %9.0f ns per call, harness %5.0f ns\n", name, t[name], t["Harness"]);
     std::printf(
         "Attachment searches, ours beside the walk over every mask (bar: <= 50 us, "
         ">= 20x):\n");
-    for (const auto& [name, ours] : times_) {
+    for (const auto& [name, ours] : t) {
       const auto at = name.rfind("_Ours");
       if (at == std::string::npos) continue;
-      const auto literal = times_.find(name.substr(0, at) + "_Literal");
-      if (literal == times_.end() || ours <= 0) continue;
-      std::printf("  %-40s ours %9.2f us  literal %10.2f us  %7.1fx\n",
-                  name.substr(3, at - 3).c_str(), ours, literal->second, literal->second / ours);
+      const auto literal = t.find(name.substr(0, at) + "_Literal");
+      if (literal == t.end() || ours <= 0) continue;
+      std::printf("  %-40s ours %9.2f us  literal %10.2f us  %7.1fx\n", name.substr(0, at).c_str(),
+                  ours / 1000, literal->second / 1000, literal->second / ours);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
-};
+} g_summary;
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
