@@ -27,29 +27,6 @@ std::optional<std::vector<uint8_t>> HallConfig::HallKey() const {
   return key;
 }
 
-std::optional<UserConfig> LoadUserConfig(const std::string& path, int32_t userId) {
-  if (userId <= 0) return std::nullopt;
-  std::string section = "User." + std::to_string(userId);
-  auto str = [&](std::string_view key) { return plat::GetIniString(section, key, "", path); };
-  auto num = [&](std::string_view key) { return plat::GetIniInt(section, key, 0, path); };
-  UserConfig u;
-  u.id = userId;
-  u.name = str("Name");
-  if (u.name.empty()) return std::nullopt;
-  u.remark = str("Remark");
-  u.sex = num("Sex");
-  u.avatar = num("Avatar");
-  u.silver = num("Silver");
-  u.score = num("Score");
-  u.level = num("Level");
-  u.member = num("Member");
-  u.wins = num("Wins");
-  u.losses = num("Losses");
-  u.draws = num("Draws");
-  u.games = num("Games");
-  return u;
-}
-
 HallConfig LoadHallConfig(const std::string& path, std::vector<std::string>* errors) {
   auto err = [&](std::string text) {
     if (errors) errors->push_back(std::move(text));

@@ -9,20 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "net/user_directory.h"
+
 namespace hall {
 
-struct UserConfig {
-  int32_t id = 0;
-  std::string name;  // GBK
-  std::string remark;
-  int32_t sex = 0;
-  int32_t avatar = 0;
-  int32_t silver = 0;
-  int32_t score = 0;
-  int32_t level = 0;
-  int32_t member = 0;
-  int32_t wins = 0, losses = 0, draws = 0, games = 0;
-};
+using UserConfig = nbx::DirectoryUser;
 
 struct SeatConfig {
   int32_t user = 0;
@@ -81,6 +72,8 @@ struct HallConfig {
 // (an unreadable key, a seat without a known user) are appended to *errors.
 HallConfig LoadHallConfig(const std::string& iniPath, std::vector<std::string>* errors);
 // One user of the directory ([User.<id>]); nullopt when the section has no Name.
-std::optional<UserConfig> LoadUserConfig(const std::string& iniPath, int32_t userId);
+inline std::optional<UserConfig> LoadUserConfig(const std::string& iniPath, int32_t userId) {
+  return nbx::LoadDirectoryUser(iniPath, userId);
+}
 
 }  // namespace hall

@@ -11,6 +11,7 @@
 
 #include "platform/fs.h"
 #include "server/basic_requests.h"
+#include "server/room.h"
 #include "server/server.h"
 
 int main(int argc, char** argv) {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   server::InstallBasicRequests(srv);
+  server::Room room(srv);
   std::printf("LISTEN %u\n", srv.Port());
   std::fflush(stdout);
 

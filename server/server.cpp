@@ -11,6 +11,7 @@ enum : uint32_t {
 };
 constexpr uint32_t kSweepTimer = 1;
 constexpr uint32_t kSweepMs = 1000;
+constexpr uint32_t kTickTimer = 2;
 
 }  // namespace
 
@@ -43,6 +44,7 @@ int Server::Run() {
   window_ = plat::MakeWindow([this](plat::Message& m) { return OnMessage(m); });
   listener_.Start(window_, kMsgAccepted);
   plat::StartTimer(window_, kSweepTimer, kSweepMs);
+  plat::StartTimer(window_, kTickTimer, kTickMs);
   running_.Set();
   int code = plat::RunLoop();
   listener_.Stop();
@@ -90,6 +92,7 @@ intptr_t Server::OnMessage(plat::Message& m) {
     }
     case plat::kMsgTimer:
       if (m.w == kSweepTimer) Sweep();
+      if (m.w == kTickTimer && onTick_) onTick_(static_cast<int64_t>(plat::NowMs()));
       return 0;
     default:
       return plat::DefaultHandler(m);
@@ -109,14 +112,20 @@ void Server::Sweep() {
   }
 }
 
+Session* Server::FindSession(uint32_t id) const {
+  auto it = sessions_.find(id);
+  return it == sessions_.end() || it->second->Closed() ? nullptr : it->second.get();
+}
+
 void Server::OnRequest(Session& s, const Request& r) {
   auto it = handlers_.find(r.id);
   if (it != handlers_.end()) {
     it->second(s, r);
-    return;
+  } else {
+    // Unknown ids: the answer for an unsupported request when one is awaited, else nothing.
+    s.Reply(r, kReplyUnsupported);
   }
-  // Unknown ids: the answer for an unsupported request when one is awaited, else nothing.
-  s.Reply(r, kReplyUnsupported);
+  if (onTick_) onTick_(static_cast<int64_t>(plat::NowMs()));
 }
 
 }  // namespace server

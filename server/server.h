@@ -26,6 +26,11 @@ enum : uint32_t {
   kReplyExists = 1001,
   kReplyUnsupported = 10000,
   kReplyAuthFailed = 210008,
+  kReplyTableInfo = 210200,    // entered: the table information follows
+  kReplyChairView = 210210,    // re-entered during a hand: the chair view follows
+  kReplyHandRunning = 210030,  // a hand runs and the asker plays in it
+  kReplyLeaveRefused = 210086,
+  kReplyEnterWait = 210087,
 };
 
 class Server {
@@ -45,6 +50,13 @@ class Server {
   void Handle(uint32_t requestId, Handler handler) { handlers_[requestId] = std::move(handler); }
   // Called when a session ends (its binding may need a table's attention).
   void OnSessionClosed(std::function<void(Session&)> f) { onClosed_ = std::move(f); }
+
+  // Called on the loop thread with the clock's milliseconds: every tick (kTickMs) and right after
+  // every request, so that work a request made due runs in the same loop turn, after its reply.
+  void OnTick(std::function<void(int64_t)> f) { onTick_ = std::move(f); }
+  static constexpr uint32_t kTickMs = 20;
+  // The session of an id, or null when it is gone (loop thread only).
+  Session* FindSession(uint32_t id) const;
 
   // Runs the loop on the calling thread until Stop. Returns 0.
   int Run();
@@ -66,6 +78,7 @@ class Server {
   plat::Listener listener_;
   std::map<uint32_t, Handler> handlers_;
   std::function<void(Session&)> onClosed_;
+  std::function<void(int64_t)> onTick_;
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;
   uint32_t nextSession_ = 1;
   plat::WindowId window_ = 0;

@@ -1,6 +1,7 @@
 #include "server/server_config.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/ini.h"
 
@@ -48,6 +49,21 @@ ServerConfig LoadServerConfig(const std::string& path, std::vector<std::string>*
   c.journalPath = str("Server", "Journal", "");
   c.roomId = num("Room", "Id", c.roomId);
   c.tables = bounded("Room", "Tables", c.tables, 1, 100);
+  c.auctionKind = bounded("Room", "AuctionKind", c.auctionKind, 0, 1);
+  c.robots = num("Room", "Robots", 1) != 0;
+  c.robotIdBase = bounded("Room", "RobotIdBase", c.robotIdBase, 1, INT32_MAX - 1000);
+  c.robotDelayMs = bounded("Room", "RobotDelayMs", c.robotDelayMs, 0, 60000);
+  c.autoStart = num("Room", "AutoStart", 0) != 0;
+  c.autoStartDelayMs = bounded("Room", "AutoStartDelayMs", c.autoStartDelayMs, 0, 600000);
+  c.resultPauseMs = bounded("Room", "ResultPauseMs", c.resultPauseMs, 0, 600000);
+  c.standoffAfter = bounded("Room", "StandoffAfter", c.standoffAfter, 1, 100);
+  c.turnGraceMs = bounded("Room", "TurnGraceMs", c.turnGraceMs, 0, 600000);
+  c.dealAnimMs = bounded("Room", "DealAnimMs", c.dealAnimMs, 0, 60000);
+  c.redealDelayMs = bounded("Room", "RedealDelayMs", c.redealDelayMs, 0, 60000);
+  c.razzRevealMs = bounded("Room", "RazzRevealMs", c.razzRevealMs, 0, 60000);
+  c.maxHands = bounded("Room", "MaxHands", c.maxHands, 0, INT32_MAX);
+  c.seed = num("Random", "Seed", 0);
+  c.usersPath = str("Server", "Users", "");
 
   std::string keyError;
   if (!nbx::LoadGameKeyTable(c.keyTablePath, c.keys, &keyError)) {

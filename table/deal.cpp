@@ -255,8 +255,11 @@ void LandlordTable::Deal() {
   for (int i = 0; i < kDeckCards; ++i) deck[i] = i;
   // The seed mixes the tick count with the seed words of the user at chair 0 (none: zero).
   const TableUser* u0 = seats_[0];
-  const uint32_t seed = plat::TickCount() + 10u * static_cast<uint32_t>(u0 ? u0->seedWord2 : 0) +
-                        static_cast<uint32_t>(u0 ? u0->seedWord1 : 0);
+  const uint32_t seed =
+      shuffleSeed_ != 0
+          ? shuffleSeed_
+          : plat::TickCount() + 10u * static_cast<uint32_t>(u0 ? u0->seedWord2 : 0) +
+                static_cast<uint32_t>(u0 ? u0->seedWord1 : 0);
   tablesvc::SeedRandom(seed);
   int32_t keys[kDeckCards];
   for (int k = 0; k < kDeckCards; ++k) keys[k] = tablesvc::Rand() % 54000;
@@ -270,6 +273,10 @@ void LandlordTable::Deal() {
     }
   }
   if (makeDeal == 1) MakeDeal(deck, kDeckCards);
+  if (hasNextDeck_) {
+    std::copy(nextDeck_.begin(), nextDeck_.end(), deck);
+    hasNextDeck_ = false;
+  }
 
   for (int p = 0; p < kDeckCards; ++p) {
     CardRecord& r = gd->table.cards[p];
@@ -297,6 +304,18 @@ void LandlordTable::Deal() {
     }
   }
   SetTurn(banker_, throwWait_);
+}
+
+bool LandlordTable::SetNextDeck(const int32_t* deck, int n) {
+  if (deck == nullptr || n != kDeckCards) return false;
+  bool seen[kDeckCards] = {};
+  for (int i = 0; i < n; ++i) {
+    if (deck[i] < 0 || deck[i] >= kDeckCards || seen[deck[i]]) return false;
+    seen[deck[i]] = true;
+  }
+  std::copy(deck, deck + n, nextDeck_.begin());
+  hasNextDeck_ = true;
+  return true;
 }
 
 int LandlordTable::DealOneCard(int chair) {

@@ -127,6 +127,12 @@ class LandlordTable : public CardGameTable {
   const std::array<int32_t, 4>& RazzSubstitution() const { return razzSubstitution_; }
   const std::array<int32_t, 4>& PreviousRazzSubstitution() const { return prevRazzSubstitution_; }
   int32_t DealPosition() const { return gameData_ ? gameData_->table.dealPosition : 0; }
+  // A fixed shuffle seed for every later deal (the local server's seeded rooms); 0 goes back to
+  // the tick-count seed.
+  void SetShuffleSeed(uint32_t seed) { shuffleSeed_ = seed; }
+  // The deck order of the next deal only (54 card indices, each once); false when it is not a
+  // whole deck, and nothing is kept.
+  bool SetNextDeck(const int32_t* deck, int n);
 
  protected:
   class BoundLandlordRules : public cards::LandlordRules {
@@ -170,6 +176,9 @@ class LandlordTable : public CardGameTable {
   std::array<int32_t, 4> razzPlays_ = {-1, -1, -1, -1};
   int32_t settlementFlags_ = 0;
   std::array<int32_t, 24> copiedArea_ = {};
+  uint32_t shuffleSeed_ = 0;
+  bool hasNextDeck_ = false;
+  std::array<int32_t, 54> nextDeck_ = {};
 
  private:
   BoundLandlordRules landlordRules_;

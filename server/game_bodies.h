@@ -1,0 +1,63 @@
+// The bodies of the table requests a client sends, read from raw bytes: each parser checks the
+// exact length before it reads a field and never trusts a count it was given.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace server {
+
+// 200110: the enter record (108 bytes, or 244 with the user's own record).
+struct EnterBody {
+  int32_t user = 0;
+  int32_t room = 0;
+  int32_t table = 0;
+  int32_t chair = 0;
+  int32_t lookOn = 0;
+};
+std::optional<EnterBody> ParseEnter(const uint8_t* p, size_t n);
+
+// 221070: a bid (40 bytes): word 4 the give-up flag, word 5 the points.
+struct BidBody {
+  int32_t giveUp = 0;
+  int32_t points = 0;
+};
+std::optional<BidBody> ParseBid(const uint8_t* p, size_t n);
+
+// 221080: a play (64 + 4n bytes, 1 <= n <= 20): word 12 the claimed type, word 15 n, then n
+// distinct cards 0..53.
+struct ThrowBody {
+  int32_t claimedType = 0;
+  int count = 0;
+  std::array<int32_t, 20> cards = {};
+};
+std::optional<ThrowBody> ParseThrow(const uint8_t* p, size_t n);
+
+// 223000: a pass (56 bytes; nothing in it is read but its size).
+bool ParsePass(const uint8_t* p, size_t n);
+
+// 229510: a game message: a 20-byte head (0 room, 4 user, 8 inner id, 12 zero, 16 data length)
+// and its data; the length must match.
+struct GameMessageBody {
+  int32_t innerId = 0;
+  std::vector<uint8_t> data;
+};
+std::optional<GameMessageBody> ParseGameMessage(const uint8_t* p, size_t n);
+
+// Little-endian words of a body under construction.
+class Words {
+ public:
+  explicit Words(size_t bytes) : b_(bytes, 0) {}
+  Words& Set(size_t word, int32_t v);
+  std::vector<uint8_t>& Bytes() { return b_; }
+  const uint8_t* data() const { return b_.data(); }
+  size_t size() const { return b_.size(); }
+
+ private:
+  std::vector<uint8_t> b_;
+};
+
+}  // namespace server

@@ -1,0 +1,813 @@
+#include "server/room.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "net/nbx_message.h"
+#include "net/user_directory.h"
+#include "platform/clock.h"
+#include "server/game_bodies.h"
+#include "table/autoplay.h"
+#include "table/landlord_table.h"
+
+namespace server {
+
+namespace {
+
+// Notification ids.
+enum : uint32_t {
+  kPushPlayerEnter = 211011,
+  kPushPlayerLeft = 211010,
+  kPushReady = 201160,
+  kPushDeal = 211040,
+  kPushBid = 221165,
+  kPushLandlord = 221168,
+  kPushThrow = 221170,
+  kPushPass = 223100,
+  kPushResult = 211080,
+  kPushGameMessage = 229500,
+  kPushOffline = 211240,
+};
+// Inner ids of game messages.
+enum : int32_t {
+  kInnerComeBack = 19840324,
+  kInnerBack = 19840325,
+  kInnerTimeOutHint = 19840327,
+  kInnerTrusteeOn = 19840329,
+  kInnerTrusteeOff = 19840330,
+};
+constexpr int kChairs = 3;
+constexpr int32_t kRobotMoney = 1000;
+constexpr int32_t kRobotScore = 100;
+
+class ServerUser : public TableUser {
+ public:
+  int IsActive() const override { return active; }
+};
+
+// The text of a name slot: at most size - 1 bytes and a terminating zero.
+void PutText(std::vector<uint8_t>& b, size_t offset, const std::string& text, size_t size) {
+  if (offset + size > b.size() || size == 0) return;
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(b.data() + offset, text.data(), n);
+  b[offset + n] = 0;
+}
+
+std::vector<uint8_t> WordsToBytes(const int32_t* w, size_t words) {
+  std::vector<uint8_t> out(4 * words);
+  for (size_t i = 0; i < words; ++i) NbxStore32(out.data() + 4 * i, static_cast<uint32_t>(w[i]));
+  return out;
+}
+
+}  // namespace
+
+// One table of the room: the table model, who sits where, and the hand's clocks.
+class RoomTable {
+ public:
+  RoomTable(Room& room, Server& server, int number)
+      : room_(room), srv_(server), cfg_(server.Config()), number_(number), t_(Setup(number)) {
+    int32_t info[GameTable::kRoomInfoWords] = {};
+    t_.Init(info);
+  }
+
+  static CardTableSetup Setup(int number) {
+    CardTableSetup s = CardTableSetup::Landlord();
+    s.tableNumber = number;
+    return s;
+  }
+
+  LandlordTable& Model() { return t_; }
+  int HandsPlayed() const { return hands_; }
+  int Number() const { return number_; }
+
+  struct Seat {
+    uint32_t session = 0;  // 0: a robot, an offline player or nobody
+    int32_t user = 0;
+    bool robot = false;
+    bool offline = false;
+    std::string name;
+    int32_t sex = 0, avatar = 0, silver = 0, score = 0, level = 0;
+    bool Taken() const { return user != 0; }
+  };
+
+  bool InHand() const { return phase_ != Phase::kWaiting; }
+
+  // ---- requests
+
+  void Enter(Session& s, const Request& r, const EnterBody& e) {
+    const int c = e.chair;
+    Seat& seat = seats_[c];
+    if (seat.Taken() && seat.user == e.user && !seat.robot) {
+      if (seat.session != 0) {
+        s.Reply(r, kReplyExists);
+        return;
+      }
+      Rejoin(s, r, c);
+      return;
+    }
+    if (InHand()) {
+      s.Reply(r, kReplyEnterWait);
+      return;
+    }
+    if (seat.Taken() && !seat.robot) {
+      s.Reply(r, kReplyExists);
+      return;
+    }
+    for (const Seat& other : seats_) {
+      if (other.user == e.user) {  // seated on another chair of this table
+        s.Reply(r, kReplyExists);
+        return;
+      }
+    }
+    Seat human;
+    human.session = s.Id();
+    human.user = e.user;
+    if (!cfg_.usersPath.empty()) {
+      auto u = nbx::LoadDirectoryUser(cfg_.usersPath, e.user);
+      if (!u) {
+        s.Reply(r, kReplyAuthFailed);
+        return;
+      }
+      human.name = u->name;
+      human.sex = u->sex;
+      human.avatar = u->avatar;
+      human.silver = u->silver;
+      human.score = u->score;
+      human.level = u->level;
+    } else {
+      human.name = std::to_string(e.user);
+    }
+    if (seat.robot) RemoveSeat(c, /*tell=*/true);
+    if (!Sit(c, human)) {
+      s.Reply(r, kReplyFailed);
+      return;
+    }
+    s.binding = {e.user, number_, c, 0};
+    FillRobots();
+    std::vector<int32_t> info(1096 / 4, 0);
+    t_.BuildTableInfo(info.data(), 1096);
+    auto bytes = WordsToBytes(info.data(), info.size());
+    s.Reply(r, kReplyTableInfo, bytes.data(), bytes.size());
+    for (int o = 0; o < kChairs; ++o) {
+      if (o != c && seats_[o].Taken()) Push(s, kPushPlayerEnter, UserRecord(o));
+    }
+    for (int o = 0; o < kChairs; ++o) {
+      if (seats_[o].Taken() && (t_.ChairStatusFlags(o) & kChairReady))
+        Push(s, kPushReady, ReadyBody(o));
+    }
+    PushAll(kPushPlayerEnter, UserRecord(c), s.Id());
+    MaybeStart();
+  }
+
+  void Start(Session& s) {
+    const int c = s.binding.chair;
+    if (InHand() || !seats_[c].Taken() || seats_[c].session != s.Id()) return;
+    if (t_.ChairStatusFlags(c) & kChairReady) return;
+    t_.MarkChairReady(c);
+    PushAll(kPushReady, ReadyBody(c));
+    MaybeStart();
+  }
+
+  void Bid(Session& s, const Request& r, const BidBody& b) {
+    const int c = s.binding.chair;
+    s.Reply(r, DoBid(c, b.giveUp, b.points) ? kReplyOk : kReplyFailed);
+  }
+
+  void Throw(Session& s, const Request& r, const ThrowBody& b) {
+    const int c = s.binding.chair;
+    s.Reply(r, DoThrow(c, b.cards.data(), b.count, b.claimedType) ? kReplyOk : kReplyFailed);
+  }
+
+  void Pass(Session& s, const Request& r) {
+    s.Reply(r, DoPass(s.binding.chair) ? kReplyOk : kReplyFailed);
+  }
+
+  void GameMessage(Session& s, const Request& r, const GameMessageBody& g) {
+    const int c = s.binding.chair;
+    switch (g.innerId) {
+      case kInnerTrusteeOn:
+      case kInnerTrusteeOff: {
+        const bool on = g.innerId == kInnerTrusteeOn;
+        const int32_t flags = t_.ChairStatusFlags(c);
+        t_.SetChairStatusFlags(c, on ? (flags | kChairAuto10) : (flags & ~kChairAuto10));
+        const auto body = GameMessageEcho(c, g.innerId);
+        if (r.replyWanted) {
+          s.Reply(r, kReplyOk, body.data(), body.size());
+          PushAll(kPushGameMessage, body, s.Id());
+        } else {
+          PushAll(kPushGameMessage, body);
+        }
+        return;
+      }
+      case kInnerBack: {
+        t_.SetChairStatusFlags(c, t_.ChairStatusFlags(c) & ~kChairAutoPlay);
+        s.Reply(r, kReplyOk);
+        PushAll(kPushGameMessage, GameMessageEcho(c, kInnerComeBack));
+        return;
+      }
+      case kInnerTimeOutHint: {
+        s.Reply(r, kReplyOk);
+        const int64_t now = static_cast<int64_t>(plat::NowMs());
+        // A hint counts only once the turn is past its wait by the server's own clock.
+        if (InHand() && turnStartMs_ >= 0 &&
+            now >= turnStartMs_ + allowanceMs_ + (t_.ThrowWait() + 1) * 1000LL)
+          ActFor(t_.CurrentChair(), /*robot=*/false);
+        return;
+      }
+      default:
+        s.Reply(r, kReplyOk);
+        return;
+    }
+  }
+
+  void CheckHand(Session& s, const Request& r) {
+    s.Reply(r, InHand() && SeatOf(s) >= 0 ? kReplyHandRunning : kReplyOk);
+  }
+
+  void Leave(Session& s, const Request& r) {
+    const int c = SeatOf(s);
+    if (c < 0) {
+      s.Reply(r, kReplyOk);
+      return;
+    }
+    s.Reply(r, kReplyOk);
+    s.binding = {};
+    if (InHand()) {
+      // The chair plays on by the server's hand until the hand ends.
+      GoOffline(c, /*tell=*/true);
+      return;
+    }
+    RemoveSeat(c, /*tell=*/true);
+    DropRobotsIfAlone();
+  }
+
+  void SessionClosed(Session& s) {
+    const int c = SeatOf(s);
+    if (c < 0) return;
+    if (InHand()) {
+      GoOffline(c, /*tell=*/true);
+    } else {
+      RemoveSeat(c, /*tell=*/true);
+      DropRobotsIfAlone();
+    }
+  }
+
+  // ---- the clock
+
+  void Tick(int64_t now) {
+    if (startAtMs_ >= 0 && now >= startAtMs_) {
+      startAtMs_ = -1;
+      ReadyRobots();
+      MaybeStart();
+    }
+    // Several server moves may fall due in one tick (robots without think time); a bounded
+    // number per tick keeps the loop responsive.
+    for (int i = 0; i < 8 && InHand(); ++i) {
+      const int c = t_.CurrentChair();
+      if (actAtMs_ >= 0 && now >= actAtMs_) {
+        ActFor(c, seats_[c].robot);
+      } else if (deadlineMs_ >= 0 && now >= deadlineMs_) {
+        ActFor(c, false);
+        if (InHand()) TrusteeAfterTimeOut(c);
+      } else {
+        break;
+      }
+    }
+  }
+
+  int SeatOf(const Session& s) const {
+    for (int c = 0; c < kChairs; ++c)
+      if (seats_[c].session != 0 && seats_[c].session == s.Id()) return c;
+    return -1;
+  }
+
+ private:
+  enum class Phase { kWaiting, kAuction, kPlay };
+
+  // ---- seating
+
+  bool Sit(int c, const Seat& seat) {
+    auto u = std::make_unique<ServerUser>();
+    u->userId = seat.user;
+    u->chair = c;
+    u->kind = seat.robot ? kUserKindRobot : 0;
+    u->score = seat.score;
+    u->deposit = seat.silver;
+    u->level = seat.level;
+    if (t_.AddUser(std::move(u)) < 0) return false;
+    seats_[c] = seat;
+    return true;
+  }
+
+  void RemoveSeat(int c, bool tell) {
+    if (!seats_[c].Taken()) return;
+    const int32_t user = seats_[c].user;
+    t_.RemoveUser(user, 1);
+    seats_[c] = Seat{};
+    if (tell) PushAll(kPushPlayerLeft, Words(36).Set(0, user).Set(1, c).Set(7, number_).Bytes());
+  }
+
+  void FillRobots() {
+    if (!cfg_.robots) return;
+    for (int c = 0; c < kChairs; ++c) {
+      if (seats_[c].Taken()) continue;
+      Seat robot;
+      robot.robot = true;
+      robot.user = cfg_.robotIdBase + number_ * kChairs + c;
+      robot.name = t_.RobotName(c);
+      robot.silver = kRobotMoney;
+      robot.score = kRobotScore;
+      if (!Sit(c, robot)) continue;
+      t_.MarkChairReady(c);
+    }
+  }
+
+  bool AnyHuman() const {
+    for (const Seat& s : seats_)
+      if (s.Taken() && !s.robot) return true;
+    return false;
+  }
+
+  void DropRobotsIfAlone() {
+    if (AnyHuman()) return;
+    for (int c = 0; c < kChairs; ++c)
+      if (seats_[c].robot) RemoveSeat(c, false);
+  }
+
+  void GoOffline(int c, bool tell) {
+    Seat& seat = seats_[c];
+    seat.session = 0;
+    seat.offline = true;
+    t_.SetChairStatusFlags(c, t_.ChairStatusFlags(c) | kChairAutoPlay);
+    if (tell) PushAll(kPushOffline, Words(4).Set(0, seat.user).Bytes());
+    if (InHand() && t_.CurrentChair() == c) ArmTurn(0);
+  }
+
+  void Rejoin(Session& s, const Request& r, int c) {
+    Seat& seat = seats_[c];
+    seat.session = s.Id();
+    seat.offline = false;
+    s.binding = {seat.user, number_, c, 0};
+    if (InHand()) {
+      std::vector<int32_t> view(kGameDataBytes / 4, 0);
+      t_.BuildChairView(view.data(), kGameDataBytes, c, 0);
+      auto bytes = WordsToBytes(view.data(), view.size());
+      s.Reply(r, kReplyChairView, bytes.data(), bytes.size());
+      if (t_.CurrentChair() == c) ArmTurn(0);
+    } else {
+      std::vector<int32_t> info(1096 / 4, 0);
+      t_.BuildTableInfo(info.data(), 1096);
+      auto bytes = WordsToBytes(info.data(), info.size());
+      s.Reply(r, kReplyTableInfo, bytes.data(), bytes.size());
+    }
+  }
+
+  // ---- records
+
+  std::vector<uint8_t> UserRecord(int c) const {
+    const Seat& s = seats_[c];
+    Words w(136);
+    w.Set(0, s.user).Set(3, number_).Set(4, c).Set(5, s.sex).Set(8, s.avatar);
+    w.Set(21, s.silver).Set(22, s.level).Set(23, s.score);
+    PutText(w.Bytes(), 36, s.name, 32);
+    return w.Bytes();
+  }
+
+  std::vector<uint8_t> ReadyBody(int c) const {
+    return Words(32).Set(0, seats_[c].user).Set(1, cfg_.roomId).Set(2, number_).Set(3, c).Bytes();
+  }
+
+  std::vector<uint8_t> GameMessageEcho(int c, int32_t inner) const {
+    return Words(24)
+        .Set(0, cfg_.roomId)
+        .Set(1, seats_[c].user)
+        .Set(2, inner)
+        .Set(4, 4)
+        .Set(5, c)
+        .Bytes();
+  }
+
+  // ---- pushes
+
+  void Push(Session& s, uint32_t id, const std::vector<uint8_t>& body) {
+    s.Push(id, body.data(), body.size());
+  }
+
+  void PushAll(uint32_t id, const std::vector<uint8_t>& body, uint32_t except = 0) {
+    for (const Seat& seat : seats_) {
+      if (seat.session == 0 || seat.session == except) continue;
+      if (Session* s = srv_.FindSession(seat.session)) s->Push(id, body.data(), body.size());
+    }
+  }
+
+  // ---- the hand
+
+  void ReadyRobots() {
+    for (int c = 0; c < kChairs; ++c) {
+      if (!seats_[c].robot || (t_.ChairStatusFlags(c) & kChairReady)) continue;
+      t_.MarkChairReady(c);
+      PushAll(kPushReady, ReadyBody(c));
+    }
+  }
+
+  void MaybeStart() {
+    if (InHand() || startAtMs_ >= 0 || !AnyHuman()) return;
+    if (cfg_.maxHands > 0 && hands_ >= cfg_.maxHands) return;
+    for (int c = 0; c < kChairs; ++c) {
+      if (!seats_[c].Taken() || !(t_.ChairStatusFlags(c) & kChairReady)) return;
+    }
+    StartHand(false, -1);
+  }
+
+  void StartHand(bool redeal, int decliner) {
+    if (redeal) t_.SetHandNumber(t_.HandNumber() - 1);  // a redeal stays the same hand
+    if (cfg_.seed != 0) t_.SetShuffleSeed(static_cast<uint32_t>(cfg_.seed + dealsDone_ + 1));
+    std::array<int32_t, 54> deck;
+    if (room_.NextDeck(deck)) t_.SetNextDeck(deck.data(), 54);
+    ++dealsDone_;
+    StartGameArgs args;
+    args.minimumScore = INT32_MIN + 1;
+    args.minimumReadyPlayers = kChairs;
+    int out = -1;
+    if (t_.StartGame(&out, args) != kStartOk) {
+      t_.Reset(0);
+      t_.SetStatus(kStatusWaiting);
+      return;
+    }
+    phase_ = Phase::kAuction;
+    // The deal leaves the auction running and no play allowed yet.
+    if ((t_.Status() & kStatusCardPlay) != 0) t_.RemoveStatus(kStatusCardPlay);
+    for (int c = 0; c < kChairs; ++c) {
+      const Seat& seat = seats_[c];
+      if (seat.session == 0) continue;
+      Session* s = srv_.FindSession(seat.session);
+      if (s == nullptr) continue;
+      std::array<int32_t, kGameHeaderBytes / 4> deal = {};
+      t_.BuildDealData(deal.data(), kGameHeaderBytes, c, 0);
+      deal[44] = redeal ? 1 : 0;
+      deal[45] = redeal ? decliner : 0;
+      deal[47] = cfg_.auctionKind;
+      auto bytes = WordsToBytes(deal.data(), deal.size());
+      s->Push(kPushDeal, bytes.data(), bytes.size());
+    }
+    ArmTurn(cfg_.dealAnimMs + (redeal ? cfg_.redealDelayMs : 0));
+  }
+
+  // Starts the server's clock for the current chair's turn.
+  void ArmTurn(int allowanceMs) {
+    const int64_t now = static_cast<int64_t>(plat::NowMs());
+    const int c = t_.CurrentChair();
+    turnStartMs_ = now;
+    allowanceMs_ = allowanceMs;
+    actAtMs_ = -1;
+    deadlineMs_ = -1;
+    if (!InHand() || c < 0 || c >= kChairs) return;
+    if (seats_[c].robot || seats_[c].offline || seats_[c].session == 0)
+      actAtMs_ = now + allowanceMs + cfg_.robotDelayMs;
+    deadlineMs_ = now + allowanceMs + (t_.ThrowWait() + 2) * 1000LL + cfg_.turnGraceMs;
+  }
+
+  void TrusteeAfterTimeOut(int c) {
+    if (c < 0 || c >= kChairs || seats_[c].session == 0) return;
+    const int32_t flags = t_.ChairStatusFlags(c);
+    if (flags & kChairAuto10) return;
+    t_.SetChairStatusFlags(c, flags | kChairAuto10);
+    PushAll(kPushGameMessage, GameMessageEcho(c, kInnerTrusteeOn));
+  }
+
+  autoplay::Turn TurnOf(int c, int32_t* hand) {
+    autoplay::Turn turn;
+    turn.handCount = t_.GetHandCards(c, hand, 20);
+    turn.hand = hand;
+    const TableState* ts = t_.GetTableData();
+    turn.lastChair = ts->lastChair;
+    if (ts->lastChair >= 0) turn.last = ts->lastPlay;
+    turn.ownChair = c;
+    turn.landlord = t_.Banker();
+    if (t_.RazzMode()) turn.razz = {1, t_.RazzRank()};
+    return turn;
+  }
+
+  // The server's move for the current chair: a robot's choice or the time-out rule.
+  void ActFor(int c, bool robot) {
+    if (!InHand() || c != t_.CurrentChair()) return;
+    int32_t hand[20];
+    if (phase_ == Phase::kAuction) {
+      const int n = t_.GetHandCards(c, hand, 20);
+      const int points = robot ? autoplay::RobotBid(hand, n, t_.RunningBid()) : 0;
+      if (!DoBid(c, points == 0, points)) DoBid(c, 1, 0);
+      return;
+    }
+    autoplay::Turn turn = TurnOf(c, hand);
+    int32_t cards[20];
+    const int k = robot ? autoplay::RobotPlay(turn, cards) : autoplay::TimeOutPlay(turn, cards);
+    if (k > 0 && DoThrow(c, cards, k, 0)) return;
+    if (DoPass(c)) return;
+    // A lead the table did not take as chosen: the lowest single always reads.
+    int32_t lowest = hand[0];
+    for (int i = 1; i < turn.handCount; ++i)
+      if (CardRank(hand[i]) < CardRank(lowest)) lowest = hand[i];
+    DoThrow(c, &lowest, 1, 0);
+  }
+
+  bool DoBid(int c, int giveUp, int points) {
+    if (phase_ != Phase::kAuction || c != t_.CurrentChair()) return false;
+    if ((t_.Status() & kStatusAuction) == 0) return false;
+    if (!giveUp && (points < 1 || points > 3 || points <= t_.RunningBid())) return false;
+    BidRequest req;
+    req.w[BidRequest::kChair] = c;
+    req.w[BidRequest::kGiveUp] = giveUp;
+    req.w[BidRequest::kPoints] = giveUp ? 0 : points;
+    int finished = 0;
+    if (!t_.OnBid(req, &finished)) return false;
+    if (!finished) {
+      PushAll(kPushBid, Words(16).Set(1, c).Set(2, giveUp).Set(3, giveUp ? 0 : points).Bytes());
+      ArmTurn(0);
+      return true;
+    }
+    bool allGaveUp = true;
+    for (int i = 0; i < t_.BidCount(); ++i)
+      if (!t_.Bid(i).gaveUp) allGaveUp = false;
+    if (allGaveUp) {
+      AllPassed(c);
+      return true;
+    }
+    t_.OnLandlordSet();
+    phase_ = Phase::kPlay;
+    allPassRun_ = 0;
+    Words w(148);
+    w.Set(0, t_.Banker()).Set(1, t_.RunningBid());
+    for (int i = 0; i < 3; ++i) w.Set(2 + i, t_.BottomCard(i));
+    w.Set(34, c).Set(35, giveUp).Set(36, giveUp ? 0 : points);
+    PushAll(kPushLandlord, w.Bytes());
+    ArmTurn(t_.RazzMode() ? cfg_.razzRevealMs : 0);
+    return true;
+  }
+
+  void AllPassed(int decliner) {
+    ++allPassRun_;
+    if (allPassRun_ < cfg_.standoffAfter) {
+      t_.Reset(0);
+      for (int c = 0; c < kChairs; ++c) t_.MarkChairReady(c);
+      phase_ = Phase::kWaiting;
+      StartHand(true, decliner);
+      return;
+    }
+    allPassRun_ = 0;
+    EndOfHand(decliner, /*cancelled=*/1);
+  }
+
+  bool DoThrow(int c, const int32_t* cards, int n, int32_t claimedType) {
+    if (phase_ != Phase::kPlay || c != t_.CurrentChair() || n < 1 || n > 20) return false;
+    ThrowRequest req;
+    req.w[0] = seats_[c].user;
+    req.w[1] = cfg_.roomId;
+    req.w[2] = number_;
+    req.w[ThrowRequest::kChair] = c;
+    req.w[ThrowRequest::kCount] = n;
+    for (int i = 0; i < n; ++i) req.Cards()[i] = cards[i];
+    // The claimed type narrows the reading when the cards can be read so; otherwise every type
+    // is tried. Nothing else the client claimed about the play is kept.
+    bool accepted = false;
+    if (claimedType != 0 && (claimedType & kLandlordTypesMask) == claimedType &&
+        (claimedType & (claimedType - 1)) == 0) {
+      ThrowRequest narrow = req;
+      narrow.w[ThrowRequest::kType] = claimedType;
+      if (t_.CheckThrow(narrow)) {
+        req = narrow;
+        accepted = true;
+      }
+    }
+    if (!accepted) {
+      req.w[ThrowRequest::kType] = kLandlordTypesMask;
+      if (!t_.CheckThrow(req)) return false;
+    }
+    const auto razz = t_.RazzSubstitution();
+    for (int i = 0; i < 4; ++i) req.w[ThrowRequest::kRazz + i] = t_.RazzMode() ? razz[i] : 0;
+    t_.ApplyThrow(req);
+    PlayResult result;
+    const int over = t_.AfterThrow(result);
+    const CardTypeRecord play = req.Play();
+    const int k = std::clamp(play.cardCount, 0, 20);
+    Words w(64 + 4 * static_cast<size_t>(k));
+    w.Set(0, seats_[c].user).Set(1, cfg_.roomId).Set(2, number_).Set(3, c);
+    w.Set(5, over ? c : result.w[PlayResult::kWord5]).Set(7, t_.ThrowWait());
+    for (int i = 0; i < 4; ++i) w.Set(8 + i, req.w[ThrowRequest::kRazz + i]);
+    w.Set(12, play.type).Set(13, play.beatsMask).Set(14, play.strength).Set(15, k);
+    for (int i = 0; i < k; ++i) w.Set(16 + static_cast<size_t>(i), play.cards[i]);
+    PushAll(kPushThrow, w.Bytes());
+    if (over) {
+      EndOfHand(c, 0);
+    } else {
+      ArmTurn(0);
+    }
+    return true;
+  }
+
+  bool DoPass(int c) {
+    if (phase_ != Phase::kPlay || c != t_.CurrentChair()) return false;
+    PassRequest req;
+    req.w[PassRequest::kChair] = c;
+    if (t_.GetTableData()->lastChair == -1 || !t_.CheckPass(req)) return false;
+    t_.OnPass(req);
+    PlayResult result;
+    t_.AfterPass(result);
+    const int newRound = result.w[PlayResult::kWord5];
+    const int standing =
+        newRound ? result.w[PlayResult::kRoundWinner] : t_.GetTableData()->lastChair;
+    Words w(56);
+    w.Set(0, seats_[c].user).Set(1, cfg_.roomId).Set(2, c).Set(3, number_);
+    w.Set(4, result.w[PlayResult::kNext]).Set(5, newRound).Set(6, standing).Set(8, t_.ThrowWait());
+    PushAll(kPushPass, w.Bytes());
+    ArmTurn(0);
+    return true;
+  }
+
+  void EndOfHand(int winner, int cancelled) {
+    HandResult result;
+    t_.EndHand(result, 0, winner, cancelled, NamesMap{});
+    // The landlord words: what each chair still held, the bottom cards and the names.
+    for (int c = 0; c < kChairs; ++c) {
+      std::fill(result.at(hr::kHands + 20 * c), result.at(hr::kHands + 20 * c) + 20, -1);
+      result[hr::kHandCounts + c] = t_.GetHandCards(c, result.at(hr::kHands + 20 * c), 20);
+    }
+    for (int i = 0; i < 3; ++i) result[hr::kBottom + i] = t_.BottomCard(i);
+    std::vector<uint8_t> names(96, 0);
+    for (int c = 0; c < kChairs; ++c)
+      PutText(names, 32 * static_cast<size_t>(c), seats_[c].name, 32);
+    std::memcpy(result.at(hr::kCopiedArea), names.data(), names.size());
+    if (cancelled) {
+      result[hr::kCancelled] = 1;
+      result[hr::kCancelWinner] = winner;
+    }
+    auto bytes = WordsToBytes(result.w.data(), kLandlordHandResultBytes / 4);
+    PushAll(kPushResult, bytes);
+    // Money and score the table settled stay with the seats for the next hand.
+    for (int c = 0; c < kChairs; ++c) {
+      if (TableUser* u = t_.SeatUser(c)) {
+        seats_[c].score = u->score;
+        seats_[c].silver = u->deposit;
+      }
+    }
+    if (!cancelled) ++hands_;
+    t_.Reset(0);
+    t_.SetStatus(kStatusWaiting);
+    phase_ = Phase::kWaiting;
+    actAtMs_ = deadlineMs_ = turnStartMs_ = -1;
+    for (int c = 0; c < kChairs; ++c) {
+      if (seats_[c].offline) RemoveSeat(c, /*tell=*/true);
+    }
+    DropRobotsIfAlone();
+    if (cfg_.robots) FillRobotsAfterHand();
+    startAtMs_ = static_cast<int64_t>(plat::NowMs()) + cfg_.resultPauseMs;
+  }
+
+  void FillRobotsAfterHand() {
+    if (!AnyHuman()) return;
+    for (int c = 0; c < kChairs; ++c) {
+      if (seats_[c].Taken()) continue;
+      Seat robot;
+      robot.robot = true;
+      robot.user = cfg_.robotIdBase + number_ * kChairs + c;
+      robot.name = t_.RobotName(c);
+      robot.silver = kRobotMoney;
+      robot.score = kRobotScore;
+      if (Sit(c, robot)) PushAll(kPushPlayerEnter, UserRecord(c));
+    }
+  }
+
+  Room& room_;
+  Server& srv_;
+  const ServerConfig& cfg_;
+  int number_;
+  LandlordTable t_;
+  std::array<Seat, kChairs> seats_;
+  Phase phase_ = Phase::kWaiting;
+  int64_t actAtMs_ = -1;
+  int64_t deadlineMs_ = -1;
+  int64_t turnStartMs_ = -1;
+  int allowanceMs_ = 0;
+  int64_t startAtMs_ = -1;
+  int allPassRun_ = 0;
+  int hands_ = 0;
+  int dealsDone_ = 0;
+};
+
+Room::Room(Server& server) : server_(server) {
+  const ServerConfig& cfg = server.Config();
+  for (int i = 0; i < cfg.tables; ++i)
+    tables_.push_back(std::make_unique<RoomTable>(*this, server, i));
+
+  server.Handle(200110, [this](Session& s, const Request& r) {
+    auto e = ParseEnter(r.body.data(), r.body.size());
+    const ServerConfig& c = server_.Config();
+    if (!e || e->room != c.roomId || e->table < 0 || e->table >= c.tables || e->chair < 0 ||
+        e->chair >= kChairs || e->lookOn != 0 || e->user <= 0 ||
+        (s.binding.user != 0 && s.binding.user != e->user)) {
+      s.Reply(r, kReplyBadParameter);
+      return;
+    }
+    if (s.binding.user != 0) {  // one seat per session
+      s.Reply(r, kReplyExists);
+      return;
+    }
+    tables_[static_cast<size_t>(e->table)]->Enter(s, r, *e);
+  });
+  // The table requests: only from a seated session; the chair is the session's own.
+  auto seated = [this](auto body) {
+    return [this, body](Session& s, const Request& r) {
+      RoomTable* t = TableOf(s);
+      if (t == nullptr) {
+        s.Reply(r, kReplyBadParameter);
+        return;
+      }
+      body(*t, s, r);
+    };
+  };
+  server.Handle(201160, seated([](RoomTable& t, Session& s, const Request&) { t.Start(s); }));
+  server.Handle(221070, seated([](RoomTable& t, Session& s, const Request& r) {
+                  auto b = ParseBid(r.body.data(), r.body.size());
+                  if (!b) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  t.Bid(s, r, *b);
+                }));
+  server.Handle(221080, seated([](RoomTable& t, Session& s, const Request& r) {
+                  auto b = ParseThrow(r.body.data(), r.body.size());
+                  if (!b) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  t.Throw(s, r, *b);
+                }));
+  server.Handle(223000, seated([](RoomTable& t, Session& s, const Request& r) {
+                  if (!ParsePass(r.body.data(), r.body.size())) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  t.Pass(s, r);
+                }));
+  server.Handle(229510, seated([](RoomTable& t, Session& s, const Request& r) {
+                  auto g = ParseGameMessage(r.body.data(), r.body.size());
+                  if (!g) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  t.GameMessage(s, r, *g);
+                }));
+  server.Handle(201130, [this](Session& s, const Request& r) {
+    RoomTable* t = TableOf(s);
+    if (t == nullptr) {
+      s.Reply(r, kReplyOk);
+      return;
+    }
+    t->CheckHand(s, r);
+  });
+  server.Handle(201125, [this](Session& s, const Request& r) {
+    RoomTable* t = TableOf(s);
+    if (t == nullptr) {
+      s.Reply(r, kReplyOk);
+      return;
+    }
+    t->Leave(s, r);
+  });
+  server.Handle(240006, [](Session& s, const Request& r) { s.Reply(r, kReplyUnsupported); });
+  server.OnSessionClosed([this](Session& s) {
+    if (RoomTable* t = TableOf(s)) t->SessionClosed(s);
+  });
+  server.OnTick([this](int64_t now) {
+    for (auto& t : tables_) t->Tick(now);
+  });
+}
+
+Room::~Room() = default;
+
+RoomTable* Room::TableOf(const Session& s) {
+  const int i = s.binding.table;
+  if (s.binding.user == 0 || i < 0 || i >= static_cast<int>(tables_.size())) return nullptr;
+  RoomTable* t = tables_[static_cast<size_t>(i)].get();
+  return t->SeatOf(s) >= 0 ? t : nullptr;
+}
+
+void Room::SetDecks(std::vector<std::array<int32_t, 54>> decks) {
+  decks_ = std::move(decks);
+  nextDeck_ = 0;
+}
+
+bool Room::NextDeck(std::array<int32_t, 54>& out) {
+  if (nextDeck_ >= decks_.size()) return false;
+  out = decks_[nextDeck_++];
+  return true;
+}
+
+LandlordTable& Room::Table(int i) {
+  return tables_[static_cast<size_t>(i)]->Model();
+}
+
+int Room::HandsPlayed(int i) const {
+  return tables_[static_cast<size_t>(i)]->HandsPlayed();
+}
+
+}  // namespace server

@@ -1,0 +1,48 @@
+// The room of the local game server: its landlord tables, the players and robots seated at
+// them, and the requests that drive a hand (enter, start, bid, play, pass, trustee, leave). Each
+// table runs its hands on the table model; the server checks every move against the table's own
+// state and takes the chair of every move from the session's accepted entry, never from a body.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "server/server.h"
+
+class LandlordTable;
+
+namespace server {
+
+class RoomTable;
+
+class Room {
+ public:
+  // Installs the room's request handlers, its tick and its session-close hook on the server.
+  explicit Room(Server& server);
+  ~Room();
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+
+  // Decks dealt in order, one per hand (and per redeal) across the room; after the last one the
+  // table's own shuffle takes over.
+  void SetDecks(std::vector<std::array<int32_t, 54>> decks);
+
+  // For tests and the benchmark (loop thread only, or while the loop is stopped).
+  LandlordTable& Table(int i);
+  int HandsPlayed(int i) const;
+  int TableCount() const { return static_cast<int>(tables_.size()); }
+
+ private:
+  friend class RoomTable;
+  RoomTable* TableOf(const Session& s);
+  bool NextDeck(std::array<int32_t, 54>& out);
+
+  Server& server_;
+  std::vector<std::unique_ptr<RoomTable>> tables_;
+  std::vector<std::array<int32_t, 54>> decks_;
+  size_t nextDeck_ = 0;
+};
+
+}  // namespace server

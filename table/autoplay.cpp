@@ -1,0 +1,257 @@
+#include "table/autoplay.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "table/card_functions.h"
+#include "table/card_rules.h"
+#include "table/deal.h"
+
+namespace autoplay {
+namespace {
+
+constexpr int kMaxHand = 20;
+
+cards::LandlordRules MakeRules(const RazzSetup& razz) {
+  cards::RulesState s = cards::LandlordRules::LandlordState();
+  if (razz.razzMode != 0) {
+    s.options = 1;  // wildcards counted apart
+    s.razzMode = 1;
+    s.razzRank = razz.razzRank;
+  }
+  return cards::LandlordRules(s);
+}
+
+// Whether a standing play of type `last` lets a plain type be tried.
+bool PlainAllowed(int32_t last, int32_t type) {
+  return last == 0 || last == type;
+}
+bool BombAllowed(int32_t last, int32_t beats) {
+  return last == 0 || (last & beats) != 0;
+}
+
+int Search(const int32_t* cards, int n, const CardTypeRecord& last, CardTypeRecord* out,
+           int32_t mask, const RazzSetup& razz, int32_t* outCards, bool longFirst) {
+  if (cards == nullptr || out == nullptr || n <= 0) return 0;
+  n = std::min(n, kReadingCards);
+  cards::LandlordRules rules = MakeRules(razz);
+  int counts[cards::kValueSlots] = {};
+  int wild = 0;
+  rules.CountValues(cards, n, counts, cards::kValueSlots, wild);
+  const int32_t lt = last.type;
+  auto tryRecord = [&](auto recognise) {
+    *out = last;
+    return recognise(*out) != 0;
+  };
+  auto tryRuns = [&](int minLen, auto recognise) {
+    for (int i = 0; i <= 12 - minLen; ++i) {
+      const int len = longFirst ? 12 - i : minLen + i;
+      if (tryRecord([&](CardTypeRecord& r) { return recognise(r, len); })) return true;
+    }
+    return false;
+  };
+  bool found = false;
+  auto want = [&](int32_t type) { return (mask & type) != 0; };
+  if (!found && want(CT_SINGLE) && PlainAllowed(lt, CT_SINGLE))
+    found = tryRecord([&](CardTypeRecord& r) { return rules.IsSingle(cards, n, r); });
+  if (!found && want(CT_PAIR) && PlainAllowed(lt, CT_PAIR))
+    found =
+        tryRecord([&](CardTypeRecord& r) { return rules.IsPair(cards, n, counts, 16, wild, r); });
+  if (!found && want(CT_TRIPLE) && PlainAllowed(lt, CT_TRIPLE))
+    found =
+        tryRecord([&](CardTypeRecord& r) { return rules.IsTriple(cards, n, counts, 16, wild, r); });
+  if (!found && want(CT_TRIPLE_ONE) && PlainAllowed(lt, CT_TRIPLE_ONE))
+    found = tryRecord(
+        [&](CardTypeRecord& r) { return rules.IsTripleWithOne(cards, n, counts, 16, wild, r); });
+  if (!found && want(CT_TRIPLE_PAIR) && PlainAllowed(lt, CT_TRIPLE_PAIR))
+    found = tryRecord(
+        [&](CardTypeRecord& r) { return rules.IsTripleWithPair(cards, n, counts, 16, wild, r); });
+  if (!found && want(CT_STRAIGHT) && PlainAllowed(lt, CT_STRAIGHT))
+    found = tryRuns(5, [&](CardTypeRecord& r, int len) {
+      return rules.IsStraight(cards, n, counts, 16, wild, r, len);
+    });
+  if (!found && want(CT_PAIR_STRAIGHT) && PlainAllowed(lt, CT_PAIR_STRAIGHT))
+    found = tryRuns(3, [&](CardTypeRecord& r, int len) {
+      return rules.IsPairStraight(cards, n, counts, 16, wild, r, len);
+    });
+  if (!found && want(CT_AIRPLANE) && PlainAllowed(lt, CT_AIRPLANE))
+    found = tryRuns(2, [&](CardTypeRecord& r, int len) {
+      return rules.IsAirplane(cards, n, counts, 16, wild, r, len);
+    });
+  if (!found && want(CT_AIRPLANE_SINGLES) && PlainAllowed(lt, CT_AIRPLANE_SINGLES))
+    found = tryRuns(2, [&](CardTypeRecord& r, int len) {
+      return rules.IsAirplaneWithSingles(cards, n, counts, 16, wild, r, len);
+    });
+  if (!found && want(CT_AIRPLANE_PAIRS) && PlainAllowed(lt, CT_AIRPLANE_PAIRS))
+    found = tryRuns(2, [&](CardTypeRecord& r, int len) {
+      return rules.IsAirplaneWithPairs(cards, n, counts, 16, wild, r, len);
+    });
+  if (!found && want(CT_FOUR_TWO) && PlainAllowed(lt, CT_FOUR_TWO))
+    found = tryRecord(
+        [&](CardTypeRecord& r) { return rules.IsFourWithTwo(cards, n, counts, 16, wild, r); });
+  if (!found && want(CT_FOUR_TWO_PAIRS) && PlainAllowed(lt, CT_FOUR_TWO_PAIRS))
+    found = tryRecord(
+        [&](CardTypeRecord& r) { return rules.IsFourWithTwoPairs(cards, n, counts, 16, wild, r); });
+  if (!found && razz.razzMode != 0 && want(CT_SOFT_BOMB) && BombAllowed(lt, kSoftBombBeats))
+    found = tryRecord(
+        [&](CardTypeRecord& r) { return rules.IsSoftBomb(cards, n, counts, 16, wild, r, 4); });
+  if (!found && want(CT_BOMB) && BombAllowed(lt, kLandlordBombBeats))
+    found = tryRecord(
+        [&](CardTypeRecord& r) { return rules.IsBomb(cards, n, counts, 16, wild, r, 4); });
+  if (!found && razz.razzMode != 0 && want(CT_RAZZ_BOMB) && BombAllowed(lt, kRazzBombBeats))
+    found = tryRecord(
+        [&](CardTypeRecord& r) { return rules.IsRazzBomb(cards, n, counts, 16, wild, r, 4); });
+  if (!found && want(CT_ROCKET) && BombAllowed(lt, kLandlordTypesMask))
+    found =
+        tryRecord([&](CardTypeRecord& r) { return rules.IsRocket(cards, n, counts, 16, wild, r); });
+  if (!found) return 0;
+  if (outCards != nullptr) {
+    const int k = std::clamp(out->cardCount, 0, kReadingCards);
+    std::copy(out->cards, out->cards + k, outCards);
+  }
+  return 1;
+}
+
+// The hand's valid cards, compacted.
+int Compact(const int32_t* hand, int n, int32_t* out) {
+  int k = 0;
+  for (int i = 0; i < n && k < kMaxHand; ++i)
+    if (hand[i] >= 0 && hand[i] < 54) out[k++] = hand[i];
+  return k;
+}
+
+int ValueOf(int card) {
+  return GetCardValue(card, 0);
+}
+
+// Every card of the value, lowest card number first.
+int TakeValue(const int32_t* hand, int n, int value, int32_t* out) {
+  int k = 0;
+  for (int i = 0; i < n; ++i)
+    if (ValueOf(hand[i]) == value) out[k++] = hand[i];
+  return k;
+}
+
+int LeadCards(const int32_t* hand, int n, int32_t* out) {
+  if (n == 0) return 0;
+  int counts[16] = {};
+  for (int i = 0; i < n; ++i) ++counts[ValueOf(hand[i])];
+  // The lowest card: lowest rank, then lowest card number.
+  int lowest = hand[0];
+  for (int i = 1; i < n; ++i) {
+    const int a = CardRank(hand[i]), b = CardRank(lowest);
+    if (a < b || (a == b && hand[i] < lowest)) lowest = hand[i];
+  }
+  const int v = ValueOf(lowest);
+  if (counts[v] <= 3) return TakeValue(hand, n, v, out);
+  for (int size = 1; size <= 8; ++size) {
+    int best = -1, bestRank = 100000;
+    for (int value = 0; value < 16; ++value) {
+      if (counts[value] != size) continue;
+      const int rank = MapRank(value, 0, 0);
+      if (rank < bestRank) {
+        bestRank = rank;
+        best = value;
+      }
+    }
+    if (best >= 0) return TakeValue(hand, n, best, out);
+  }
+  return 0;
+}
+
+// Whether the play takes every card of each value it uses.
+bool UsesWholeGroups(const CardTypeRecord& play, const int32_t* hand, int n) {
+  int inHand[16] = {}, inPlay[16] = {};
+  for (int i = 0; i < n; ++i) ++inHand[ValueOf(hand[i])];
+  for (int i = 0; i < play.cardCount && i < kReadingCards; ++i)
+    if (play.cards[i] >= 0) ++inPlay[ValueOf(play.cards[i])];
+  for (int v = 0; v < 16; ++v)
+    if (inPlay[v] != 0 && inPlay[v] != inHand[v]) return false;
+  return true;
+}
+
+int CopyPlay(const CardTypeRecord& play, int32_t* out) {
+  const int k = std::clamp(play.cardCount, 0, kMaxHand);
+  std::copy(play.cards, play.cards + k, out);
+  return k;
+}
+
+int FollowCards(const Turn& t, const int32_t* hand, int n, int32_t* out) {
+  CardTypeRecord first = {};
+  bool haveFirst = false;
+  CardTypeRecord threshold = t.last;
+  // Walk the beating plays from the smallest up; the first that keeps value groups whole wins.
+  for (int guard = 0; guard < 64; ++guard) {
+    CardTypeRecord found;
+    if (!FindTypeInMask(hand, n, threshold, &found, kLandlordTypesMask, t.razz)) break;
+    if (!haveFirst) {
+      first = found;
+      haveFirst = true;
+    }
+    if (UsesWholeGroups(found, hand, n)) {
+      first = found;
+      break;
+    }
+    // Search beyond it: the next play must beat this one (same type, higher strength); a bomb
+    // found this way only gives way to stronger bombs.
+    threshold = found;
+  }
+  if (!haveFirst) return 0;
+  const int k = CopyPlay(first, out);
+  if (k == n) return k;  // plays the hand out
+  const bool partner = t.landlord >= 0 && t.ownChair != t.landlord && t.lastChair != t.landlord &&
+                       t.lastChair != t.ownChair;
+  return partner ? 0 : k;
+}
+
+}  // namespace
+
+int FindTypeInMask(const int32_t* cards, int n, const CardTypeRecord& last, CardTypeRecord* out,
+                   int32_t typeMask, const RazzSetup& razz, int32_t* outCards) {
+  return Search(cards, n, last, out, typeMask, razz, outCards, false);
+}
+
+int FindTypeInMaskLongFirst(const int32_t* cards, int n, const CardTypeRecord& last,
+                            CardTypeRecord* out, int32_t typeMask, const RazzSetup& razz,
+                            int32_t* outCards) {
+  return Search(cards, n, last, out, typeMask, razz, outCards, true);
+}
+
+int TimeOutPlay(const Turn& turn, int32_t* out) {
+  int32_t hand[kMaxHand];
+  const int n = Compact(turn.hand, turn.handCount, hand);
+  if (turn.lastChair < 0 || turn.last.type == 0) return LeadCards(hand, n, out);
+  return FollowCards(turn, hand, n, out);
+}
+
+int RobotPlay(const Turn& turn, int32_t* out) {
+  if (turn.lastChair >= 0 && turn.last.type != 0) return TimeOutPlay(turn, out);
+  int32_t hand[kMaxHand];
+  const int n = Compact(turn.hand, turn.handCount, hand);
+  CardTypeRecord none = {}, found;
+  if (FindTypeInMaskLongFirst(
+          hand, n, none, &found,
+          CT_STRAIGHT | CT_PAIR_STRAIGHT | CT_AIRPLANE | CT_AIRPLANE_PAIRS | CT_AIRPLANE_SINGLES,
+          turn.razz))
+    return CopyPlay(found, out);
+  return LeadCards(hand, n, out);
+}
+
+int RobotBid(const int32_t* hand, int n, int running) {
+  int32_t counts[16] = {};
+  for (int i = 0; i < n; ++i)
+    if (hand[i] >= 0 && hand[i] < 54) ++counts[ValueOf(hand[i])];
+  int32_t est[3];
+  dealrules::EstimateHand(counts, est);
+  const int bombs = est[1], bigs = est[2];
+  int points = 0;
+  if (bombs >= 2 || (bombs >= 1 && bigs >= 3) || bigs >= 5)
+    points = 3;
+  else if (bombs >= 1 || bigs >= 4)
+    points = 2;
+  else if (bigs >= 3)
+    points = 1;
+  return points > running ? points : 0;
+}
+
+}  // namespace autoplay

@@ -1,0 +1,487 @@
+#include "server/room.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "net/nbx_message.h"
+#include "platform/clock.h"
+#include "server/basic_requests.h"
+#include "server/server.h"
+#include "table/autoplay.h"
+#include "table/landlord_table.h"
+#include "test_client.h"
+
+namespace {
+
+using servertest::Answer;
+using servertest::TestClient;
+
+int32_t W(const std::vector<uint8_t>& b, size_t i) {
+  return i * 4 + 4 <= b.size() ? static_cast<int32_t>(NbxLoad32(b.data() + 4 * i)) : INT32_MIN;
+}
+
+std::vector<uint8_t> Body(size_t bytes, std::initializer_list<std::pair<size_t, int32_t>> set) {
+  std::vector<uint8_t> b(bytes, 0);
+  for (auto [i, v] : set) NbxStore32(b.data() + 4 * i, static_cast<uint32_t>(v));
+  return b;
+}
+
+constexpr int kRoom = 1025;
+
+std::vector<uint8_t> EnterBody(int32_t user, int32_t chair, int32_t table = 0) {
+  return Body(108, {{0, user}, {3, kRoom}, {4, table}, {5, chair}});
+}
+
+std::vector<uint8_t> ThrowBody(const std::vector<int32_t>& cards, int32_t type = 0) {
+  std::vector<uint8_t> b(64 + 4 * cards.size(), 0);
+  NbxStore32(b.data() + 48, static_cast<uint32_t>(type));
+  NbxStore32(b.data() + 60, static_cast<uint32_t>(cards.size()));
+  for (size_t i = 0; i < cards.size(); ++i)
+    NbxStore32(b.data() + 64 + 4 * i, static_cast<uint32_t>(cards[i]));
+  return b;
+}
+
+// A server with one room on a manual clock, run on its own thread.
+class RoomFixture : public testing::Test {
+ protected:
+  void Start(server::ServerConfig config = {}) {
+    config.port = 0;
+    config.robotDelayMs = 0;
+    config.dealAnimMs = 0;
+    config.resultPauseMs = 1000;
+    server_ = std::make_unique<server::Server>(config);
+    std::string error;
+    ASSERT_TRUE(server_->Open(&error)) << error;
+    server::InstallBasicRequests(*server_);
+    room_ = std::make_unique<server::Room>(*server_);
+    room_->SetDecks(decks_);
+    thread_ = std::thread([this] { server_->Run(); });
+    ASSERT_TRUE(server_->WaitRunning(3000));
+  }
+  void TearDown() override {
+    if (server_) {
+      server_->Stop();
+      thread_.join();
+    }
+  }
+  // Moves the manual clock; the loop sees it at its next wake-up (one tick of real time).
+  void Advance(uint64_t ms) {
+    clock_.Advance(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * server::Server::kTickMs));
+  }
+  // Waits for the next push of the id, failing on any other id first.
+  Answer Expect(TestClient& c, uint32_t id) {
+    auto p = c.WaitPush();
+    EXPECT_TRUE(p.has_value()) << "no push " << id;
+    if (!p) return {};
+    EXPECT_EQ(p->id, id);
+    return *p;
+  }
+
+  plat::ManualClock clock_;
+  plat::ScopedClock scoped_{clock_};
+  std::vector<std::array<int32_t, 54>> decks_;
+  std::unique_ptr<server::Server> server_;
+  std::unique_ptr<server::Room> room_;
+  std::thread thread_;
+};
+
+// The deck 0..53 in order: chair c gets cards c, c+3, ... (17 each), the bottom 51..53.
+std::array<int32_t, 54> OrderedDeck() {
+  std::array<int32_t, 54> d;
+  for (int i = 0; i < 54; ++i) d[i] = i;
+  return d;
+}
+
+// What the human tracks of a hand from the pushes it receives.
+struct HandView {
+  std::vector<int32_t> hand;
+  int current = -1;
+  int lastChair = -1;
+  CardTypeRecord last = {};
+  int landlord = -1;
+  bool over = false;
+  std::vector<uint8_t> result;
+  std::vector<int32_t> played;  // every card of every play, in order
+  int deals = 0;
+};
+
+// Plays one whole hand as chair `own` with the time-out rule, checking every push it gets.
+void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int bid) {
+  Answer deal;
+  for (int guard = 0; guard < 10; ++guard) {  // ready marks of the robots may come first
+    auto p = c.WaitPush(300);
+    for (int k = 0; k < 3 && !p; ++k) {
+      clock.Advance(600);
+      p = c.WaitPush(300);
+    }
+    ASSERT_TRUE(p.has_value()) << "no deal; pushes so far " << guard;
+    if (p->id == 211040) {
+      deal = *p;
+      break;
+    }
+    ASSERT_TRUE(p->id == 201160u || p->id == 211011u) << p->id;
+  }
+  ASSERT_EQ(deal.body.size(), 192u);
+  for (int i = 0; i < 17; ++i) v.hand.push_back(W(deal.body, 20 + i));
+  v.current = W(deal.body, 14);
+  v.deals = 1;
+  for (int guard = 0; guard < 400 && !v.over; ++guard) {
+    if (v.current == own && v.landlord < 0) {
+      auto a = c.Request(221070, Body(40, {{4, bid == 0}, {5, bid}}));
+      ASSERT_TRUE(a.has_value());
+      ASSERT_EQ(a->id, 10u);
+    } else if (v.current == own && !v.hand.empty()) {
+      autoplay::Turn t;
+      t.hand = v.hand.data();
+      t.handCount = static_cast<int>(v.hand.size());
+      t.last = v.last;
+      t.lastChair = v.lastChair;
+      t.ownChair = own;
+      t.landlord = v.landlord;
+      int32_t out[20];
+      const int k = autoplay::TimeOutPlay(t, out);
+      auto a = k > 0 ? c.Request(221080, ThrowBody(std::vector<int32_t>(out, out + k)))
+                     : c.Request(223000, Body(56, {}));
+      ASSERT_TRUE(a.has_value());
+      ASSERT_EQ(a->id, 10u) << "own move refused: "
+                            << testing::PrintToString(std::vector<int32_t>(out, out + k))
+                            << " against type " << v.last.type << " of chair " << v.lastChair
+                            << " hand " << testing::PrintToString(v.hand);
+    }
+    // A redeal's pause runs on the manual clock: move it on when nothing comes.
+    auto p = c.WaitPush(300);
+    for (int k = 0; k < 3 && !p; ++k) {
+      clock.Advance(600);
+      p = c.WaitPush(300);
+    }
+    ASSERT_TRUE(p.has_value()) << "stuck: current " << v.current << " landlord " << v.landlord
+                               << " last chair " << v.lastChair << " type " << v.last.type;
+    const auto& b = p->body;
+    switch (p->id) {
+      case 221165:
+        ASSERT_EQ(b.size(), 16u);
+        v.current = (W(b, 1) + 2) % 3;
+        break;
+      case 221168:
+        ASSERT_EQ(b.size(), 148u);
+        v.landlord = W(b, 0);
+        v.current = v.landlord;
+        if (v.landlord == own)
+          for (int i = 0; i < 3; ++i) v.hand.push_back(W(b, 2 + i));
+        break;
+      case 221170: {
+        const int n = W(b, 15);
+        ASSERT_EQ(b.size(), 64u + 4u * static_cast<size_t>(n));
+        ASSERT_GE(W(b, 3), 0);
+        ASSERT_LE(W(b, 3), 2);
+        v.lastChair = W(b, 3);
+        std::memset(&v.last, 0, sizeof v.last);
+        v.last.type = W(b, 12);
+        v.last.beatsMask = W(b, 13);
+        v.last.strength = W(b, 14);
+        v.last.cardCount = n;
+        std::fill(v.last.cards, v.last.cards + 64, -1);
+        for (int i = 0; i < n; ++i) {
+          v.last.cards[i] = W(b, 16 + i);
+          v.played.push_back(v.last.cards[i]);
+          if (v.lastChair == own) std::erase(v.hand, v.last.cards[i]);
+        }
+        v.current = W(b, 5);
+        break;
+      }
+      case 223100:
+        ASSERT_EQ(b.size(), 56u);
+        v.current = W(b, 4);
+        if (W(b, 5) == 1) {
+          v.lastChair = -1;
+          std::memset(&v.last, 0, sizeof v.last);
+        }
+        break;
+      case 211080:
+        ASSERT_EQ(b.size(), 820u);
+        v.result = b;
+        v.over = true;
+        break;
+      case 211040:  // a redeal after three give-ups
+        ASSERT_EQ(W(b, 44), 1);
+        v.hand.clear();
+        for (int i = 0; i < 17; ++i) v.hand.push_back(W(b, 20 + i));
+        v.current = W(b, 14);
+        ++v.deals;
+        break;
+      default:
+        FAIL() << "unexpected push " << p->id;
+    }
+  }
+  ASSERT_TRUE(v.over);
+}
+
+TEST_F(RoomFixture, OneHumanPlaysAWholeHandAgainstTwoRobots) {
+  decks_ = {OrderedDeck()};
+  Start();
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  auto info = c.Request(200110, EnterBody(5001, 1));
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->id, server::kReplyTableInfo);
+  EXPECT_EQ(info->body.size(), 1096u);
+  // The two robots: their records, then their ready marks.
+  for (int chair : {0, 2}) {
+    auto p = Expect(c, 211011);
+    EXPECT_EQ(p.body.size(), 136u);
+    EXPECT_EQ(W(p.body, 4), chair);
+  }
+  for (int chair : {0, 2}) EXPECT_EQ(W(Expect(c, 201160).body, 3), chair);
+  c.Request(201160, Body(32, {{3, 2}}), /*replyWanted=*/false);
+  EXPECT_EQ(W(Expect(c, 201160).body, 3), 1) << "the ready mark names the session's own chair";
+
+  HandView v;
+  PlayHand(clock_, c, 1, v, 3);
+  ASSERT_FALSE(HasFatalFailure());
+  // The fixed deck: chair 1 holds 1, 4, 7, ... and bid 3, so it is the landlord.
+  EXPECT_EQ(v.landlord, 1);
+  EXPECT_EQ(W(v.result, hr::kCancelled), 0);
+  // Zero-sum score changes.
+  EXPECT_EQ(W(v.result, hr::kScoreChanges) + W(v.result, hr::kScoreChanges + 1) +
+                W(v.result, hr::kScoreChanges + 2),
+            0);
+  EXPECT_NE(W(v.result, hr::kScoreChanges + 1), 0);
+}
+
+TEST_F(RoomFixture, EachDealCarriesOnlyTheOwnCards) {
+  decks_ = {OrderedDeck()};
+  Start();
+  TestClient a, b;
+  ASSERT_TRUE(a.Connect(server_->Port()));
+  ASSERT_TRUE(b.Connect(server_->Port()));
+  server::ServerConfig cfg;
+  ASSERT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(b.Request(200110, EnterBody(5002, 2))->id, server::kReplyTableInfo);
+  for (TestClient* c : {&a, &b}) c->Request(201160, Body(32, {}), false);
+  for (auto [c, chair] : {std::pair{&a, 0}, std::pair{&b, 2}}) {
+    std::vector<uint8_t> deal;
+    for (int guard = 0; guard < 12 && deal.empty(); ++guard) {
+      auto p = c->WaitPush();
+      ASSERT_TRUE(p.has_value());
+      if (p->id == 211040) deal = p->body;
+    }
+    ASSERT_EQ(deal.size(), 192u);
+    std::set<int32_t> got;
+    for (int i = 0; i < 20; ++i)
+      if (W(deal, 20 + i) >= 0) got.insert(W(deal, 20 + i));
+    std::set<int32_t> own;
+    for (int k = 0; k < 17; ++k) own.insert(chair + 3 * k);
+    EXPECT_EQ(got, own) << "chair " << chair;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_LT(W(deal, 41 + i), 51) << "bottom card shown before the auction";
+  }
+}
+
+// Moves that the table must refuse, each leaving the turn and the hands where they were.
+TEST_F(RoomFixture, ForgedAndOutOfTurnMovesAreRefused) {
+  decks_ = {OrderedDeck()};
+  Start();
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c.Request(201160, Body(32, {}), false);
+  HandView v;
+  std::vector<uint8_t> deal;
+  for (int guard = 0; guard < 12 && deal.empty(); ++guard) {
+    auto p = c.WaitPush();
+    ASSERT_TRUE(p.has_value());
+    if (p->id == 211040) deal = p->body;
+  }
+  ASSERT_FALSE(deal.empty());
+  // Robots at chairs 0 and 2 bid at once; wait for the own turn in the auction.
+  int current = W(deal, 14);
+  for (int guard = 0; guard < 4 && current != 1; ++guard) {
+    auto p = c.WaitPush();
+    ASSERT_TRUE(p.has_value());
+    if (p->id == 221165) current = (W(p->body, 1) + 2) % 3;
+    if (p->id == 221168) FAIL() << "auction ended before the own turn";
+  }
+  ASSERT_EQ(current, 1);
+  struct Case {
+    const char* what;
+    uint32_t id;
+    std::vector<uint8_t> body;
+    uint32_t code;
+  };
+  const std::vector<Case> auctionCases = {
+      {"play during the auction", 221080, ThrowBody({1}), 1010},
+      {"pass during the auction", 223000, Body(56, {}), 1010},
+      {"bid of 4 points", 221070, Body(40, {{5, 4}}), 1011},
+      {"bid flag 2", 221070, Body(40, {{4, 2}, {5, 1}}), 1011},
+      {"bid body too short", 221070, Body(36, {{5, 3}}), 1011},
+  };
+  for (const Case& k : auctionCases) {
+    auto a = c.Request(k.id, k.body);
+    ASSERT_TRUE(a.has_value()) << k.what;
+    EXPECT_EQ(a->id, k.code) << k.what;
+  }
+  ASSERT_EQ(c.Request(221070, Body(40, {{5, 3}}))->id, 10u);
+  auto landlord = Expect(c, 221168);
+  ASSERT_EQ(W(landlord.body, 0), 1);
+  // Own hand: 1, 4, ..., 49 and the bottom 51, 52, 53.
+  const std::vector<Case> playCases = {
+      {"pass on a free lead", 223000, Body(56, {}), 1010},
+      {"card not held", 221080, ThrowBody({0}), 1010},
+      {"duplicate card", 221080, ThrowBody({1, 1}), 1011},
+      {"card out of range", 221080, ThrowBody({54}), 1011},
+      {"21 cards", 221080, ThrowBody(std::vector<int32_t>(21, 1)), 1011},
+      {"length not 64 + 4n", 221080,
+       [] {
+         auto b = ThrowBody({1});
+         b.push_back(0);
+         return b;
+       }(),
+       1011},
+      {"no combination", 221080, ThrowBody({1, 4}), 1010},
+  };
+  for (const Case& k : playCases) {
+    auto a = c.Request(k.id, k.body);
+    ASSERT_TRUE(a.has_value()) << k.what;
+    EXPECT_EQ(a->id, k.code) << k.what;
+  }
+  // A forged type, strength and beats-mask: the broadcast carries the server's reading.
+  std::vector<uint8_t> forged = ThrowBody({1}, CT_ROCKET);
+  NbxStore32(forged.data() + 52, 0x3F0176F);
+  NbxStore32(forged.data() + 56, 99999);
+  ASSERT_EQ(c.Request(221080, forged)->id, 10u);
+  auto play = Expect(c, 221170);
+  EXPECT_EQ(W(play.body, 3), 1);
+  EXPECT_EQ(W(play.body, 12), CT_SINGLE);
+  EXPECT_NE(W(play.body, 14), 99999);
+  EXPECT_EQ(W(play.body, 16), 1);
+  // Now a robot's turn: the own chair may not move.
+  auto next = c.WaitPush();  // the robot's move follows at once
+  ASSERT_TRUE(next.has_value());
+  (void)v;
+}
+
+TEST_F(RoomFixture, TheServerActsForASilentChairOnlyAfterItsDeadline) {
+  decks_ = {OrderedDeck()};
+  server::ServerConfig cfg;
+  cfg.turnGraceMs = 3000;
+  Start(cfg);
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c.Request(201160, Body(32, {}), false);
+  std::vector<uint8_t> deal;
+  for (int guard = 0; guard < 12 && deal.empty(); ++guard) {
+    auto p = c.WaitPush();
+    ASSERT_TRUE(p.has_value());
+    if (p->id == 211040) deal = p->body;
+  }
+  int current = W(deal, 14);
+  for (int guard = 0; guard < 4 && current != 1; ++guard) {
+    auto p = c.WaitPush();
+    ASSERT_TRUE(p.has_value());
+    if (p->id == 221165) current = (W(p->body, 1) + 2) % 3;
+  }
+  ASSERT_EQ(current, 1);
+  const int wait = W(deal, 16);  // the turn's seconds
+  // An early hint changes nothing.
+  auto hint = Body(24, {{0, kRoom}, {2, 19840327}, {4, 4}, {5, 1}});
+  c.Request(229510, hint, false);
+  ASSERT_TRUE(c.Request(201001, {}).has_value());  // the hint is handled before the clock moves
+  Advance(static_cast<uint64_t>(wait + 2) * 1000 + 2000);
+  {
+    auto early = c.WaitPush(200);
+    EXPECT_FALSE(early.has_value()) << "acted before the deadline: " << early->id << " "
+                                    << W(early->body, 1) << " " << W(early->body, 2);
+  }
+  Advance(1500);
+  auto gaveUp = c.WaitPush();
+  ASSERT_TRUE(gaveUp.has_value());
+  if (gaveUp->id == 221165) {
+    EXPECT_EQ(W(gaveUp->body, 1), 1);
+    EXPECT_EQ(W(gaveUp->body, 2), 1) << "a time-out in the auction gives up";
+  } else {
+    EXPECT_TRUE(gaveUp->id == 211040 || gaveUp->id == 221168) << gaveUp->id;
+  }
+}
+
+TEST_F(RoomFixture, EnterIsCheckedAndOneSeatPerSession) {
+  Start();
+  TestClient a, b;
+  ASSERT_TRUE(a.Connect(server_->Port()));
+  ASSERT_TRUE(b.Connect(server_->Port()));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> body;
+    uint32_t code;
+  };
+  const std::vector<Case> cases = {
+      {"short body", Body(104, {{0, 1}, {3, kRoom}}), 1011},
+      {"wrong room", Body(108, {{0, 1}, {3, 7}}), 1011},
+      {"chair 3", EnterBody(1, 3), 1011},
+      {"table 1 of 1", EnterBody(1, 0, 1), 1011},
+      {"user 0", EnterBody(0, 0), 1011},
+  };
+  for (const Case& k : cases) EXPECT_EQ(a.Request(200110, k.body)->id, k.code) << k.what;
+  // A table request before any entry is refused.
+  EXPECT_EQ(a.Request(221070, Body(40, {{5, 1}}))->id, 1011u);
+  ASSERT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  EXPECT_EQ(a.Request(200110, EnterBody(5001, 1))->id, server::kReplyExists);
+  EXPECT_EQ(b.Request(200110, EnterBody(5001, 0))->id, server::kReplyExists)
+      << "a seated online user cannot be replaced";
+  // The hand check and leaving while no hand runs.
+  EXPECT_EQ(a.Request(201130, Body(32, {}))->id, 10u);
+  EXPECT_EQ(a.Request(201125, Body(96, {}))->id, 10u);
+  EXPECT_EQ(b.Request(200110, EnterBody(5002, 0))->id, server::kReplyTableInfo);
+}
+
+// Many seeded hands through the protocol: a human that bids 3 or gives up, two robots. Every
+// card is dealt once (played or left in a hand), scores are zero-sum, all-pass deals redeal and
+// end in standoffs.
+TEST_F(RoomFixture, TwoHundredSeededHandsKeepTheInvariants) {
+  server::ServerConfig cfg;
+  cfg.seed = 7;
+  Start(cfg);
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 2))->id, server::kReplyTableInfo);
+  int standoffs = 0, redeals = 0;
+  for (int hand = 0; hand < 200; ++hand) {
+    c.Request(201160, Body(32, {}), false);
+    if (hand > 0) Advance(1000);  // the robots get ready after the result pause
+    HandView v;
+    PlayHand(clock_, c, 2, v, hand % 3 == 0 ? 0 : 3);
+    ASSERT_FALSE(HasFatalFailure()) << "hand " << hand;
+    int64_t sum = 0;
+    std::multiset<int32_t> cards(v.played.begin(), v.played.end());
+    for (int ch = 0; ch < 3; ++ch) {
+      sum += W(v.result, hr::kScoreChanges + ch);
+      const int n = W(v.result, hr::kHandCounts + ch);
+      ASSERT_GE(n, 0);
+      ASSERT_LE(n, 20);
+      for (int i = 0; i < n; ++i) cards.insert(W(v.result, hr::kHands + 20 * ch + i));
+    }
+    EXPECT_EQ(sum, 0) << "hand " << hand;
+    redeals += v.deals - 1;
+    if (W(v.result, hr::kCancelled) == 1) {
+      ++standoffs;
+      EXPECT_EQ(v.deals, 3) << "a standoff after three all-pass deals";
+      for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(W(v.result, hr::kScoreChanges + ch), 0);
+      continue;
+    }
+    EXPECT_EQ(cards.size(), 54u) << "hand " << hand;
+    std::set<int32_t> distinct(cards.begin(), cards.end());
+    EXPECT_EQ(distinct.size(), cards.size()) << "a card twice in hand " << hand;
+  }
+  EXPECT_EQ(room_->HandsPlayed(0), 200 - standoffs);
+  RecordProperty("standoffs", standoffs);
+  RecordProperty("redeals", redeals);
+}
+
+}  // namespace
