@@ -138,14 +138,13 @@ int LandlordRules::IsAirplaneWithSingles(const int* cards, int n, const int* cou
   Kickers keptKickers;
   uint32_t keptMask = 0;
   for (int s = 2; s <= 14 - k; ++s) {
+    int tripleWild = 0;
+    for (int v = s; v < s + k && tripleWild <= wild; ++v)
+      tripleWild += std::max(0, 3 - At(counts, countsLen, v));
+    if (tripleWild > wild) continue;
     int c[kValueSlots];
     for (int v = 0; v < kValueSlots; ++v) c[v] = At(counts, countsLen, v);
-    int tripleWild = 0;
-    for (int v = s; v < s + k; ++v) {
-      tripleWild += std::max(0, 3 - c[v]);
-      c[v] = 0;
-    }
-    if (tripleWild > wild) continue;
+    for (int v = s; v < s + k; ++v) c[v] = 0;
     Kickers kickers;
     BuildKickers(c, kValueSlots, k, wild, tripleWild, true, kickers);
     if (kickers.count < k) continue;
@@ -199,14 +198,13 @@ int LandlordRules::IsAirplaneWithPairs(const int* cards, int n, const int* count
   int keptCount = 0;
   int keptNotes[4] = {};
   for (int s = 2; s <= 14 - k; ++s) {
+    int tripleWild = 0;
+    for (int v = s; v < s + k && tripleWild <= wild; ++v)
+      tripleWild += std::max(0, 3 - At(counts, countsLen, v));
+    if (tripleWild > wild) continue;
     int c[kValueSlots];
     for (int v = 0; v < kValueSlots; ++v) c[v] = At(counts, countsLen, v);
-    int tripleWild = 0;
-    for (int v = s; v < s + k; ++v) {
-      tripleWild += std::max(0, 3 - c[v]);
-      c[v] = 0;
-    }
-    if (tripleWild > wild) continue;
+    for (int v = s; v < s + k; ++v) c[v] = 0;
     bool marked[kValueSlots] = {};
     int markedCount = 0, pairWild = 0;
     int notes[4] = {};

@@ -151,9 +151,11 @@ int BestRun(const int* counts, int countsLen, int wild, int k, int per, int thre
   int kept = -1, keptStrength = 0;
   for (int s = 2; s <= 14 - k; ++s) {
     int missing = 0;
-    for (int v = s; v < s + k; ++v) missing += std::max(0, per - At(counts, countsLen, v));
+    for (int v = s; v < s + k && missing <= wild; ++v)
+      missing += std::max(0, per - At(counts, countsLen, v));
+    if (missing > wild) continue;
     const int strength = rank(s) + 1000 * k;
-    if (missing > wild || strength <= threshold) continue;
+    if (strength <= threshold) continue;
     if (Better(razz, kept >= 0, strength, keptStrength)) {
       kept = s;
       keptStrength = strength;
