@@ -1,0 +1,616 @@
+#include "engine/objects/engine_object.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/core/game_core.h"
+#include "engine/core/module_ids.h"
+#include "engine/objects/object_module.h"
+#include "engine/objects/picture_entity.h"
+#include "engine/sound/music_module.h"
+
+namespace engine {
+
+namespace {
+
+// Parameter blocks of the action kinds, built in place inside TimedAction::parameters.
+template <typename T>
+T* Params(uint8_t* block) {
+  static_assert(sizeof(T) <= kActionParamBytes);
+  static_assert(alignof(T) <= 8);
+  return std::launder(reinterpret_cast<T*>(block));
+}
+
+struct PulseParams {
+  double step, max, min;
+  uint32_t count;
+};
+struct TurnParams {  // rotation and fading
+  double step, target;
+};
+struct VisibleParams {
+  uint32_t show;
+};
+struct SlideParams {
+  double speed, acceleration, limit, tx, ty;
+};
+struct WaitParams {
+  uint32_t ms;
+  uint32_t startClock;
+};
+struct RepeatParams {
+  uint32_t period;
+  int32_t count;
+  uint32_t fired;
+  EngineEvent event;
+};
+struct FrameParams {
+  uint32_t startFrame, mode;
+  int32_t value;
+  uint32_t duration;
+};
+struct SoundParams {
+  char name[32];
+  uint32_t option;
+  EngineEvent event;
+};
+struct ResizeParams {
+  int cw, ch, tw, th, sw, sh;
+};
+struct FlipParams {
+  int step, total, face, fullWidth;
+  double angle;
+  ImageRef other;
+};
+struct CallParams {
+  void (*fn)(void*);
+  uint32_t size;
+  alignas(8) uint8_t data[EngineObject::kCallLaterLimit];
+};
+
+template <typename T>
+T* Build(TimedAction* a) {
+  static_assert(sizeof(T) <= kActionParamBytes);
+  return new (a->parameters) T();
+}
+
+int StepPulse(Entity* obj, uint8_t* block, GameCore*, uint32_t) {
+  auto* p = Params<PulseParams>(block);
+  double o = obj->GetOpacity() + p->step;
+  if (o <= p->min) {
+    o = p->min;
+    if (p->step < 0) p->step = -p->step;
+  } else if (o > p->max) {
+    o = p->max;
+    if (p->step > 0) {
+      p->step = -p->step;
+      if (p->count > 0) --p->count;
+    }
+  }
+  obj->SetOpacity(o);
+  obj->Refresh();
+  return p->count == 0;
+}
+
+int StepRotate(Entity* obj, uint8_t* block, GameCore*, uint32_t) {
+  auto* p = Params<TurnParams>(block);
+  obj->Rotate(p->step);
+  int done = 0;
+  if (std::abs(static_cast<int>(obj->GetAngle() - p->target)) <
+      std::abs(static_cast<int>(p->step))) {
+    obj->SetAngle(p->target);
+    done = 1;
+  }
+  obj->Refresh();
+  return done;
+}
+
+int StepFade(Entity* obj, uint8_t* block, GameCore*, uint32_t) {
+  auto* p = Params<TurnParams>(block);
+  const double o = obj->GetOpacity();
+  if ((p->step < 0 && o <= p->target) || (p->step > 0 && o >= p->target)) {
+    obj->SetOpacity(p->target);
+    obj->Refresh();
+    return 1;
+  }
+  double n = o + p->step;
+  if (n < 0.0) n = 0.0;
+  if (n > 1.0) n = 1.0;
+  obj->SetOpacity(n);
+  obj->Refresh();
+  return 0;
+}
+
+int StepVisible(Entity* obj, uint8_t* block, GameCore*, uint32_t) {
+  if (Params<VisibleParams>(block)->show) {
+    obj->Show();
+  } else {
+    obj->Hide();
+  }
+  obj->Refresh();
+  return 1;
+}
+
+int StepSlide(Entity* obj, uint8_t* block, GameCore*, uint32_t) {
+  auto* p = Params<SlideParams>(block);
+  p->speed += p->acceleration;
+  if (p->acceleration > 0 && p->speed > p->limit) p->speed = p->limit;
+  if (p->acceleration < 0 && p->speed < p->limit) p->speed = p->limit;
+  const double x = obj->GetX();
+  const double y = obj->GetY();
+  double nx = x;
+  double ny = y;
+  if (x == p->tx) {
+    if (y != p->ty) {
+      if (std::abs(static_cast<int>(y - p->ty)) <= p->speed) {
+        ny = p->ty;
+      } else {
+        ny = y + (p->ty > y ? p->speed : -p->speed);
+      }
+    }
+  } else if (y == p->ty) {
+    if (std::abs(static_cast<int>(x - p->tx)) <= p->speed) {
+      nx = p->tx;
+    } else {
+      nx = x + (p->tx > x ? p->speed : -p->speed);
+    }
+  } else {
+    const double dx = x - p->tx;
+    const double dy = y - p->ty;
+    const int d = static_cast<int>(std::sqrt(dx * dx + dy * dy));
+    if (p->speed < d) {
+      nx = x + (p->tx - x) / d * p->speed;
+      ny = y + (p->ty - y) / d * p->speed;
+    } else {
+      nx = p->tx;
+      ny = p->ty;
+    }
+  }
+  obj->MoveTo(nx, ny);
+  obj->Refresh();
+  return nx == p->tx && ny == p->ty;
+}
+
+int StepWait(Entity*, uint8_t* block, GameCore*, uint32_t elapsed) {
+  return elapsed >= Params<WaitParams>(block)->ms;
+}
+
+int StepWaitClock(Entity*, uint8_t* block, GameCore* core, uint32_t) {
+  auto* p = Params<WaitParams>(block);
+  const auto now = static_cast<uint32_t>(core ? core->Now() : 0);
+  return now - p->startClock > p->ms;
+}
+
+int StepRepeat(Entity* obj, uint8_t* block, GameCore*, uint32_t elapsed) {
+  auto* p = Params<RepeatParams>(block);
+  // Late ticks catch up on the missed events, never beyond the count.
+  while (p->fired < elapsed / p->period &&
+         (p->count <= 0 || p->fired < static_cast<uint32_t>(p->count))) {
+    obj->HandleEvent(&p->event);
+    ++p->fired;
+  }
+  return p->count > 0 && p->fired >= static_cast<uint32_t>(p->count);
+}
+
+int StepFrames(Entity* obj, uint8_t* block, GameCore*, uint32_t elapsed) {
+  auto* pic = static_cast<PictureEntity*>(obj);
+  auto* p = Params<FrameParams>(block);
+  if (!pic->GetImageHolder()->IsCurrent()) return 1;
+  switch (p->mode) {
+    case 0:
+    case 1:
+    case 2: {
+      const int before = pic->GetFrame();
+      pic->SetFrameAtTime(elapsed, static_cast<int>(p->startFrame));
+      if (p->duration != 0 && elapsed >= p->duration) {
+        const int count = pic->GetFrameCount();
+        if (p->mode == 0 && count > 0) {
+          pic->SetFrame((count + static_cast<int>(p->startFrame) - 1) % count);
+        } else if (p->mode == 2) {
+          pic->SetFrame(p->value);
+        }
+        pic->Refresh();
+        return 1;
+      }
+      if (pic->GetFrame() != before) pic->Refresh();
+      return 0;
+    }
+    case 3:
+      pic->SetFrame(p->value);
+      pic->Refresh();
+      return 1;
+    case 4:
+      pic->NextFrame();
+      pic->Refresh();
+      ++p->duration;  // counts the steps taken
+      return p->value <= 0 || p->duration >= static_cast<uint32_t>(p->value);
+    default:
+      return 0;
+  }
+}
+
+int StepSound(Entity*, uint8_t* block, GameCore* core, uint32_t) {
+  auto* p = Params<SoundParams>(block);
+  auto* music = core ? dynamic_cast<MusicModule*>(core->FindModule(kMusicModuleId)) : nullptr;
+  if (music) music->Play(p->name, static_cast<int>(p->option), p->event.code ? &p->event : nullptr);
+  return 1;
+}
+
+int StepDestroy(Entity* obj, uint8_t*, GameCore* core, uint32_t) {
+  if (core) core->PostEvent(kObjectModuleId, kMsgRemoveObject, obj->GetId(), 0);
+  return 1;
+}
+
+int Toward(int v, int target, int step) {
+  if (v > target) return v - step <= target ? target : v - step;
+  return v + step >= target ? target : v + step;
+}
+
+int StepResize(Entity* obj, uint8_t* block, GameCore*, uint32_t) {
+  auto* p = Params<ResizeParams>(block);
+  if (static_cast<int>(obj->GetWidth()) == p->cw && static_cast<int>(obj->GetHeight()) == p->ch) {
+    p->cw = Toward(p->cw, p->tw, p->sw);
+    p->ch = Toward(p->ch, p->th, p->sh);
+  }
+  // Also puts back a size that something else changed meanwhile.
+  obj->Resize(p->cw, p->ch);
+  obj->Refresh();
+  return p->cw == p->tw && p->ch == p->th;
+}
+
+int StepFlip(Entity* obj, uint8_t* block, GameCore*, uint32_t) {
+  auto* pic = static_cast<PictureEntity*>(obj);
+  auto* p = Params<FlipParams>(block);
+  if (p->angle == 0) {
+    pic->Resize(p->fullWidth, pic->GetHeight());
+  } else {
+    if (p->angle > p->total) p->angle = p->total;
+    // Degrees to radians in single precision, so that 90 degrees lands just past the quarter
+    // turn and the face changes there.
+    const double c = std::cos(static_cast<float>(p->angle) * 0.0174532924f);
+    if ((c >= 0 && p->face == 1) || (c < 0 && p->face == 0)) {
+      ImageRef shown;
+      pic->GetImageRef(&shown);
+      pic->SetImage(&p->other, false);
+      p->other = shown;
+      p->face ^= 1;
+    }
+    pic->Resize(std::abs(c) * p->fullWidth, pic->GetHeight());
+  }
+  pic->Refresh();
+  p->angle += p->step;
+  return p->angle >= p->total;
+}
+
+int StepCall(Entity*, uint8_t* block, GameCore*, uint32_t) {
+  auto* p = Params<CallParams>(block);
+  if (p->fn) p->fn(p->data);
+  return 1;
+}
+
+}  // namespace
+
+// --- modules and core ---
+
+EngineModule* EngineObject::GetPaintModule() const {
+  return GetCore() ? GetCore()->FindModule(kPaintModuleId) : nullptr;
+}
+EngineModule* EngineObject::GetResourceModule() const {
+  return GetCore() ? GetCore()->FindModule(kResourceModuleId) : nullptr;
+}
+MusicModule* EngineObject::GetMusicModule() const {
+  return GetCore() ? dynamic_cast<MusicModule*>(GetCore()->FindModule(kMusicModuleId)) : nullptr;
+}
+EngineModule* EngineObject::GetInputModule() const {
+  return GetCore() ? GetCore()->FindModule(kInputModuleId) : nullptr;
+}
+uint32_t EngineObject::Now() const {
+  return GetCore() ? static_cast<uint32_t>(GetCore()->Now()) : 0;
+}
+void EngineObject::SetInt(uint32_t key, int value) {
+  if (GetCore()) GetCore()->SetInt(static_cast<int32_t>(key), value);
+}
+int EngineObject::GetInt(uint32_t key) const {
+  return GetCore() ? GetCore()->GetInt(static_cast<int32_t>(key)) : -2;
+}
+void EngineObject::SetString(uint32_t key, const char* text) {
+  if (GetCore()) GetCore()->SetString(static_cast<int32_t>(key), text ? text : "");
+}
+const char* EngineObject::GetString(uint32_t key) const {
+  return GetCore() ? GetCore()->GetString(static_cast<int32_t>(key)) : nullptr;
+}
+void EngineObject::Notify(uintptr_t wparam, uintptr_t lparam) {
+  const int receiver = GetInt(16);
+  const int code = GetInt(17);
+  if (receiver <= 0 || code <= 0) return;
+  EngineEvent ev;
+  MakeEvent(&ev, static_cast<uint32_t>(receiver), static_cast<uint32_t>(code), wparam, lparam);
+  SendEvent(&ev);
+}
+Rect* EngineObject::GetViewRect(Rect* out) const {
+  *out = GetObjectModule() ? GetObjectModule()->GetViewRect() : Rect{};
+  return out;
+}
+void EngineObject::RedrawAll() {
+  if (GetObjectModule()) GetObjectModule()->RedrawAll();
+}
+
+// --- objects ---
+
+Entity* EngineObject::CreateEntity() {
+  return GetObjectModule() ? GetObjectModule()->CreateEntity(this) : nullptr;
+}
+PictureEntity* EngineObject::CreatePicture(const ImageRef* ref) {
+  if (!GetObjectModule()) return nullptr;
+  auto* pic = GetObjectModule()->Add(std::make_unique<PictureEntity>(), this);
+  if (ref) pic->SetImage(ref, true);
+  return pic;
+}
+Entity* EngineObject::FindObjectByName(const char* name) const {
+  return GetObjectModule() ? GetObjectModule()->FindObjectByName(name) : nullptr;
+}
+Entity* EngineObject::FindObjectById(uint32_t id) const {
+  return GetObjectModule() ? GetObjectModule()->FindObjectById(id) : nullptr;
+}
+void EngineObject::DestroyObject(Entity* obj, bool deferred) {
+  if (obj == nullptr || !GetObjectModule()) return;
+  if (deferred) {
+    obj->Hide();
+    obj->Refresh();
+    DestroyLater(obj, nullptr);
+    return;
+  }
+  GetObjectModule()->OnMessage(kMsgRemoveObject, obj->GetId(), 0);
+}
+
+// --- sound ---
+
+uint32_t EngineObject::PlaySound(const char* name, int plays, const EngineEvent* event) {
+  MusicModule* m = GetMusicModule();
+  return m ? m->Play(name, plays, event) : 0;
+}
+void EngineObject::StopSound(uint32_t channel) {
+  if (MusicModule* m = GetMusicModule()) m->Stop(channel);
+}
+void EngineObject::ResumeSound(uint32_t channel, int restart) {
+  if (MusicModule* m = GetMusicModule()) m->Resume(channel, restart);
+}
+void EngineObject::PauseSound(uint32_t channel) {
+  if (MusicModule* m = GetMusicModule()) m->Pause(channel);
+}
+void EngineObject::UnloadSound(const char* name) {
+  if (MusicModule* m = GetMusicModule()) m->UnloadSound(name);
+}
+void EngineObject::StopAllSounds() {
+  if (MusicModule* m = GetMusicModule()) m->StopAll();
+}
+void EngineObject::SetMute(int flag) {
+  if (MusicModule* m = GetMusicModule()) m->SetMute(flag);
+}
+
+// --- timed-action control ---
+
+TimedActionRunner* EngineObject::Runner() const {
+  return TimedActionRunner::For(GetObjectModule());
+}
+
+ActionGroup* EngineObject::BeginGroup() {
+  TimedActionRunner* r = Runner();
+  if (!r) return nullptr;
+  ActionGroup* g = r->NewGroup();
+  GetCore()->PostEvent(kObjectModuleId, 1024, reinterpret_cast<uintptr_t>(g), 0);
+  return g;
+}
+ActionGroup* EngineObject::NextGroup() {
+  TimedActionRunner* r = Runner();
+  if (!r) return nullptr;
+  ActionGroup* g = r->NewGroup();
+  GetCore()->PostEvent(kObjectModuleId, 1025, reinterpret_cast<uintptr_t>(g), 0);
+  return g;
+}
+void EngineObject::EndGroup() {
+  if (Runner()) GetCore()->PostEvent(kObjectModuleId, 1026, 0, 0);
+}
+void EngineObject::CancelGroup(ActionGroup* group) {
+  if (Runner()) GetCore()->PostEvent(kObjectModuleId, 1028, reinterpret_cast<uintptr_t>(group), 0);
+}
+void EngineObject::CancelActionsOf(uint32_t id) {
+  if (Runner()) GetCore()->PostEvent(kObjectModuleId, 1029, id, 0);
+}
+void EngineObject::CancelAction(uint64_t key) {
+  static_assert(sizeof(uintptr_t) >= sizeof(uint64_t), "a key travels in one message word");
+  if (Runner()) GetCore()->PostEvent(kObjectModuleId, 1027, static_cast<uintptr_t>(key), 0);
+}
+
+// --- timed actions ---
+
+TimedAction* EngineObject::Start(Entity* obj, uint32_t interval, const EngineEvent* event,
+                                 ActionStep step) {
+  TimedActionRunner* r = Runner();
+  if (!r) return nullptr;
+  TimedAction* a = r->NewAction();
+  a->object = obj;
+  a->objectId = obj ? obj->GetId() : 0;
+  a->interval = interval;
+  a->step = step;
+  if (event) a->completion = *event;
+  return a;
+}
+
+uint64_t EngineObject::Post(TimedAction* a) {
+  GetCore()->PostEvent(kObjectModuleId, 1023, reinterpret_cast<uintptr_t>(a), 0);
+  return a->key;
+}
+
+uint64_t EngineObject::PulseOpacity(Entity* obj, double step, uint32_t count, uint32_t interval,
+                                    double max, double min, const EngineEvent* event) {
+  if (!obj) return 0;
+  TimedAction* a = Start(obj, AtLeastMin(interval), event, StepPulse);
+  if (!a) return 0;
+  auto* p = Build<PulseParams>(a);
+  p->step = step;
+  p->max = max;
+  p->min = min;
+  p->count = count;
+  return Post(a);
+}
+
+uint64_t EngineObject::RotateTo(Entity* obj, double step, double targetAngle, uint32_t interval,
+                                const EngineEvent* event) {
+  if (!obj) return 0;
+  TimedAction* a = Start(obj, AtLeastMin(interval), event, StepRotate);
+  if (!a) return 0;
+  auto* p = Build<TurnParams>(a);
+  p->step = step;
+  p->target = targetAngle;
+  return Post(a);
+}
+
+uint64_t EngineObject::FadeTo(Entity* obj, double step, double targetOpacity, uint32_t interval,
+                              const EngineEvent* event) {
+  if (!obj || step == 0) return 0;
+  const double o = obj->GetOpacity();
+  if ((o < targetOpacity && step < 0) || (o > targetOpacity && step > 0)) return 0;
+  TimedAction* a = Start(obj, AtLeastMin(interval), event, StepFade);
+  if (!a) return 0;
+  auto* p = Build<TurnParams>(a);
+  p->step = step;
+  p->target = targetOpacity;
+  return Post(a);
+}
+
+uint64_t EngineObject::SetVisibleLater(Entity* obj, bool show, const EngineEvent* event) {
+  if (!obj) return 0;
+  TimedAction* a = Start(obj, GetMinActionTime(), event, StepVisible);
+  if (!a) return 0;
+  Build<VisibleParams>(a)->show = show ? 1 : 0;
+  return Post(a);
+}
+
+uint64_t EngineObject::SlideTo(Entity* obj, int targetX, int targetY, double speed,
+                               double acceleration, double speedLimit, const EngineEvent* event) {
+  if (!obj) return 0;
+  TimedAction* a = Start(obj, GetMinActionTime(), event, StepSlide);
+  if (!a) return 0;
+  auto* p = Build<SlideParams>(a);
+  p->speed = std::abs(std::trunc(speed));
+  p->acceleration = std::abs(std::trunc(acceleration));
+  p->limit = std::abs(std::trunc(speedLimit));
+  if (p->limit == 0) p->limit = 99999999.0;
+  p->tx = targetX;
+  p->ty = targetY;
+  return Post(a);
+}
+
+uint64_t EngineObject::Wait(uint32_t ms, const EngineEvent* event) {
+  TimedAction* a = Start(nullptr, ms, event, StepWait);
+  if (!a) return 0;
+  Build<WaitParams>(a)->ms = ms;
+  return Post(a);
+}
+
+uint64_t EngineObject::WaitClock(uint32_t ms, const EngineEvent* event) {
+  TimedAction* a = Start(nullptr, 0, event, StepWaitClock);
+  if (!a) return 0;
+  auto* p = Build<WaitParams>(a);
+  p->ms = ms;
+  p->startClock = Now();
+  return Post(a);
+}
+
+uint64_t EngineObject::RepeatEvent(uint32_t period, int32_t count, const EngineEvent* event) {
+  if (period == 0 || event == nullptr) return 0;
+  Entity* target = FindObjectById(event->target);
+  if (!target) return 0;
+  TimedAction* a = Start(target, period, nullptr, StepRepeat);
+  if (!a) return 0;
+  auto* p = Build<RepeatParams>(a);
+  p->period = period;
+  p->count = count;
+  p->event = *event;
+  return Post(a);
+}
+
+uint64_t EngineObject::PlayFrames(PictureEntity* obj, uint32_t mode, int32_t value,
+                                  uint32_t startFrame, uint32_t interval,
+                                  const EngineEvent* event) {
+  if (!obj) return 0;
+  uint32_t duration = 0;
+  switch (mode) {
+    case 0:
+      duration = value < 0 ? 0 : static_cast<uint32_t>(value) * obj->GetTotalDelay();
+      break;
+    case 1:
+      duration = obj->GetDelayBetween(obj->GetFrame(), obj->GetFrame() + value);
+      break;
+    default:
+      duration = static_cast<uint32_t>(value);
+      break;
+  }
+  TimedAction* a = Start(obj, mode <= 2 ? GetMinActionTime() : interval, event, StepFrames);
+  if (!a) return 0;
+  auto* p = Build<FrameParams>(a);
+  p->startFrame = startFrame;
+  p->mode = mode;
+  p->value = value;
+  // Mode 4 counts its steps in this field.
+  p->duration = mode == 4 ? 0 : duration;
+  return Post(a);
+}
+
+uint64_t EngineObject::PlaySoundLater(const char* name, uint32_t option, const EngineEvent* event) {
+  if (name == nullptr || std::strlen(name) >= sizeof(SoundParams::name)) return 0;
+  TimedAction* a = Start(nullptr, 0, nullptr, StepSound);
+  if (!a) return 0;
+  auto* p = Build<SoundParams>(a);
+  std::memcpy(p->name, name, std::strlen(name) + 1);
+  p->option = option;
+  if (event) p->event = *event;
+  return Post(a);
+}
+
+uint64_t EngineObject::DestroyLater(Entity* obj, const EngineEvent* event) {
+  if (!obj) return 0;
+  TimedAction* a = Start(obj, GetMinActionTime(), event, StepDestroy);
+  if (!a) return 0;
+  return Post(a);
+}
+
+uint64_t EngineObject::ResizeTo(Entity* obj, int w0, int h0, int targetW, int targetH, int stepW,
+                                int stepH, const EngineEvent* event) {
+  if (!obj) return 0;
+  TimedAction* a = Start(obj, GetMinActionTime(), event, StepResize);
+  if (!a) return 0;
+  auto* p = Build<ResizeParams>(a);
+  *p = ResizeParams{w0, h0, targetW, targetH, stepW, stepH};
+  return Post(a);
+}
+
+uint64_t EngineObject::Flip(PictureEntity* obj, int angleStep, int totalAngle,
+                            const ImageRef* other, uint32_t interval, const EngineEvent* event) {
+  if (!obj || !other) return 0;
+  TimedAction* a = Start(obj, AtLeastMin(interval), event, StepFlip);
+  if (!a) return 0;
+  auto* p = Build<FlipParams>(a);
+  p->step = angleStep;
+  p->total = totalAngle;
+  p->face = 0;
+  p->other = *other;
+  p->fullWidth = static_cast<int>(obj->GetWidth());
+  p->angle = 0;
+  return Post(a);
+}
+
+uint64_t EngineObject::CallLater(void (*fn)(void*), const void* data, uint32_t size) {
+  if (fn == nullptr || size > kCallLaterLimit || (size > 0 && data == nullptr)) return 0;
+  TimedAction* a = Start(nullptr, GetMinActionTime(), nullptr, StepCall);
+  if (!a) return 0;
+  auto* p = Build<CallParams>(a);
+  p->fn = fn;
+  p->size = size;
+  if (size) std::memcpy(p->data, data, size);
+  return Post(a);
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// EngineObject: an entity that reaches the whole engine through its core. It adds no data, only
+// services: the modules, the core's settings, object look-ups and destruction, sound, and the
+// timed actions and their groups.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/graphics/image.h"
+#include "engine/objects/entity.h"
+#include "engine/objects/timed_action.h"
+
+namespace engine {
+
+class EngineModule;
+class MusicModule;
+class PictureEntity;
+
+class EngineObject : public Entity {
+ public:
+  // Modules and core.
+  virtual EngineModule* GetPaintModule() const;
+  virtual EngineModule* GetResourceModule() const;
+  virtual MusicModule* GetMusicModule() const;
+  virtual EngineModule* GetInputModule() const;
+  virtual uint32_t Now() const;
+  virtual void SetInt(uint32_t key, int value);
+  virtual int GetInt(uint32_t key) const;  // -2 without a core
+  virtual void SetString(uint32_t key, const char* text);
+  virtual const char* GetString(uint32_t key) const;  // null without a core
+  // Sends {GetInt(16), GetInt(17), wparam, lparam} when both are set.
+  virtual void Notify(uintptr_t wparam, uintptr_t lparam);
+  virtual Rect* GetViewRect(Rect* out) const;
+  virtual void RedrawAll();
+
+  // Objects.
+  virtual Entity* CreateEntity();
+  virtual PictureEntity* CreatePicture(const ImageRef* ref);
+  virtual Entity* FindObjectByName(const char* name) const;
+  virtual Entity* FindObjectById(uint32_t id) const;
+  // Deferred: hidden now, removed on the next tick. Otherwise removed before returning.
+  virtual void DestroyObject(Entity* obj, bool deferred);
+
+  // Sound.
+  virtual uint32_t PlaySound(const char* name, int plays, const EngineEvent* event);
+  virtual void StopSound(uint32_t channel);
+  virtual void ResumeSound(uint32_t channel, int restart);
+  virtual void PauseSound(uint32_t channel);
+  virtual void UnloadSound(const char* name);
+  virtual void StopAllSounds();
+  virtual void SetMute(int flag);
+
+  // Timed-action control; everything is posted and takes effect on the next tick.
+  virtual ActionGroup* BeginGroup();
+  virtual ActionGroup* NextGroup();
+  virtual void EndGroup();
+  virtual void CancelGroup(ActionGroup* group);
+  virtual void CancelActionsOf(uint32_t id);
+  // The whole 64-bit key is passed on.
+  virtual void CancelAction(uint64_t key);
+  virtual uint32_t GetMinActionTime() const { return 30; }
+
+  // Timed actions. Each returns the action's key, or 0 when it refuses or has no record.
+  virtual uint64_t PulseOpacity(Entity* obj, double step, uint32_t count, uint32_t interval,
+                                double max, double min, const EngineEvent* event);
+  virtual uint64_t RotateTo(Entity* obj, double step, double targetAngle, uint32_t interval,
+                            const EngineEvent* event);
+  virtual uint64_t FadeTo(Entity* obj, double step, double targetOpacity, uint32_t interval,
+                          const EngineEvent* event);
+  virtual uint64_t SetVisibleLater(Entity* obj, bool show, const EngineEvent* event);
+  virtual uint64_t SlideTo(Entity* obj, int targetX, int targetY, double speed, double acceleration,
+                           double speedLimit, const EngineEvent* event);
+  virtual uint64_t Wait(uint32_t ms, const EngineEvent* event);
+  virtual uint64_t WaitClock(uint32_t ms, const EngineEvent* event);
+  virtual uint64_t RepeatEvent(uint32_t period, int32_t count, const EngineEvent* event);
+  virtual uint64_t PlayFrames(PictureEntity* obj, uint32_t mode, int32_t value, uint32_t startFrame,
+                              uint32_t interval, const EngineEvent* event);
+  virtual uint64_t PlaySoundLater(const char* name, uint32_t option, const EngineEvent* event);
+  virtual uint64_t DestroyLater(Entity* obj, const EngineEvent* event);
+  virtual uint64_t ResizeTo(Entity* obj, int w0, int h0, int targetW, int targetH, int stepW,
+                            int stepH, const EngineEvent* event);
+  virtual uint64_t Flip(PictureEntity* obj, int angleStep, int totalAngle, const ImageRef* other,
+                        uint32_t interval, const EngineEvent* event);
+  // data is copied; a block over kCallLaterLimit bytes is refused.
+  static constexpr uint32_t kCallLaterLimit = 60;
+  virtual uint64_t CallLater(void (*fn)(void*), const void* data, uint32_t size);
+
+ private:
+  TimedActionRunner* Runner() const;
+  // Takes a record for obj (may be null) with the given interval and completion event.
+  TimedAction* Start(Entity* obj, uint32_t interval, const EngineEvent* event, ActionStep step);
+  uint64_t Post(TimedAction* a);
+  uint32_t AtLeastMin(uint32_t interval) const {
+    return interval < GetMinActionTime() ? GetMinActionTime() : interval;
+  }
+};
+
+}  // namespace engine
