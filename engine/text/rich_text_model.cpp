@@ -154,6 +154,7 @@ void RichTextModel::Clear() {
   linkMap_.clear();
   layoutX_ = layoutY_ = 0;
   originY_ = scrollY_ = scrollX_ = 0;
+  lastRenderScrollY_ = 0xF000000;  // the next render cannot reuse the cache
   contentHeight_ = contentWidth_ = 0;
   lineHeight_ = 0;
   lineCount_ = itemCount_ = 0;
@@ -218,9 +219,12 @@ void RichTextModel::LayoutItems(int32_t x, int32_t y, RichTextItem* first) {
     RichTextItem* from = placeFrom;
     px = startX;
     if (startX != 0 && lineH > earlierH && lineFirst) {
-      // The line grew taller than the earlier call left it: bottom-align all of it again.
+      // The line grew taller than the earlier call left it: bottom-align all of it again, and
+      // keep the next render from reusing cached glyphs from this line on.
       from = lineFirst;
       px = 0;
+      lastDrawnX_ = 0;
+      lastDrawnY_ = std::min(lastDrawnY_, lineY - 1);
     }
     RichTextItem* prev = nullptr;
     for (RichTextItem* it = from; it && it != stop; it = it->next) {
@@ -296,6 +300,9 @@ void RichTextModel::LayoutSingleLine(int32_t x, int32_t y, RichTextItem* first) 
 
 RichTextItem* RichTextModel::CutAt(RichTextItem* item) {
   if (!item || !firstItem_) return nullptr;
+  // Items from here on may move: their cached glyphs are stale.
+  lastDrawnX_ = 0;
+  lastDrawnY_ = std::min(lastDrawnY_, item->lineTop - 1);
   if (item == firstItem_) {
     itemCount_ = 0;
     firstItem_ = lastItem_ = lineFirst_ = nullptr;
@@ -1029,6 +1036,61 @@ std::string RichTextModel::DisplayText(const RichTextItem& item) const {
   if (item.flags & ITEM_OBJECT) return std::string();
   if (style_ & RTB_PASSWORD) return (item.flags & ITEM_DBCS) ? "**" : "*";
   return CharBytes(item);
+}
+
+void RichTextModel::Render(RichTextPainter& painter, bool useCache) {
+  redrawPending_ = false;
+  if ((style_ & RTB_CARET) || scrollX_ != lastRenderScrollX_) useCache = false;
+  if (caretShown_) PlaceCaret(caretItem_);
+  const int32_t moved = scrollY_ - lastRenderScrollY_;
+  const bool saved = useCache && moved > -areaHeight_ && moved < areaHeight_;
+  painter.BeginRender(saved);
+  const RichTextItem* looked = nullptr;
+  for (const RichTextItem* it = ItemAtY(scrollY_); it; it = it->next) {
+    if (scrollY_ + areaHeight_ <= it->y) break;
+    looked = it;
+    if (it->flags & (ITEM_NO_DRAW | ITEM_HIDDEN)) continue;
+    if (!(scrollX_ <= it->x + it->width && it->x < areaWidth_ + scrollX_)) continue;
+    if (it->flags & ITEM_OBJECT) {
+      painter.PlaceObject(it->code, it->x - scrollX_, it->y - scrollY_, it->width, it->height);
+      continue;
+    }
+    const int32_t bottom = it->y + it->height;
+    // Drawn by the last render: at or before its last drawn item in reading order, and inside
+    // both views.
+    const bool drawnBefore =
+        it->lineTop < lastDrawnY_ || (it->lineTop == lastDrawnY_ && it->x <= lastDrawnX_);
+    if (saved && drawnBefore && lastRenderScrollY_ <= it->y &&
+        bottom < lastRenderScrollY_ + areaHeight_ && scrollY_ <= it->y &&
+        bottom < scrollY_ + areaHeight_) {
+      painter.CopyFromCache(it->x - scrollX_, it->y - lastRenderScrollY_, it->x - scrollX_,
+                            it->y - scrollY_, it->width, it->height);
+    } else {
+      painter.DrawGlyph(*it, it->x - scrollX_, it->y - scrollY_, DisplayText(*it));
+    }
+  }
+  lastDrawnX_ = looked ? looked->x : 0;
+  lastDrawnY_ = looked ? looked->lineTop : -1;
+  lastRenderScrollY_ = scrollY_;
+  lastRenderScrollX_ = scrollX_;
+}
+
+ScrollBarState RichTextModel::VerticalBarState() const {
+  ScrollBarState s;
+  s.position = scrollY_ - originY_;
+  s.needed = contentHeight_ > static_cast<uint32_t>(std::max(areaHeight_, 0));
+  s.total = contentHeight_;
+  s.page = s.needed ? areaHeight_ : contentHeight_;
+  return s;
+}
+
+ScrollBarState RichTextModel::HorizontalBarState() const {
+  ScrollBarState s;
+  s.position = scrollX_;
+  s.needed = contentWidth_ > static_cast<uint32_t>(std::max(areaWidth_, 0));
+  s.total = contentWidth_;
+  s.page = s.needed ? areaWidth_ : contentWidth_;
+  return s;
 }
 
 bool RichTextModel::TakeRedraw() {

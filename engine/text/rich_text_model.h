@@ -99,6 +99,31 @@ struct CaretPlace {
   int32_t height = 0;
 };
 
+// Where a render puts its pixels. Coordinates are those of the text area (top-left 0, 0).
+class RichTextPainter {
+ public:
+  virtual ~RichTextPainter() = default;
+  // Starts a render: when saveCache is set the area's pixels are first kept in the cache; then
+  // the area is cleared and the embedded objects are taken off it.
+  virtual void BeginRender(bool saveCache) = 0;
+  // Draws a character item's text with its top-left corner at (x, y).
+  virtual void DrawGlyph(const RichTextItem& item, int32_t x, int32_t y,
+                         const std::string& text) = 0;
+  // Copies a w x h block kept by the last render's cache back into the area.
+  virtual void CopyFromCache(int32_t srcX, int32_t srcY, int32_t dstX, int32_t dstY, int32_t w,
+                             int32_t h) = 0;
+  // Shows an embedded object with its top-left corner at (x, y).
+  virtual void PlaceObject(uint32_t id, int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+};
+
+// What a scroll bar of the box shows; needed tells whether the content overflows the view.
+struct ScrollBarState {
+  bool needed = false;
+  double position = 0;
+  double page = 0;
+  double total = 0;
+};
+
 class RichTextModel {
  public:
   static constexpr int32_t kMaxFaces = 20;
@@ -236,6 +261,12 @@ class RichTextModel {
   std::string DisplayText(const RichTextItem& item) const;
   // A redraw was asked for since the last TakeRedraw.
   bool TakeRedraw();
+  // Draws the items inside the view. With useCache, characters that were inside the last
+  // render's view and stay inside this one are copied from the cache instead of drawn (never in
+  // a caret box, nor after a sideways scroll).
+  void Render(RichTextPainter& painter, bool useCache);
+  ScrollBarState VerticalBarState() const;
+  ScrollBarState HorizontalBarState() const;
 
   // --- state ---
   RichTextItem* FirstItem() const { return firstItem_; }
@@ -312,6 +343,11 @@ class RichTextModel {
   bool selecting_ = false;
   char faces_[kMaxFaces][kFaceSize] = {};
   int32_t faceCount_ = 0;
+  // The last render, for reusing its pixels.
+  int32_t lastRenderScrollY_ = 0xF000000;
+  int32_t lastRenderScrollX_ = 0;
+  int32_t lastDrawnX_ = 0;  // x and line top of the last item the last render looked at
+  int32_t lastDrawnY_ = -1;
   // Saved style of the markup parse that is running.
   int32_t savedSize_ = 0;
   char savedFace_[kFaceSize] = {};

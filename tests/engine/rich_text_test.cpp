@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/text/rich_text_model.h"
 #include "tests/engine/rich_text_fake_host.h"
@@ -468,6 +469,85 @@ TEST(RichTextDraw, OnlyItemsInsideTheViewAreWalked) {
     EXPECT_LT(y, 30);
   });
   EXPECT_EQ(seen, "ab\nab\n");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Records what a render does, glyph by glyph.
+struct RecordingPainter : RichTextPainter {
+  void BeginRender(bool save) override {
+    saved = save;
+    drawn.clear();
+    copied.clear();
+    objects.clear();
+  }
+  void DrawGlyph(const RichTextItem&, int32_t x, int32_t y, const std::string& text) override {
+    drawn.push_back(text + "@" + std::to_string(x) + "," + std::to_string(y));
+  }
+  void CopyFromCache(int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t, int32_t) override {
+    copied.push_back(std::to_string(sx) + "," + std::to_string(sy) + ">" + std::to_string(dx) +
+                     "," + std::to_string(dy));
+  }
+  void PlaceObject(uint32_t id, int32_t x, int32_t y, int32_t, int32_t) override {
+    objects.push_back(std::to_string(id) + "@" + std::to_string(x) + "," + std::to_string(y));
+  }
+  bool saved = false;
+  std::vector<std::string> drawn, copied, objects;
+};
+
+TEST(RichTextDraw, ScrollingReusesGlyphsThatStayInView) {
+  Box box(0, 100, 40);  // lines at 0, 16, 32, 48: two and a half fit
+  box.model.AppendText("ab\ncd\nef\ngh");
+  RecordingPainter p;
+  box.model.Render(p, true);  // the first render has nothing to reuse
+  EXPECT_FALSE(p.saved);
+  EXPECT_EQ(p.drawn.size(), 9u);  // "ab\n", "cd\n", "ef\n"
+  box.model.ScrollTo(16);
+  box.model.Render(p, true);
+  EXPECT_TRUE(p.saved);
+  // 'c', 'd' and the line feed were wholly inside both views: copied up by 16 pixels.
+  EXPECT_EQ(p.copied, (std::vector<std::string>{"0,16>0,0", "7,16>7,0", "14,16>14,0"}));
+  EXPECT_EQ(p.drawn.front(), "e@0,16");
+  EXPECT_EQ(p.drawn.back(), "h@7,32");
+  // A caret box always draws afresh; a password box draws stars.
+  Box edit(RTB_CARET | RTB_PASSWORD, 100, 40);
+  edit.model.AppendText("a\xb0\xa1<z=face01>");
+  edit.model.Render(p, true);
+  edit.model.Render(p, true);
+  EXPECT_FALSE(p.saved);
+  EXPECT_EQ(p.drawn, (std::vector<std::string>{"*@0,10", "**@7,10"}));
+  EXPECT_EQ(p.objects.size(), 1u);
+}
+
+TEST(RichTextDraw, GlyphsOfALineLaidOutAgainAreDrawnAfresh) {
+  Box box(0, 100, 40);
+  box.model.AppendText("ab");
+  RecordingPainter p;
+  box.model.Render(p, true);
+  box.model.Render(p, true);
+  EXPECT_EQ(p.copied.size(), 2u);
+  box.model.AppendText("<size=20>c");  // the line grows: 'a' and 'b' move down
+  box.model.Render(p, true);
+  EXPECT_TRUE(p.copied.empty());
+  EXPECT_EQ(p.drawn, (std::vector<std::string>{"a@0,6", "b@7,6", "c@14,0"}));
+}
+
+TEST(RichTextDraw, ScrollBarStateFollowsTheContent) {
+  Box box(RTB_AUTOSCROLL, 100, 40);
+  box.model.AppendText("ab");
+  EXPECT_FALSE(box.model.VerticalBarState().needed);
+  for (int i = 0; i < 6; ++i) box.model.AppendText("\nline");
+  ScrollBarState v = box.model.VerticalBarState();
+  EXPECT_TRUE(v.needed);
+  EXPECT_EQ(v.page, 40);
+  EXPECT_EQ(v.total, box.model.GetContentHeight());
+  EXPECT_EQ(v.position, v.total - 40);
+  box.model.Clear();
+  EXPECT_FALSE(box.model.VerticalBarState().needed);
 }
 
 }  // namespace
