@@ -1,5 +1,7 @@
 #include "engine/objects/edit_box_model.h"
 
+#include <cstdint>
+
 namespace engine {
 
 void EditBoxModel::CreateEditBox(int32_t width, int32_t height, uint32_t style) {
@@ -19,11 +21,13 @@ void EditBoxModel::SetPassword(bool on) {
   SetStyle(on ? (GetStyle() | RTB_PASSWORD) : (GetStyle() & ~RTB_PASSWORD));
 }
 
+int32_t EditBoxModel::ItemLength(const RichTextItem& item) {
+  return (item.flags & ITEM_CHAR) ? 1 : (item.flags & ITEM_DBCS) ? 2 : 6;
+}
+
 int32_t EditBoxModel::GetLength() const {
   int32_t n = 0;
-  for (const RichTextItem* it = FirstItem(); it; it = it->next) {
-    n += (it->flags & ITEM_CHAR) ? 1 : (it->flags & ITEM_DBCS) ? 2 : 6;
-  }
+  for (const RichTextItem* it = FirstItem(); it; it = it->next) n += ItemLength(*it);
   return n;
 }
 
@@ -68,7 +72,24 @@ void EditBoxModel::InsertPlain(const std::string& text) {
     if (onFull) onFull();
     return;
   }
-  AppendPlainText(text.c_str());
+  // Only what fits goes in, so a long text costs no deletions afterwards. A selection that the
+  // text replaces gives its room back.
+  int32_t room = maxLength_ > 0 ? maxLength_ - GetLength() : INT32_MAX;
+  for (const RichTextItem* it = selectionStart_; it && it != selectionEnd_; it = it->next) {
+    room += ItemLength(*it);
+  }
+  size_t end = 0;
+  for (int32_t used = 0; end < text.size();) {
+    if (text[end] == '\r') {
+      ++end;
+      continue;
+    }
+    const int32_t n = static_cast<uint8_t>(text[end]) > 0x80 && end + 1 < text.size() ? 2 : 1;
+    if (used + n > room) break;
+    used += n;
+    end += n;
+  }
+  AppendPlainText(text.substr(0, end).c_str());
   TrimInserted();
 }
 

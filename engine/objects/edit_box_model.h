@@ -76,6 +76,7 @@ class EditBoxModel : public RichTextModel {
  private:
   void ShowHistory(int32_t step);
   void TrimInserted();
+  static int32_t ItemLength(const RichTextItem& item);
   void InsertPlain(const std::string& text);
 
   bool placeholderShown_ = false;

@@ -70,6 +70,17 @@ TEST(EditBox, LimitTrimsTheInsertedTextNotTheTextAfterTheCaret) {
   e.box.HandleKey(KEY_BACK, false);
   e.box.HandleKey(KEY_V, true);
   EXPECT_EQ(e.box.GetText(), "abX1cd");
+
+  // A long paste keeps what fits; a double-byte character that does not fit whole stays out.
+  Edit p;
+  p.box.SetMaxLength(10);
+  p.Type("abc");
+  p.host.clipboard = "012345\xb0\xa1" + std::string(20000, 'z');
+  p.box.HandleKey(KEY_V, true);
+  EXPECT_EQ(p.box.GetText(), "abc012345");
+  p.box.SelectAll();
+  p.box.HandleKey(KEY_V, true);  // the selection's room is given back
+  EXPECT_EQ(p.box.GetText(), "012345\xb0\xa1zz");
 }
 
 TEST(EditBox, EditingKeys) {
