@@ -334,6 +334,20 @@ TEST(RichTextInput, DragAndDoubleClickSelectAndCopy) {
   EXPECT_EQ(dbcs.model.SelectionText(), "\xb0\xa2");
 }
 
+TEST(RichTextInput, DraggingPastTheViewScrollsAndSelectsToItsCorner) {
+  Box box(RTB_AUTOSCROLL | RTB_SELECTABLE, 100, 40);
+  for (int i = 0; i < 10; ++i) box.model.AppendText("line\n");
+  const int32_t end = box.model.ScrollY();
+  box.model.BeginMouseSelection(14, end + 20);
+  box.model.DragMouseSelection(50, end - 30);  // above the view
+  EXPECT_EQ(box.model.ScrollY(), end - 3 * 14);
+  EXPECT_EQ(box.model.SelectionStart(), box.model.CaretItemAt(0, end - 3 * 14));
+  box.model.DragMouseSelection(50, end + 500);  // below it: back down, to its last row
+  EXPECT_EQ(box.model.ScrollY(), end);
+  box.model.EndMouseSelection();
+  EXPECT_FALSE(box.model.SelectionText().empty());
+}
+
 TEST(RichTextInput, PasswordBoxesDrawStarsAndCopyNothing) {
   Box box(RTB_AUTOSCROLL | RTB_SELECTABLE | RTB_PASSWORD);
   box.model.AppendText("a\xb0\xa1");
