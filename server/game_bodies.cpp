@@ -32,6 +32,21 @@ std::optional<BidBody> ParseBid(const uint8_t* p, size_t n) {
   return b;
 }
 
+std::optional<CallRobBody> ParseCallRob(const uint8_t* p, size_t n) {
+  if (p == nullptr || n != 48) return std::nullopt;
+  int set = 0, which = -1;
+  for (int i = 0; i < 4; ++i) {
+    const int32_t f = Word(p, 4 + static_cast<size_t>(i));
+    if (f != 0 && f != 1) return std::nullopt;
+    if (f == 1) {
+      ++set;
+      which = i;
+    }
+  }
+  if (set != 1) return std::nullopt;
+  return CallRobBody{which};
+}
+
 std::optional<ThrowBody> ParseThrow(const uint8_t* p, size_t n) {
   if (p == nullptr || n < 68 || n > 144) return std::nullopt;
   ThrowBody t;

@@ -27,6 +27,13 @@ struct BidBody {
 };
 std::optional<BidBody> ParseBid(const uint8_t* p, size_t n);
 
+// 240003: a call-and-rob move (48 bytes): words 4..7 the no-call, call, no-rob and rob flags,
+// exactly one of them 1 and the others 0. `move` is the index of the set flag (0..3).
+struct CallRobBody {
+  int move = 0;
+};
+std::optional<CallRobBody> ParseCallRob(const uint8_t* p, size_t n);
+
 // 221080: a play (64 + 4n bytes, 1 <= n <= 20): word 12 the claimed type, word 15 n, then n
 // distinct cards 0..53.
 struct ThrowBody {

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "server/game_bodies.h"
 #include "table/autoplay.h"
+#include "table/call_rob.h"
 #include "table/landlord_table.h"
 
 namespace server {
@@ -28,6 +29,8 @@ enum : uint32_t {
   kPushResult = 211080,
   kPushGameMessage = 229500,
   kPushOffline = 211240,
+  kPushCallRob = 19840341,
+  kPushCallRobEnd = 19840342,
 };
 // Inner ids of game messages.
 enum : int32_t {
@@ -172,6 +175,11 @@ class RoomTable {
   void Bid(Session& s, const Request& r, const BidBody& b) {
     const int c = s.binding.chair;
     s.Reply(r, DoBid(c, b.giveUp, b.points) ? kReplyOk : kReplyFailed);
+  }
+
+  void CallRob(Session& s, const Request& r, const CallRobBody& b) {
+    const int c = s.binding.chair;
+    s.Reply(r, DoCallRob(c, static_cast<callrob::Move>(b.move)) ? kReplyOk : kReplyFailed);
   }
 
   void Throw(Session& s, const Request& r, const ThrowBody& b) {
@@ -436,6 +444,7 @@ class RoomTable {
       return;
     }
     phase_ = Phase::kAuction;
+    if (cfg_.auctionKind == 1) rob_.Start(t_.CurrentChair());
     // The deal leaves the auction running and no play allowed yet.
     if ((t_.Status() & kStatusCardPlay) != 0) t_.RemoveStatus(kStatusCardPlay);
     for (int c = 0; c < kChairs; ++c) {
@@ -493,6 +502,15 @@ class RoomTable {
   void ActFor(int c, bool robot) {
     if (!InHand() || c != t_.CurrentChair()) return;
     int32_t hand[20];
+    if (phase_ == Phase::kAuction && cfg_.auctionKind == 1) {
+      const int n = t_.GetHandCards(c, hand, 20);
+      const int level = robot ? autoplay::RobotBid(hand, n, 0) : 0;
+      const bool rob = rob_.InRobPhase();
+      const callrob::Move m = rob ? (level >= 3 ? callrob::Move::kRob : callrob::Move::kNoRob)
+                                  : (level >= 2 ? callrob::Move::kCall : callrob::Move::kNoCall);
+      if (!DoCallRob(c, m)) DoCallRob(c, rob ? callrob::Move::kNoRob : callrob::Move::kNoCall);
+      return;
+    }
     if (phase_ == Phase::kAuction) {
       const int n = t_.GetHandCards(c, hand, 20);
       const int points = robot ? autoplay::RobotBid(hand, n, t_.RunningBid()) : 0;
@@ -512,7 +530,7 @@ class RoomTable {
   }
 
   bool DoBid(int c, int giveUp, int points) {
-    if (phase_ != Phase::kAuction || c != t_.CurrentChair()) return false;
+    if (phase_ != Phase::kAuction || c != t_.CurrentChair() || cfg_.auctionKind != 0) return false;
     if ((t_.Status() & kStatusAuction) == 0) return false;
     if (!giveUp && (points < 1 || points > 3 || points <= t_.RunningBid())) return false;
     BidRequest req;
@@ -541,6 +559,37 @@ class RoomTable {
     for (int i = 0; i < 3; ++i) w.Set(2 + i, t_.BottomCard(i));
     w.Set(34, c).Set(35, giveUp).Set(36, giveUp ? 0 : points);
     PushAll(kPushLandlord, w.Bytes());
+    ArmTurn(t_.RazzMode() ? cfg_.razzRevealMs : 0);
+    return true;
+  }
+
+  bool DoCallRob(int c, callrob::Move move) {
+    if (phase_ != Phase::kAuction || cfg_.auctionKind != 1 || c != t_.CurrentChair()) return false;
+    if ((t_.Status() & kStatusAuction) == 0 || !rob_.Apply(c, move)) return false;
+    const int flag = static_cast<int>(move);
+    if (rob_.AllDeclined()) {
+      AllPassed(c);
+      return true;
+    }
+    if (!rob_.Finished()) {
+      t_.SetTurn(rob_.Current(), t_.ThrowWait());
+      Words w(28);
+      w.Set(1, c).Set(2, rob_.Current()).Set(3 + static_cast<size_t>(flag), 1);
+      PushAll(kPushCallRob, w.Bytes());
+      ArmTurn(0);
+      return true;
+    }
+    // The multiple is the hand's running bid, so the settlement's unit uses it.
+    t_.SetRunningBid(rob_.Multiple());
+    t_.SetBanker(rob_.Landlord());
+    t_.OnLandlordSet();
+    phase_ = Phase::kPlay;
+    allPassRun_ = 0;
+    Words w(156);
+    w.Set(0, t_.Banker()).Set(1, rob_.Multiple());
+    for (int i = 0; i < 3; ++i) w.Set(2 + static_cast<size_t>(i), t_.BottomCard(i));
+    w.Set(34, c).Set(35 + static_cast<size_t>(flag), 1);
+    PushAll(kPushCallRobEnd, w.Bytes());
     ArmTurn(t_.RazzMode() ? cfg_.razzRevealMs : 0);
     return true;
   }
@@ -690,6 +739,7 @@ class RoomTable {
   int allowanceMs_ = 0;
   int64_t startAtMs_ = -1;
   int allPassRun_ = 0;
+  callrob::CallRobAuction rob_;
   int hands_ = 0;
   int dealsDone_ = 0;
 };
@@ -733,6 +783,14 @@ Room::Room(Server& server) : server_(server) {
                     return;
                   }
                   t.Bid(s, r, *b);
+                }));
+  server.Handle(240003, seated([](RoomTable& t, Session& s, const Request& r) {
+                  auto b = ParseCallRob(r.body.data(), r.body.size());
+                  if (!b) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  t.CallRob(s, r, *b);
                 }));
   server.Handle(221080, seated([](RoomTable& t, Session& s, const Request& r) {
                   auto b = ParseThrow(r.body.data(), r.body.size());

@@ -68,6 +68,9 @@ int Search(const int32_t* cards, int n, const CardTypeRecord& last, CardTypeReco
         [&](CardTypeRecord& r) { return rules.IsTripleWithPair(cards, n, counts, 16, wild, r); });
   if (!found && want(CT_STRAIGHT) && PlainAllowed(lt, CT_STRAIGHT))
     found = tryRuns(5, [&](CardTypeRecord& r, int len) {
+      // The straight recogniser takes its length from a straight threshold; on a free lead the
+      // threshold is the weakest straight of this length.
+      if (r.type == 0) StartRecord(r, CT_STRAIGHT, 0, 0, len);
       return rules.IsStraight(cards, n, counts, 16, wild, r, len);
     });
   if (!found && want(CT_PAIR_STRAIGHT) && PlainAllowed(lt, CT_PAIR_STRAIGHT))

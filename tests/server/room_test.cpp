@@ -54,6 +54,7 @@ class RoomFixture : public testing::Test {
     config.port = 0;
     config.robotDelayMs = 0;
     config.dealAnimMs = 0;
+    config.redealDelayMs = 0;
     config.resultPauseMs = 1000;
     server_ = std::make_unique<server::Server>(config);
     std::string error;
@@ -64,8 +65,10 @@ class RoomFixture : public testing::Test {
     thread_ = std::thread([this] { server_->Run(); });
     ASSERT_TRUE(server_->WaitRunning(3000));
   }
-  void TearDown() override {
-    if (server_) {
+  void TearDown() override { StopServer(); }
+  // Ends the loop; the room may then be read from the test thread.
+  void StopServer() {
+    if (thread_.joinable()) {
       server_->Stop();
       thread_.join();
     }
@@ -110,16 +113,20 @@ struct HandView {
   std::vector<uint8_t> result;
   std::vector<int32_t> played;  // every card of every play, in order
   int deals = 0;
+  int kind = 0;  // auction kind: 0 points, 1 call and rob
+  bool robPhase = false;
+  int multiple = 0;
 };
 
 // Plays one whole hand as chair `own` with the time-out rule, checking every push it gets.
 void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int bid) {
   Answer deal;
   for (int guard = 0; guard < 10; ++guard) {  // ready marks of the robots may come first
-    auto p = c.WaitPush(300);
-    for (int k = 0; k < 3 && !p; ++k) {
-      clock.Advance(600);
-      p = c.WaitPush(300);
+    // The result pause and a redeal's pause run on the manual clock: move it on while waiting.
+    auto p = c.WaitPush(100);
+    for (int k = 0; k < 5 && !p; ++k) {
+      clock.Advance(1000);
+      p = c.WaitPush(100);
     }
     ASSERT_TRUE(p.has_value()) << "no deal; pushes so far " << guard;
     if (p->id == 211040) {
@@ -129,11 +136,18 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
     ASSERT_TRUE(p->id == 201160u || p->id == 211011u) << p->id;
   }
   ASSERT_EQ(deal.body.size(), 192u);
+  EXPECT_EQ(W(deal.body, 47), v.kind) << "the deal names the auction style";
   for (int i = 0; i < 17; ++i) v.hand.push_back(W(deal.body, 20 + i));
   v.current = W(deal.body, 14);
   v.deals = 1;
   for (int guard = 0; guard < 400 && !v.over; ++guard) {
-    if (v.current == own && v.landlord < 0) {
+    if (v.current == own && v.landlord < 0 && v.kind == 1) {
+      // Call when bidding, never rob.
+      const size_t flag = v.robPhase ? 6 : (bid == 0 ? 4 : 5);
+      auto a = c.Request(240003, Body(48, {{flag, 1}}));
+      ASSERT_TRUE(a.has_value());
+      ASSERT_EQ(a->id, 10u);
+    } else if (v.current == own && v.landlord < 0) {
       auto a = c.Request(221070, Body(40, {{4, bid == 0}, {5, bid}}));
       ASSERT_TRUE(a.has_value());
       ASSERT_EQ(a->id, 10u);
@@ -155,12 +169,7 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
                             << " against type " << v.last.type << " of chair " << v.lastChair
                             << " hand " << testing::PrintToString(v.hand);
     }
-    // A redeal's pause runs on the manual clock: move it on when nothing comes.
-    auto p = c.WaitPush(300);
-    for (int k = 0; k < 3 && !p; ++k) {
-      clock.Advance(600);
-      p = c.WaitPush(300);
-    }
+    auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value()) << "stuck: current " << v.current << " landlord " << v.landlord
                                << " last chair " << v.lastChair << " type " << v.last.type;
     const auto& b = p->body;
@@ -172,6 +181,20 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
       case 221168:
         ASSERT_EQ(b.size(), 148u);
         v.landlord = W(b, 0);
+        v.current = v.landlord;
+        if (v.landlord == own)
+          for (int i = 0; i < 3; ++i) v.hand.push_back(W(b, 2 + i));
+        break;
+      case 19840341:
+        ASSERT_EQ(b.size(), 28u);
+        EXPECT_EQ(W(b, 3) + W(b, 4) + W(b, 5) + W(b, 6), 1) << "one flag per move";
+        if (W(b, 4) == 1) v.robPhase = true;
+        v.current = W(b, 2);
+        break;
+      case 19840342:
+        ASSERT_EQ(b.size(), 156u);
+        v.landlord = W(b, 0);
+        v.multiple = W(b, 1);
         v.current = v.landlord;
         if (v.landlord == own)
           for (int i = 0; i < 3; ++i) v.hand.push_back(W(b, 2 + i));
@@ -214,6 +237,7 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
         v.hand.clear();
         for (int i = 0; i < 17; ++i) v.hand.push_back(W(b, 20 + i));
         v.current = W(b, 14);
+        v.robPhase = false;
         ++v.deals;
         break;
       default:
@@ -253,6 +277,37 @@ TEST_F(RoomFixture, OneHumanPlaysAWholeHandAgainstTwoRobots) {
                 W(v.result, hr::kScoreChanges + 2),
             0);
   EXPECT_NE(W(v.result, hr::kScoreChanges + 1), 0);
+}
+
+// Call-and-rob hands: the deal names the style, the landlord's multiple is 3 doubled per rob and
+// is the unit of the settlement.
+TEST_F(RoomFixture, CallAndRobHandsSettleWithTheMultiple) {
+  server::ServerConfig cfg;
+  cfg.auctionKind = 1;
+  cfg.seed = 11;
+  Start(cfg);
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  int landlords = 0;
+  for (int hand = 0; hand < 12; ++hand) {
+    c.Request(201160, Body(32, {}), false);
+    HandView v;
+    v.kind = 1;
+    PlayHand(clock_, c, 0, v, hand % 2 == 0 ? 1 : 0);
+    ASSERT_FALSE(HasFatalFailure()) << "hand " << hand;
+    if (W(v.result, hr::kCancelled) == 1) continue;
+    ++landlords;
+    EXPECT_TRUE(v.multiple == 3 || v.multiple == 6 || v.multiple == 12 || v.multiple == 24)
+        << v.multiple;
+    int64_t sum = 0;
+    for (int ch = 0; ch < 3; ++ch) sum += W(v.result, hr::kScoreChanges + ch);
+    EXPECT_EQ(sum, 0);
+    const int32_t landlordChange = W(v.result, hr::kScoreChanges + v.landlord);
+    EXPECT_NE(landlordChange, 0);
+    EXPECT_EQ(landlordChange % v.multiple, 0) << "the unit carries the multiple";
+  }
+  EXPECT_GT(landlords, 0);
 }
 
 TEST_F(RoomFixture, EachDealCarriesOnlyTheOwnCards) {
@@ -454,7 +509,6 @@ TEST_F(RoomFixture, TwoHundredSeededHandsKeepTheInvariants) {
   int standoffs = 0, redeals = 0;
   for (int hand = 0; hand < 200; ++hand) {
     c.Request(201160, Body(32, {}), false);
-    if (hand > 0) Advance(1000);  // the robots get ready after the result pause
     HandView v;
     PlayHand(clock_, c, 2, v, hand % 3 == 0 ? 0 : 3);
     ASSERT_FALSE(HasFatalFailure()) << "hand " << hand;
@@ -479,6 +533,7 @@ TEST_F(RoomFixture, TwoHundredSeededHandsKeepTheInvariants) {
     std::set<int32_t> distinct(cards.begin(), cards.end());
     EXPECT_EQ(distinct.size(), cards.size()) << "a card twice in hand " << hand;
   }
+  StopServer();
   EXPECT_EQ(room_->HandsPlayed(0), 200 - standoffs);
   RecordProperty("standoffs", standoffs);
   RecordProperty("redeals", redeals);
