@@ -1,6 +1,7 @@
 #include "engine/graphics/image.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace engine {
 
@@ -47,8 +48,34 @@ ImageHolder::ImageHolder() {
   ref_.matteColor = 0;
 }
 
+namespace {
+std::mutex g_liveMutex;
+const void* g_liveOwner = nullptr;
+ImageLiveCheck g_liveCheck = nullptr;
+}  // namespace
+
+void InstallImageLiveCheck(const void* owner, ImageLiveCheck check) {
+  std::lock_guard lock(g_liveMutex);
+  g_liveOwner = owner;
+  g_liveCheck = check;
+}
+
+void RemoveImageLiveCheck(const void* owner) {
+  std::lock_guard lock(g_liveMutex);
+  if (g_liveOwner != owner) return;
+  g_liveOwner = nullptr;
+  g_liveCheck = nullptr;
+}
+
+const ImageData* ImageHolder::LiveImage() const {
+  if (ref_.image == nullptr) return nullptr;
+  std::lock_guard lock(g_liveMutex);
+  if (g_liveCheck && !g_liveCheck(g_liveOwner, ref_)) return nullptr;
+  return ref_.image;
+}
+
 const uint8_t* ImageHolder::PixelAt(int x, int y, int f, int* bytesPerPixel) const {
-  const ImageData* img = ref_.image;
+  const ImageData* img = LiveImage();
   if (img == nullptr || !img->pixels || x < 0 || y < 0 || f < 0) return nullptr;
   const uint64_t w = img->width;
   const uint64_t h = img->height;
@@ -69,7 +96,7 @@ const uint8_t* ImageHolder::PixelAt(int x, int y, int f, int* bytesPerPixel) con
 }
 
 bool ImageHolder::GetPixel(int x, int y) const {
-  const ImageData* img = ref_.image;
+  const ImageData* img = LiveImage();
   if (img == nullptr) return false;
   if (x < 0 || y < 0 || x >= ref_.width || y >= ref_.height) return false;
   int bpp = 0;
@@ -81,7 +108,8 @@ bool ImageHolder::GetPixel(int x, int y) const {
 }
 
 bool ImageHolder::IsCurrent() const {
-  return ref_.image != nullptr && ref_.serial == ref_.image->serial;
+  const ImageData* img = LiveImage();
+  return img != nullptr && ref_.serial == img->serial;
 }
 
 void ImageHolder::MarkChanged() {
@@ -125,7 +153,7 @@ int ImageHolder::GetHotY() const {
 }
 
 uint32_t ImageHolder::GetPixelColor(int x, int y) const {
-  const ImageData* img = ref_.image;
+  const ImageData* img = LiveImage();
   if (img == nullptr) return 0;
   int bpp = 0;
   const uint8_t* p = PixelAt(x, y, ref_.frame, &bpp);
@@ -138,7 +166,7 @@ uint32_t ImageHolder::GetPixelColor(int x, int y) const {
 }
 
 uint32_t ImageHolder::GetPixelAlpha(int x, int y) const {
-  const ImageData* img = ref_.image;
+  const ImageData* img = LiveImage();
   if (img == nullptr) return 0;
   int bpp = 0;
   const uint8_t* p = PixelAt(x, y, ref_.frame, &bpp);

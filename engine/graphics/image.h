@@ -88,6 +88,15 @@ class Drawable {
   virtual bool IsCurrent() const { return true; }
 };
 
+// The owner of cached pictures (the paint module) installs a check that tells whether the record
+// a reference names still lives under the reference's serial. A holder consults it before it
+// reads its record, so a holder whose picture was released is found stale without touching the
+// freed record. Without a check, every record a holder names is taken as alive (its owner keeps
+// it). `owner` identifies the installer: only it can remove its check.
+using ImageLiveCheck = bool (*)(const void* owner, const ImageRef& ref);
+void InstallImageLiveCheck(const void* owner, ImageLiveCheck check);
+void RemoveImageLiveCheck(const void* owner);
+
 // The view of one picture that a scene object holds. It owns nothing.
 class ImageHolder : public Drawable {
  public:
@@ -136,8 +145,11 @@ class ImageHolder : public Drawable {
   uint32_t lastRefresh = 0;  // engine time of the last refresh check
 
  private:
-  // Address of pixel (x, y) of frame f, or null when it lies outside the pixel block.
+  // Address of pixel (x, y) of frame f, or null when it lies outside the pixel block or the
+  // record is no longer alive.
   const uint8_t* PixelAt(int x, int y, int f, int* bytesPerPixel) const;
+  // The record, when the live check (if any) says it still lives; else null.
+  const ImageData* LiveImage() const;
 
   ImageRef ref_;
 };

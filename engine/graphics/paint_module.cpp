@@ -99,9 +99,14 @@ bool ImageCacheName(const char* name, char (&out)[260]) {
   return true;
 }
 
-PaintModule::PaintModule() = default;
+PaintModule::PaintModule() {
+  InstallImageLiveCheck(this, [](const void* owner, const ImageRef& ref) {
+    return static_cast<const PaintModule*>(owner)->IsRefLive(ref);
+  });
+}
 
 PaintModule::~PaintModule() {
+  RemoveImageLiveCheck(this);
   // Pictures still cached (Unload not run) go with their pool.
   for (auto& [key, record] : cache_) {
     FreeImageData(record);
@@ -248,7 +253,10 @@ void PaintModule::RemoveImage(const char* name) {
 }
 
 bool PaintModule::IsHolderCurrent(const ImageHolder& holder) const {
-  const ImageRef& ref = holder.Ref();
+  return IsRefLive(holder.Ref());
+}
+
+bool PaintModule::IsRefLive(const ImageRef& ref) const {
   if (!ref.image) return false;
   if (ref.serial == kSerialPrivate) return true;  // owned by its object, never cached
   if (ref.serial == kSerialNone) return false;

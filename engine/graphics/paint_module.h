@@ -87,6 +87,9 @@ class PaintModule : public EngineModule {
   virtual int RefreshHolder(ImageHolder* holder);
   // Whether the holder's serial names the record it points at (private pictures always are).
   bool IsHolderCurrent(const ImageHolder& holder) const;
+  // The same for a bare reference: its serial names the record it points at (private pictures
+  // always do). Never reads the record itself.
+  bool IsRefLive(const ImageRef& ref) const;
 
   // --- decoding
   // Decodes resource data by the RSHash of its extension (dot included). 1 on success, 0 for an

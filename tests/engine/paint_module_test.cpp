@@ -124,6 +124,30 @@ TEST_F(PaintModuleTest, StaleHoldersAreRefreshedByKeyAndDrawn) {
   EXPECT_EQ(holder.GetSerial(), 3u);
 }
 
+TEST_F(PaintModuleTest, AStaleHolderNeverReadsItsReleasedRecord) {
+  AddResource("chip.pps", Pps(0xFF0000FF));
+  ImageRef ref;
+  paint_->GetImageRef(&ref, "chip", 0);
+  ASSERT_NE(ref.image, nullptr);
+  ImageHolder holder;
+  holder.SetRef(ref);
+  EXPECT_TRUE(holder.IsCurrent());
+  EXPECT_TRUE(holder.GetPixel(1, 1));
+  EXPECT_EQ(holder.GetPixelAlpha(1, 1), 255u);
+
+  // The record is released and its slot taken by another picture; the holder still names the
+  // old address. Hit tests and pixel reads must not read whatever lives there now.
+  paint_->RemoveImage("chip");
+  AddResource("other.pps", Pps(0xFF00FF00));
+  ImageRef other;
+  paint_->GetImageRef(&other, "other", 0);
+  ASSERT_NE(other.image, nullptr);
+  EXPECT_FALSE(holder.IsCurrent());
+  EXPECT_FALSE(holder.GetPixel(1, 1));
+  EXPECT_EQ(holder.GetPixelColor(1, 1), 0u);
+  EXPECT_EQ(holder.GetPixelAlpha(1, 1), 0u);
+}
+
 TEST_F(PaintModuleTest, AFailedRefreshIsRetriedAfterASecond) {
   ImageHolder holder;
   ImageRef ref;
