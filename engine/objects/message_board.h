@@ -1,0 +1,78 @@
+// The logic of message boards: the countdown that cancels a board when it runs out, the lines
+// of a message, the board size that grows wider until the board is no longer too tall, and where
+// the OK and Cancel buttons and the countdown go. The board widget and the message-board
+// service draw with these.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Codes the board's parts report to the board with.
+inline constexpr uint32_t kBoardOkClicked = 19840392;
+inline constexpr uint32_t kBoardCancelClicked = 19840393;
+inline constexpr uint32_t kBoardCountdownTick = 19840394;
+inline constexpr int32_t kBoardMaxCountdown = 99;
+inline constexpr uint32_t kBoardTickMs = 1000;
+
+// Seconds shown next to the OK button, one tick a second: N, N - 1, ..., 0, and the tick after
+// 0 runs out. Once the board closes the countdown stops, so a tick still on its way after OK
+// or Cancel neither runs out nor closes the board a second time.
+class BoardCountdown {
+ public:
+  enum class Tick { Ignored, Shown, RanOut };
+
+  // seconds <= 0: no countdown. Larger than 99: 99. Returns whether a countdown runs.
+  bool Start(int32_t seconds);
+  // A tick arrived: the value to show next, or the end.
+  Tick OnTick();
+  void Stop() { running_ = false; }
+  bool Running() const { return running_; }
+  int32_t Seconds() const { return seconds_; }
+
+ private:
+  int32_t seconds_ = 0;
+  bool running_ = false;
+};
+
+// The lines of a message, split at '\n'. An empty line (two '\n' in a row or a leading one)
+// stays as an empty line; a '\n' at the very end adds no line.
+std::vector<std::string> SplitMessageLines(const char* text);
+
+// Height of one line of text wrapped at a width.
+using MeasureLine = std::function<int32_t(const std::string& line, int32_t width)>;
+
+struct BoardSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Starts 200 wide and 70 higher than its lines; grows by 50 while narrower than 0.8 of its
+// height, up to 500. An empty line is measured as a single space so that it keeps one line's
+// height.
+BoardSize MeasureMessageBoard(const std::vector<std::string>& lines, const MeasureLine& measure);
+
+struct BoardPoint {
+  double x = 0;
+  double y = 0;
+};
+
+struct BoardPlacement {
+  BoardPoint ok, cancel, countdown;
+  bool placeCancel = false;
+  bool placeCountdown = false;
+};
+
+// Positions of the buttons and the countdown on a board centred on (cx, cy), height high, whose
+// right edge is at `right`. Sizes of parts that are absent are not read.
+struct BoardParts {
+  bool ok = false, cancel = false, countdown = false;
+  double okWidth = 0, okHeight = 0, cancelWidth = 0, countdownHeight = 0;
+};
+BoardPlacement PlaceBoardParts(double cx, double cy, int32_t height, double right,
+                               const BoardParts& parts);
+
+}  // namespace engine
