@@ -1,0 +1,130 @@
+#include "engine/objects/image_text.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+bool IsLead(char c) {
+  return static_cast<unsigned char>(c) > 0x80;
+}
+
+// Bytes of the character at p: 2 for a lead byte followed by a byte, else 1.
+int CharBytes(const char* p) {
+  return IsLead(p[0]) && p[1] != '\0' ? 2 : 1;
+}
+
+}  // namespace
+
+uint32_t GlyphKey(const char* character) {
+  if (!character || !character[0]) return 0;
+  const auto b0 = static_cast<unsigned char>(character[0]);
+  if (CharBytes(character) == 1) return b0;
+  return b0 * 256u + static_cast<unsigned char>(character[1]);
+}
+
+void GlyphLayout::Configure(int32_t glyphWidth, int32_t glyphHeight, uint32_t flags) {
+  width_ = glyphWidth;
+  height_ = glyphHeight;
+  flags_ = flags;
+}
+
+void GlyphLayout::AddGlyph(const char* character, const GlyphRecord& record) {
+  if (!character) return;
+  glyphs_[GlyphKey(character)] = record;
+}
+
+void GlyphLayout::AddStrip(const char* characters, const ImageRef& strip, int32_t frameCount) {
+  if (!characters || !strip.image) return;
+  const bool proportional = (flags_ & kGlyphProportional) != 0;
+  int32_t g = 0;
+  for (const char* p = characters; *p && g < frameCount; ++g) {
+    const int n = CharBytes(p);
+    GlyphRecord r = strip;
+    r.frame = g;
+    if (n == 1 && !proportional) r.width = strip.width / 2;
+    char ch[3] = {p[0], n == 2 ? p[1] : '\0', '\0'};
+    AddGlyph(ch, r);
+    p += n;
+  }
+}
+
+const GlyphRecord* GlyphLayout::Find(uint32_t key) const {
+  auto it = glyphs_.find(key);
+  return it == glyphs_.end() ? nullptr : &it->second;
+}
+
+int32_t GlyphLayout::MeasureWidth(const char* text) const {
+  if (!text) return 0;
+  const bool proportional = (flags_ & kGlyphProportional) != 0;
+  int32_t w = 0;
+  for (const char* p = text; *p;) {
+    const int n = CharBytes(p);
+    const bool last = p[n] == '\0';
+    if (proportional) {
+      const GlyphRecord* g = Find(GlyphKey(p));
+      w += g ? g->width : (n == 2 ? width_ : width_ / 2);
+      if (!last) w += spacing_;
+    } else if (n == 2) {
+      w += width_ + (last ? 0 : spacing_);
+    } else {
+      w += width_ / 2 + (last ? 0 : spacing_ / 2);
+    }
+    p += n;
+  }
+  return w;
+}
+
+std::vector<PlacedGlyph> GlyphLayout::Place(double x, double y, const char* text,
+                                            uint32_t drawFlags) const {
+  std::vector<PlacedGlyph> out;
+  if (!text) return out;
+  const int64_t len = static_cast<int64_t>(std::strlen(text));
+  if (!(drawFlags & kGlyphDrawFromStart)) {
+    const int64_t run = static_cast<int64_t>(width_ + spacing_) * len;
+    x -= static_cast<double>((drawFlags & kGlyphDrawCentred) ? run / 4 : run / 2);
+  }
+  const bool proportional = (flags_ & kGlyphProportional) != 0;
+  for (const char* p = text; *p;) {
+    const int n = CharBytes(p);
+    const GlyphRecord* g = Find(GlyphKey(p));
+    if (proportional) {
+      if (g) {
+        out.push_back({g, static_cast<int32_t>(x),
+                       static_cast<int32_t>(y + height_ / 2 - g->height / 2), g->width, g->height});
+        x += spacing_ + g->width;
+      } else if (n == 2) {
+        x += width_ + spacing_;
+      } else {
+        x += spacing_ / 2 + width_ / 2;
+      }
+    } else if (n == 2) {
+      if (g) out.push_back({g, static_cast<int32_t>(x), static_cast<int32_t>(y), width_, height_});
+      x += spacing_ + width_;
+    } else {
+      if (g)
+        out.push_back({g, static_cast<int32_t>(x), static_cast<int32_t>(y), width_ / 2, height_});
+      x += spacing_ / 2 + width_ / 2;
+    }
+    p += n;
+  }
+  return out;
+}
+
+double GlyphLayout::AlignedX(double widgetX, double canvasWidth) const {
+  if (flags_ & kGlyphLeftAligned) return widgetX + canvasWidth / 2;
+  if (flags_ & kGlyphRightAligned) return widgetX - canvasWidth / 2;
+  return widgetX;
+}
+
+CountStepResult CountStep(int32_t number, int32_t target, int32_t step) {
+  int64_t s = std::llabs(static_cast<int64_t>(step));
+  if (s == 0) s = 1;
+  const int64_t gap = static_cast<int64_t>(target) - number;
+  if (std::llabs(gap) <= s) return {target, true};
+  return {static_cast<int32_t>(gap > 0 ? number + s : number - s), false};
+}
+
+}  // namespace engine
