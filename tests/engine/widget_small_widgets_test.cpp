@@ -7,6 +7,7 @@
 
 #include "engine/objects/check_box.h"
 #include "engine/objects/image_text.h"
+#include "engine/objects/list_box.h"
 #include "engine/objects/tool_tip.h"
 #include "gfx_fixtures.h"
 
@@ -189,6 +190,23 @@ TEST(CountStepTest, EndsExactlyOnTheTarget) {
   EXPECT_TRUE(CountStep(10, 10, 3).done);
   // Far-apart extremes do not overflow.
   EXPECT_EQ(CountStep(INT32_MIN, INT32_MAX, INT32_MIN).number, 0);
+}
+
+TEST(ListBoxLayoutTest, SizesToItsRows) {
+  // The list's canvas is 104 x 94 with its top-left corner at (10, 20).
+  const ListBoxGeometry g = LayoutListBox(100, 30, kListDefaultMargin, 3, 10, 20);
+  EXPECT_EQ(g.width, 104);
+  EXPECT_EQ(g.height, 94);
+  ASSERT_EQ(g.rows.size(), 3u);
+  EXPECT_EQ(g.rows[0].x, 10 + 52);  // (100 + 1) / 2 + 2
+  EXPECT_EQ(g.rows[0].y, 20 + 17);  // (30 + 1) / 2 + 2
+  EXPECT_EQ(g.rows[1].y, 20 + 47);
+  EXPECT_EQ(g.rows[2].y, 20 + 77);
+  EXPECT_EQ(g.rows[2].x, g.rows[0].x);
+
+  const ListBoxGeometry empty = LayoutListBox(100, 30, 2, 0, 10, 20);
+  EXPECT_EQ(empty.width, 0);
+  EXPECT_TRUE(empty.rows.empty());
 }
 
 }  // namespace
