@@ -417,6 +417,12 @@ void RichTextModel::TrimLines() {
     RemoveFirstLine();
     if (lineCount_ == before) break;  // a limit below one line cannot be met
   }
+  // The room below the last line is added to the content's own height, once however often
+  // the lines are trimmed.
+  if (lastItem_) {
+    contentHeight_ =
+        static_cast<uint32_t>(std::max(0, lastItem_->y + lastItem_->height - originY_));
+  }
   if (contentHeight_ > static_cast<uint32_t>(areaHeight_) && lastItem_) {
     if (style_ & RTB_CARET) {
       const int32_t h = lastItem_->y + lastItem_->height - lastItem_->lineTop;

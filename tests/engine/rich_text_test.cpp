@@ -435,6 +435,11 @@ TEST(RichTextInput, WheelAndArrowsScrollWithinTheContent) {
   for (int i = 0; i < 10; ++i) box.model.AppendText("line\n");
   const int32_t end = box.model.ScrollY();
   EXPECT_EQ(end, static_cast<int32_t>(box.model.GetContentHeight()) - 40);
+  // The caret's room below the last line is counted once.
+  const uint32_t height = box.model.GetContentHeight();
+  box.model.SetMaxLines(1000);
+  box.model.SetMaxLines(1000);
+  EXPECT_EQ(box.model.GetContentHeight(), height);
   box.model.ScrollUp();
   EXPECT_EQ(box.model.ScrollY(), end - 3 * 14);
   box.model.ScrollDown();
