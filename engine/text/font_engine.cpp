@@ -146,29 +146,34 @@ void FontEngine::DrawGlyph(const char* bytes, int count, int y) {
   }
   const plat::GlyphCell cell = renderer_.Glyph(bytes, count);
   if (cell.coverage != nullptr) {
+    // Locals throughout: the byte stores below could otherwise alias every member.
     const int rows = std::min(size, cell.height);
     const int cols = std::min(advance, cell.width);
     const int opacity = current_.opacity;
+    const int blue = blue_, green = green_, red = red_;
+    const int width = width_, height = height_, penX = penX_;
+    uint8_t* const pixels = pixels_;
+    const int c0 = std::max(0, -penX);
+    const int c1 = std::min(cols, width - penX);
     for (int r = 0; r < rows; ++r) {
       const int ty = y + r;
-      if (ty < 0 || ty >= height_) continue;
+      if (ty < 0 || ty >= height) continue;
       const uint8_t* src = cell.coverage + static_cast<size_t>(r) * cell.width;
-      uint8_t* row = pixels_ + static_cast<size_t>(ty) * width_ * 4;
-      for (int c = 0; c < cols; ++c) {
-        const int tx = penX_ + c;
-        if (tx < 0 || tx >= width_ || src[c] == 0) continue;
+      uint8_t* row = pixels + static_cast<size_t>(ty) * width * 4;
+      for (int c = c0; c < c1; ++c) {
+        if (src[c] == 0) continue;
         int a = src[c];
         if (opacity != 255) a = (a * opacity) >> 8;
-        uint8_t* d = row + static_cast<size_t>(tx) * 4;
+        uint8_t* d = row + static_cast<size_t>(penX + c) * 4;
         if (d[3] != 0) {
-          d[0] = static_cast<uint8_t>((blue_ * a + d[0] * (255 - a)) >> 8);
-          d[1] = static_cast<uint8_t>((green_ * a + d[1] * (255 - a)) >> 8);
-          d[2] = static_cast<uint8_t>((red_ * a + d[2] * (255 - a)) >> 8);
+          d[0] = static_cast<uint8_t>((blue * a + d[0] * (255 - a)) >> 8);
+          d[1] = static_cast<uint8_t>((green * a + d[1] * (255 - a)) >> 8);
+          d[2] = static_cast<uint8_t>((red * a + d[2] * (255 - a)) >> 8);
           d[3] = static_cast<uint8_t>(std::max<int>(d[3], a));
         } else {
-          d[0] = blue_;
-          d[1] = green_;
-          d[2] = red_;
+          d[0] = static_cast<uint8_t>(blue);
+          d[1] = static_cast<uint8_t>(green);
+          d[2] = static_cast<uint8_t>(red);
           d[3] = static_cast<uint8_t>(a);
         }
       }
