@@ -8,6 +8,7 @@
 #include "engine/core/module_ids.h"
 #include "engine/objects/object_module.h"
 #include "engine/objects/picture_entity.h"
+#include "engine/objects/text_entity.h"
 #include "engine/sound/music_module.h"
 
 namespace engine {
@@ -346,6 +347,13 @@ PictureEntity* EngineObject::CreatePicture(const ImageRef* ref) {
   auto* pic = GetObjectModule()->Add(std::make_unique<PictureEntity>(), this);
   if (ref) pic->SetImage(ref, true);
   return pic;
+}
+TextEntity* EngineObject::CreateText(int w, int h, uint32_t backColor) {
+  ObjectModule* om = GetObjectModule();
+  if (!om) return nullptr;
+  auto text = std::make_unique<TextEntity>();
+  text->Create(w, h, backColor, om->GetFontEngine());
+  return om->Add(std::move(text), this);
 }
 Entity* EngineObject::FindObjectByName(const char* name) const {
   return GetObjectModule() ? GetObjectModule()->FindObjectByName(name) : nullptr;

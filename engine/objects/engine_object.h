@@ -14,6 +14,7 @@ namespace engine {
 class EngineModule;
 class MusicModule;
 class PictureEntity;
+class TextEntity;
 
 class EngineObject : public Entity {
  public:
@@ -35,6 +36,7 @@ class EngineObject : public Entity {
   // Objects.
   virtual Entity* CreateEntity();
   virtual PictureEntity* CreatePicture(const ImageRef* ref);
+  virtual TextEntity* CreateText(int w, int h, uint32_t backColor);
   virtual Entity* FindObjectByName(const char* name) const;
   virtual Entity* FindObjectById(uint32_t id) const;
   // Deferred: hidden now, removed on the next tick. Otherwise removed before returning.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/game_core.h"
+#include "engine/text/font_engine.h"
 
 namespace engine {
 
@@ -125,6 +126,11 @@ ObjectModule::ObjectModule() = default;
 
 ObjectModule::~ObjectModule() {
   if (eventPool_ || !records_.empty()) Unload();
+}
+
+FontEngine* ObjectModule::GetFontEngine() {
+  if (!fontEngine_) fontEngine_ = std::make_unique<FontEngine>();
+  return fontEngine_.get();
 }
 
 bool ObjectModule::Load() {

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class FontEngine;
+
 // Object module commands beyond those in module_ids.h.
 enum ObjectModuleCode : uint32_t {
   kMsgSendEvent = 1017,          // w = EngineEvent*: deliver now; the receiver's result
@@ -133,6 +135,8 @@ class ObjectModule : public EngineModule {
   const std::vector<Rect>& DirtyRects() const { return dirty_; }
   size_t RenderCount() const { return render_.size(); }
   BlockPool* EventPool() const { return eventPool_.get(); }
+  // The one font engine every text entity of the module draws with; made on first use.
+  FontEngine* GetFontEngine();
 
  private:
   struct Record;
@@ -192,6 +196,7 @@ class ObjectModule : public EngineModule {
   double hitTestFloor_ = kDefaultHitTestFloor;
   std::unique_ptr<ActionRunner> actions_;
   uint64_t actionKey_ = 0;
+  std::unique_ptr<FontEngine> fontEngine_;
 };
 
 // Whether the turned box of a state meets a rectangle (the render pass's test).
