@@ -37,6 +37,9 @@ class EngineObject : public Entity {
   virtual Entity* CreateEntity();
   virtual PictureEntity* CreatePicture(const ImageRef* ref);
   virtual TextEntity* CreateText(int w, int h, uint32_t backColor);
+  // A blurred black silhouette of obj's picture, two pixels right and below it and linked to
+  // it; null when obj shows no picture.
+  virtual TextEntity* MakeShadow(Entity* obj);
   virtual Entity* FindObjectByName(const char* name) const;
   virtual Entity* FindObjectById(uint32_t id) const;
   // Deferred: hidden now, removed on the next tick. Otherwise removed before returning.
