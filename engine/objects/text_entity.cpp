@@ -7,6 +7,7 @@
 
 #include "engine/core/game_core.h"
 #include "engine/core/module_ids.h"
+#include "engine/graphics/blitter.h"
 #include "engine/graphics/paint_module.h"
 
 namespace engine {
@@ -317,6 +318,114 @@ void TextEntity::DrawDottedBorder(uint32_t color) {
   for (int y = 0; y < h; y += 2) {
     SetPixel(0, y, color);
     SetPixel(w - 1, y, color);
+  }
+  holder_.MarkChanged();
+}
+
+void TextEntity::BlitPart(const ImageRef& ref, int sx, int sy, int sw, int sh, int x, int y, int w,
+                          int h, double angle, double opacity) {
+  if (!image_ || !ref.image || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+  const ImageData& img = *ref.image;
+  // Pictures laid out in several frame columns are not handled here: their first frame is used.
+  const int frame = img.frameColumns > 1 ? 0 : ref.frame;
+  BlitSurface surface;
+  surface.pixels = image_->pixels.get();
+  surface.width = GetCanvasWidth();
+  surface.height = GetCanvasHeight();
+  surface.color = GetColorKey();
+  BlitParams p;
+  p.angle = angle;
+  p.centerX = (w + 1) / 2 + x;
+  p.centerY = (h + 1) / 2 + y;
+  p.width = w;
+  p.height = h;
+  BlitImage(surface, p, img, sx, sy + frame * img.height, sw, sh, opacity, ref.matteColor);
+}
+
+void TextEntity::DrawImage(const ImageRef* ref, int x, int y, int w, int h, double angle,
+                           double opacity) {
+  if (!ref || !ref->image || !image_) return;
+  if (w == 0) w = GetCanvasWidth();
+  if (w < 0) w = ref->width;
+  if (h == 0) h = GetCanvasHeight();
+  if (h < 0) h = ref->height;
+  BlitPart(*ref, ref->srcX, ref->srcY, ref->width, ref->height, x, y, w, h, angle, opacity);
+  ApplyColorKey();
+}
+
+void TextEntity::DrawVertical3(const ImageRef* top, const ImageRef* middle,
+                               const ImageRef* bottom) {
+  if (!top || !middle || !bottom) return;
+  const int H = static_cast<int>(GetHeight());
+  const int tH = top->height;
+  const int bH = bottom->height;
+  if (H > tH + bH) {
+    DrawImage(top, 0, 0, 0, tH, 0.0, 1.0);
+    DrawImage(middle, 0, tH, 0, H - bH - tH, 0.0, 1.0);
+    DrawImage(bottom, 0, H - bH, 0, bH, 0.0, 1.0);
+  } else {
+    const int half = H / 2;
+    if (half <= 0) return;
+    DrawImage(top, 0, 0, 0, half, 0.0, 1.0);
+    DrawImage(bottom, 0, H - half, 0, half, 0.0, 1.0);
+  }
+}
+
+void TextEntity::DrawVerticalSlices(ImageRef ref) {
+  if (!ref.image || !image_) return;
+  const int S = ref.height;
+  const int H = static_cast<int>(GetHeight());
+  const int W = GetCanvasWidth();
+  // A hot spot that would put the edge bands past each other is held at the middle.
+  const int t = std::clamp((S + 1) / 2 + ref.image->hotY, 0, S / 2);
+  if (H > 2 * t) {
+    BlitPart(ref, ref.srcX, ref.srcY, ref.width, t, 0, 0, W, t, 0.0, 1.0);
+    BlitPart(ref, ref.srcX, ref.srcY + t, ref.width, std::max(1, S - 2 * t), 0, t, W, H - 2 * t,
+             0.0, 1.0);
+    BlitPart(ref, ref.srcX, ref.srcY + S - t, ref.width, t, 0, H - t, W, t, 0.0, 1.0);
+  } else {
+    const int half = (H + 1) / 2;
+    BlitPart(ref, ref.srcX, ref.srcY, ref.width, half, 0, 0, W, half, 0.0, 1.0);
+    BlitPart(ref, ref.srcX, ref.srcY + S - (H - half), ref.width, H - half, 0, half, W, H - half,
+             0.0, 1.0);
+  }
+  ApplyColorKey();
+}
+
+void TextEntity::DrawHorizontalSlices(ImageRef ref) {
+  if (!ref.image || !image_) return;
+  const int S = ref.width;
+  const int Wd = static_cast<int>(GetWidth());
+  const int H = GetCanvasHeight();
+  const int t = std::clamp((S + 1) / 2 + ref.image->hotX, 0, S / 2);
+  if (Wd > 2 * t) {
+    BlitPart(ref, ref.srcX, ref.srcY, t, ref.height, 0, 0, t, H, 0.0, 1.0);
+    BlitPart(ref, ref.srcX + t, ref.srcY, std::max(1, S - 2 * t), ref.height, t, 0, Wd - 2 * t, H,
+             0.0, 1.0);
+    BlitPart(ref, ref.srcX + S - t, ref.srcY, t, ref.height, Wd - t, 0, t, H, 0.0, 1.0);
+  } else {
+    const int half = (Wd + 1) / 2;
+    BlitPart(ref, ref.srcX, ref.srcY, half, ref.height, 0, 0, half, H, 0.0, 1.0);
+    BlitPart(ref, ref.srcX + S - (Wd - half), ref.srcY, Wd - half, ref.height, half, 0, Wd - half,
+             H, 0.0, 1.0);
+  }
+  ApplyColorKey();
+}
+
+void TextEntity::MaskByFrame(const ImageRef* ref) {
+  if (!ref || !ref->image || !image_) return;
+  const ImageData& img = *ref->image;
+  if (img.width != GetCanvasWidth() || img.height != GetCanvasHeight()) return;
+  // Palette pictures without an alpha channel carry no transparency to mask with.
+  if (img.IsPaletteImage() && !img.HasAlpha()) return;
+  ImageHolder source;
+  source.SetRef(*ref);
+  for (int y = 0; y < GetCanvasHeight(); ++y) {
+    for (int x = 0; x < GetCanvasWidth(); ++x) {
+      if (source.GetPixelAlpha(x, y) == 0) {
+        image_->pixels[(static_cast<size_t>(y) * GetCanvasWidth() + x) * 4 + 3] = 0;
+      }
+    }
   }
   holder_.MarkChanged();
 }

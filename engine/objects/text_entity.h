@@ -58,6 +58,16 @@ class TextEntity : public Entity {
   virtual void DrawBorder(uint32_t color, int thickness);
   virtual void DrawDottedBorder(uint32_t color);
 
+  // Images, blitted into the canvas. A width or height of 0 means the canvas's, a negative one
+  // the picture's.
+  virtual void DrawImage(const ImageRef* ref, int x, int y, int w, int h, double angle,
+                         double opacity);
+  virtual void DrawVertical3(const ImageRef* top, const ImageRef* middle, const ImageRef* bottom);
+  virtual void DrawVerticalSlices(ImageRef ref);
+  virtual void DrawHorizontalSlices(ImageRef ref);
+  // Clears the alpha of every canvas pixel where ref's frame is transparent.
+  virtual void MaskByFrame(const ImageRef* ref);
+
   // Text.
   virtual void SetTextColor(uint32_t color, double opacity);
   virtual uint32_t GetTextColor() const { return font_.color; }
@@ -85,6 +95,9 @@ class TextEntity : public Entity {
   void Put(int x, int y, uint32_t v);
   void Order(int* x1, int* y1, int* x2, int* y2) const;
   void ReleaseCanvas();
+  // Blits the part (sx, sy, sw, sh) of ref's current frame to fill (x, y, w, h).
+  void BlitPart(const ImageRef& ref, int sx, int sy, int sw, int sh, int x, int y, int w, int h,
+                double angle, double opacity);
 
   ImageHolder holder_;
   ImageData* image_ = nullptr;  // owned until handed to the paint module

@@ -204,3 +204,99 @@ TEST(TextFitted, LongTextsNeedNoFixedBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A w x h true-colour picture of one colour (0x00BBGGRR), fully opaque.
+struct Solid {
+  Solid(int w, int h, uint32_t color) {
+    img.serial = 1;
+    img.width = static_cast<uint16_t>(w);
+    img.height = static_cast<uint16_t>(h);
+    img.frameCount = 1;
+    img.byteSize = static_cast<uint32_t>(w * h * 4);
+    img.pixels = std::make_unique<uint8_t[]>(img.byteSize);
+    img.flags = engine::kImageAlpha;
+    for (int i = 0; i < w * h; ++i) {
+      img.pixels[i * 4 + 0] = static_cast<uint8_t>(color >> 16);
+      img.pixels[i * 4 + 1] = static_cast<uint8_t>(color >> 8);
+      img.pixels[i * 4 + 2] = static_cast<uint8_t>(color);
+      img.pixels[i * 4 + 3] = 255;
+    }
+    ref.serial = 1;
+    ref.image = &img;
+    ref.width = w;
+    ref.height = h;
+  }
+  engine::ImageData img;
+  engine::ImageRef ref;
+};
+
+TEST(TextImages, Vertical3StretchesTheMiddleOrSplitsTheHeight) {
+  FontEngine engine;
+  Solid top(1, 10, 0x0000FF), middle(1, 1, 0x00FF00), bottom(1, 10, 0xFF0000);
+  struct Case {
+    int h;
+    std::vector<uint32_t> rows;  // colour per row, 0 for transparent
+  } cases[] = {
+      {30, {}},
+      {15, {}},
+  };
+  for (int i = 0; i < 30; ++i)
+    cases[0].rows.push_back(i < 10 ? 0x0000FF : i < 20 ? 0x00FF00 : 0xFF0000);
+  for (int i = 0; i < 15; ++i) cases[1].rows.push_back(i < 7 ? 0x0000FF : i < 8 ? 0 : 0xFF0000);
+  for (const Case& c : cases) {
+    TextEntity t;
+    t.Create(2, c.h, 0xff00ff, &engine);
+    t.DrawVertical3(&top.ref, &middle.ref, &bottom.ref);
+    for (int y = 0; y < c.h; ++y) {
+      const uint32_t got = t.GetPixelAlpha(1, y) ? t.GetPixelColor(1, y) : 0;
+      EXPECT_EQ(got, c.rows[y]) << "height " << c.h << " row " << y;
+    }
+  }
+}
+
+TEST(TextImages, SlicesHoldAFarHotSpotAtTheMiddle) {
+  FontEngine engine;
+  Solid strip(1, 4, 0x00FF00);
+  strip.img.hotY = 50;
+  strip.img.hotX = -50;
+  TextEntity v;
+  v.Create(3, 9, 0xff00ff, &engine);
+  v.DrawVerticalSlices(strip.ref);
+  for (int y = 0; y < 9; ++y) EXPECT_EQ(v.GetPixelColor(1, y), 0x00FF00u) << y;
+  TextEntity h;
+  h.Create(9, 3, 0xff00ff, &engine);
+  h.DrawHorizontalSlices(strip.ref);
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(h.GetPixelColor(x, 1), 0x00FF00u) << x;
+}
+
+TEST(TextImages, MaskByFrameUsesThePictureItIsGiven) {
+  FontEngine engine;
+  TextEntity t;
+  t.Create(2, 1, 0x123456, &engine);
+  Solid mask(2, 1, 0);
+  mask.img.pixels[3] = 0;  // the first pixel is transparent
+  Solid wrongSize(3, 1, 0);
+  t.MaskByFrame(&wrongSize.ref);
+  EXPECT_EQ(t.GetPixelAlpha(0, 0), 255u);
+  t.MaskByFrame(&mask.ref);
+  EXPECT_EQ(t.GetPixelAlpha(0, 0), 0u);
+  EXPECT_EQ(t.GetPixelAlpha(1, 0), 255u);
+}
+
+TEST(TextImages, DrawImageFillsTheCanvasByDefault) {
+  FontEngine engine;
+  TextEntity t;
+  t.Create(4, 4, 0xff00ff, &engine);
+  Solid dot(1, 1, 0x0000FF);
+  t.DrawImage(&dot.ref, 0, 0, 0, 0, 0.0, 1.0);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(t.GetPixelColor(x, y), 0x0000FFu) << x << "," << y;
+  }
+  engine::ImageRef none;
+  t.DrawImage(&none, 0, 0, 0, 0, 0.0, 1.0);  // no picture: nothing
+  t.DrawImage(nullptr, 0, 0, 0, 0, 0.0, 1.0);
+}
+
+}  // namespace
