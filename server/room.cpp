@@ -832,6 +832,14 @@ Room::Room(Server& server) : server_(server) {
     t->Leave(s, r);
   });
   server.Handle(240006, [](Session& s, const Request& r) { s.Reply(r, kReplyUnsupported); });
+  // The start request of rooms whose start waits for an answer: answered, then a plain start.
+  server.Handle(201165, seated([](RoomTable& t, Session& s, const Request& r) {
+                  s.Reply(r, kReplyOk);
+                  t.Start(s);
+                }));
+  // Table size and table change requests: accepted without a change (one room, fixed tables).
+  for (uint32_t id : {201302u, 201300u})
+    server.Handle(id, [](Session& s, const Request& r) { s.Reply(r, kReplyOk); });
   server.OnSessionClosed([this](Session& s) {
     if (RoomTable* t = TableOf(s)) t->SessionClosed(s);
   });

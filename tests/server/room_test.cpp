@@ -52,7 +52,7 @@ class RoomFixture : public testing::Test {
  protected:
   void Start(server::ServerConfig config = {}) {
     config.port = 0;
-    config.robotDelayMs = 0;
+    config.robotDelayMs = robotDelayMs_;
     config.dealAnimMs = 0;
     config.redealDelayMs = 0;
     config.resultPauseMs = 1000;
@@ -87,6 +87,7 @@ class RoomFixture : public testing::Test {
     return *p;
   }
 
+  int robotDelayMs_ = 0;
   plat::ManualClock clock_;
   plat::ScopedClock scoped_{clock_};
   std::vector<std::array<int32_t, 54>> decks_;
@@ -464,6 +465,98 @@ TEST_F(RoomFixture, TheServerActsForASilentChairOnlyAfterItsDeadline) {
   } else {
     EXPECT_TRUE(gaveUp->id == 211040 || gaveUp->id == 221168) << gaveUp->id;
   }
+  // The chair that timed out is put in trustee mode, as the client does after a time-out.
+  bool trustee = false;
+  for (int guard = 0; guard < 40 && !trustee; ++guard) {
+    auto p = c.WaitPush(500);
+    if (!p) break;
+    trustee = p->id == 229500 && W(p->body, 2) == 19840329 && W(p->body, 5) == 1;
+  }
+  EXPECT_TRUE(trustee);
+}
+
+// A player that drops during a hand keeps its chair: the others learn it is offline, and the
+// same user entering again gets the chair view of the running hand with the other hands hidden.
+TEST_F(RoomFixture, DisconnectAndRejoinDuringAHand) {
+  decks_ = {OrderedDeck()};
+  robotDelayMs_ = 5000;  // nothing moves until the clock does
+  Start();
+  auto first = std::make_unique<TestClient>();
+  ASSERT_TRUE(first->Connect(server_->Port()));
+  ASSERT_EQ(first->Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  first->Request(201160, Body(32, {}), false);
+  bool dealt = false;
+  for (int guard = 0; guard < 12 && !dealt; ++guard) {
+    auto p = first->WaitPush();
+    ASSERT_TRUE(p.has_value());
+    dealt = p->id == 211040;
+  }
+  ASSERT_TRUE(dealt);
+  first.reset();  // the connection drops
+
+  TestClient again;
+  ASSERT_TRUE(again.Connect(server_->Port()));
+  std::optional<Answer> view;
+  for (int i = 0; i < 50; ++i) {  // the server notices the close on its next loop turn
+    view = again.Request(200110, EnterBody(5001, 1));
+    ASSERT_TRUE(view.has_value());
+    if (view->id != server::kReplyExists) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(view->id, server::kReplyChairView);
+  ASSERT_EQ(view->body.size(), 3412u);
+  int own = 0;
+  for (int i = 0; i < 54; ++i) {
+    const size_t r = 127 + 8 * static_cast<size_t>(i);
+    const int32_t card = W(view->body, r), state = W(view->body, r + 4),
+                  owner = W(view->body, r + 5);
+    if (state == 1 && owner == 1) {
+      ++own;
+      EXPECT_EQ(card % 3, 1) << "own card " << card;
+    } else if (state == 1) {
+      EXPECT_EQ(card, -1) << "chair " << owner << " card shown";
+    }
+  }
+  EXPECT_EQ(own, 17);
+  // Back at the table: the others are told, naming the chair.
+  again.Request(229510, Body(20, {{0, kRoom}, {2, 19840325}}), false);
+  auto back = Expect(again, 229500);
+  EXPECT_EQ(W(back.body, 2), 19840324);
+  EXPECT_EQ(W(back.body, 5), 1);
+  // A trustee toggle naming another chair still toggles and names the sender's own chair.
+  again.Request(229510, Body(24, {{0, kRoom}, {2, 19840329}, {4, 4}, {5, 2}}), false);
+  auto trustee = Expect(again, 229500);
+  EXPECT_EQ(W(trustee.body, 2), 19840329);
+  EXPECT_EQ(W(trustee.body, 5), 1);
+  // With the reply asked for, the sender gets the echo as the reply and no push.
+  auto off = again.Request(229510, Body(24, {{0, kRoom}, {2, 19840330}, {4, 4}, {5, 1}}));
+  ASSERT_TRUE(off.has_value());
+  EXPECT_EQ(off->id, 10u);
+  EXPECT_EQ(W(off->body, 2), 19840330);
+  EXPECT_FALSE(again.WaitPush(200).has_value());
+}
+
+// Every request that waits for an answer gets one at once; the same ids sent without the
+// reply-wanted flag get none.
+TEST_F(RoomFixture, ReplyWantedRequestsAreAnsweredAtOnce) {
+  Start();
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  const std::vector<std::pair<uint32_t, uint32_t>> cases = {
+      {201302, 10},    {201300, 10}, {240006, 10000}, {201303, 10000}, {214000, 10000},
+      {201220, 10000}, {200040, 10}, {214010, 10},    {201130, 10},    {123456, 10000},
+  };
+  for (auto [id, code] : cases) {
+    auto a = c.Request(id, Body(32, {}));
+    ASSERT_TRUE(a.has_value()) << id;
+    EXPECT_EQ(a->id, code) << id;
+  }
+  for (auto [id, code] : cases) c.Request(id, Body(32, {}), /*replyWanted=*/false);
+  auto version = c.Request(201001, {});
+  ASSERT_TRUE(version.has_value());
+  EXPECT_EQ(version->body.size(), 8u) << "an unasked reply came first";
+  EXPECT_EQ(c.PendingReplies(), 0u);
 }
 
 TEST_F(RoomFixture, EnterIsCheckedAndOneSeatPerSession) {
