@@ -5,10 +5,15 @@
 #include <new>
 
 #include "engine/core/game_core.h"
+#include "engine/core/input_module.h"
+#include "engine/core/log.h"
 #include "engine/core/module_ids.h"
+#include "engine/core/res_key.h"
+#include "engine/graphics/paint_module.h"
 #include "engine/objects/object_module.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/text_entity.h"
+#include "engine/resources/resource_module.h"
 #include "engine/sound/music_module.h"
 
 namespace engine {
@@ -335,6 +340,113 @@ Rect* EngineObject::GetViewRect(Rect* out) const {
 }
 void EngineObject::RedrawAll() {
   if (GetObjectModule()) GetObjectModule()->RedrawAll();
+}
+
+// --- screen, background and resources ---
+
+namespace {
+PaintModule* PaintOf(const Entity* e) {
+  return e->GetCore() ? dynamic_cast<PaintModule*>(e->GetCore()->FindModule(kPaintModuleId))
+                      : nullptr;
+}
+ResourceModule* ResourcesOf(const Entity* e) {
+  return e->GetCore() ? dynamic_cast<ResourceModule*>(e->GetCore()->FindModule(kResourceModuleId))
+                      : nullptr;
+}
+InputModule* InputOf(const Entity* e) {
+  return e->GetCore() ? dynamic_cast<InputModule*>(e->GetCore()->FindModule(kInputModuleId))
+                      : nullptr;
+}
+}  // namespace
+
+int EngineObject::GetScreenWidth() const {
+  PaintModule* p = PaintOf(this);
+  return p ? p->GetWidth() : 0;
+}
+int EngineObject::GetScreenHeight() const {
+  PaintModule* p = PaintOf(this);
+  return p ? p->GetHeight() : 0;
+}
+void EngineObject::ClearBackground(uint32_t colorref) {
+  if (PaintModule* p = PaintOf(this)) p->Clear(colorref);
+}
+void EngineObject::DrawBackground(const ImageRef* ref, int x, int y, int w, int h, double angle) {
+  PaintModule* p = PaintOf(this);
+  if (!p || !ref) return;
+  if (w < 1) w = p->GetWidth();
+  if (h < 1) h = p->GetHeight();
+  p->DrawImageRect(*ref, x, y, w, h, angle);
+}
+uint32_t EngineObject::AddResourceFile(const char* path, const char* alias) {
+  ResourceModule* r = ResourcesOf(this);
+  if (!r || !path) return 0;
+  ResKey key;
+  r->AddFile(&key, path, alias);
+  return key.rs;
+}
+uint32_t EngineObject::AddResourceDirectory(const char* path) {
+  ResourceModule* r = ResourcesOf(this);
+  return r && path ? r->AddDirectory(path) : 0;
+}
+uint32_t EngineObject::AddResourcePack(const char* path) {
+  ResourceModule* r = ResourcesOf(this);
+  return r && path ? r->AddPackFile(path) : 0;
+}
+uint32_t EngineObject::AddResourcePackInMemory(const uint8_t* block, size_t length) {
+  ResourceModule* r = ResourcesOf(this);
+  return r && block ? r->AddPackMemory(block, length) : 0;
+}
+ImageRef* EngineObject::GetImageRef(ImageRef* out, const char* name, int frame) {
+  *out = ImageRef();
+  PaintModule* p = PaintOf(this);
+  if (p && name) p->GetImageRef(out, name, frame);
+  const char* shown = name ? name : "";
+  if (out->image == nullptr) {
+    RunLog("res \"%s\" does not exists!", shown);
+  } else if (frame < 0 || frame >= out->image->frameCount) {
+    RunLog("res \"%s\" invalid frame(%d)!", shown, frame);
+  }
+  return out;
+}
+uint8_t* EngineObject::GetResourceData(const char* name) {
+  ResourceModule* r = ResourcesOf(this);
+  if (!r || !name) return nullptr;
+  const ResKey key = MakeResKey(name);
+  return r->HasResource(key) ? r->GetResourceData(key) : nullptr;
+}
+
+// --- input ---
+
+void EngineObject::SubscribeListener(uint32_t code, const EngineEvent* params) {
+  if (InputModule* m = InputOf(this)) m->ListenerSubscribe(code, params);
+}
+void EngineObject::UnsubscribeListener(uint32_t code) {
+  if (InputModule* m = InputOf(this)) m->ListenerUnsubscribe(code);
+}
+uint32_t EngineObject::SetListener(uint32_t id) {
+  InputModule* m = InputOf(this);
+  return m ? m->SetListener(id) : 0;
+}
+void EngineObject::SetModal(uint32_t id) {
+  if (InputModule* m = InputOf(this)) m->SetModal(id);
+}
+void EngineObject::ReTrack() {
+  if (InputModule* m = InputOf(this)) m->ReTrack();
+}
+uint32_t EngineObject::SetFocusObject(uint32_t id) {
+  InputModule* m = InputOf(this);
+  return m ? m->SetFocusObject(id) : 0;
+}
+void EngineObject::ShowSystemCursor(bool on) {
+  if (InputModule* m = InputOf(this)) m->ShowSystemCursor(on);
+}
+InputState* EngineObject::GetInputState(InputState* out) const {
+  if (InputModule* m = InputOf(this)) {
+    m->GetInputState(out);
+  } else {
+    *out = InputState();
+  }
+  return out;
 }
 
 // --- objects ---

@@ -33,6 +33,32 @@ class EngineObject : public Entity {
   virtual Rect* GetViewRect(Rect* out) const;
   virtual void RedrawAll();
 
+  // Screen, background and resources.
+  virtual int GetScreenWidth() const;
+  virtual int GetScreenHeight() const;
+  virtual void ClearBackground(uint32_t colorref);
+  // A width or height below 1 stands for the screen's.
+  virtual void DrawBackground(const ImageRef* ref, int x, int y, int w, int h, double angle);
+  // The first word of the key the file was registered under; 0 when it cannot be opened.
+  virtual uint32_t AddResourceFile(const char* path, const char* alias);
+  virtual uint32_t AddResourceDirectory(const char* path);
+  virtual uint32_t AddResourcePack(const char* path);
+  // The pack's length comes with it, so that its reader stays inside the block.
+  virtual uint32_t AddResourcePackInMemory(const uint8_t* block, size_t length);
+  // Logs a missing picture or a frame out of range to the run log; out is filled either way.
+  virtual ImageRef* GetImageRef(ImageRef* out, const char* name, int frame);
+  virtual uint8_t* GetResourceData(const char* name);
+
+  // Input.
+  virtual void SubscribeListener(uint32_t code, const EngineEvent* params);
+  virtual void UnsubscribeListener(uint32_t code);
+  virtual uint32_t SetListener(uint32_t id);
+  virtual void SetModal(uint32_t id);
+  virtual void ReTrack();
+  virtual uint32_t SetFocusObject(uint32_t id);
+  virtual void ShowSystemCursor(bool on);
+  virtual InputState* GetInputState(InputState* out) const;
+
   // Objects.
   virtual Entity* CreateEntity();
   virtual PictureEntity* CreatePicture(const ImageRef* ref);
