@@ -840,6 +840,16 @@ Room::Room(Server& server) : server_(server) {
   // Table size and table change requests: accepted without a change (one room, fixed tables).
   for (uint32_t id : {201302u, 201300u})
     server.Handle(id, [](Session& s, const Request& r) { s.Reply(r, kReplyOk); });
+  // The client's quit notice: its own user leaves as if its connection dropped. A notice naming
+  // another user is ignored: no session speaks for another.
+  server.Handle(201120, [this](Session& s, const Request& r) {
+    RoomTable* t = TableOf(s);
+    if (t == nullptr || r.body.size() != 96 ||
+        static_cast<int32_t>(NbxLoad32(r.body.data())) != s.binding.user)
+      return;
+    t->SessionClosed(s);
+    s.binding = {};
+  });
   server.OnSessionClosed([this](Session& s) {
     if (RoomTable* t = TableOf(s)) t->SessionClosed(s);
   });

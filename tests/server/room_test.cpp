@@ -1,6 +1,7 @@
 #include "server/room.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -311,6 +312,40 @@ TEST_F(RoomFixture, CallAndRobHandsSettleWithTheMultiple) {
   EXPECT_GT(landlords, 0);
 }
 
+// Users come from the directory file: an unknown id is refused, a known one plays with its
+// directory score, and the hand result carries every player's name.
+TEST_F(RoomFixture, UsersComeFromTheDirectory) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("qdzv-users-" + std::to_string(getpid()) + ".ini"))
+          .string();
+  {
+    std::ofstream f(path);
+    f << "[User.5001]\nName=Alice\nScore=50\nSilver=500\n";
+  }
+  decks_ = {OrderedDeck()};
+  server::ServerConfig cfg;
+  cfg.usersPath = path;
+  Start(cfg);
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  EXPECT_EQ(c.Request(200110, EnterBody(5002, 1))->id, server::kReplyAuthFailed);
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c.Request(201160, Body(32, {}), false);
+  HandView v;
+  PlayHand(clock_, c, 1, v, 3);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(W(v.result, hr::kScoresBefore + 1), 50);
+  auto name = [&](int chair) {
+    const char* p =
+        reinterpret_cast<const char*>(v.result.data() + 4 * (hr::kCopiedArea + 8 * chair));
+    return std::string(p, strnlen(p, 32));
+  };
+  EXPECT_EQ(name(1), "Alice");
+  EXPECT_FALSE(name(0).empty());
+  EXPECT_FALSE(name(2).empty());
+  std::filesystem::remove(path);
+}
+
 TEST_F(RoomFixture, EachDealCarriesOnlyTheOwnCards) {
   decks_ = {OrderedDeck()};
   Start();
@@ -587,6 +622,13 @@ TEST_F(RoomFixture, EnterIsCheckedAndOneSeatPerSession) {
   EXPECT_EQ(a.Request(201130, Body(32, {}))->id, 10u);
   EXPECT_EQ(a.Request(201125, Body(96, {}))->id, 10u);
   EXPECT_EQ(b.Request(200110, EnterBody(5002, 0))->id, server::kReplyTableInfo);
+  // A quit notice frees only the sender's own seat.
+  b.Request(201120, Body(96, {{0, 5001}}), false);
+  ASSERT_TRUE(b.Request(201001, {}).has_value());
+  EXPECT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyExists);
+  b.Request(201120, Body(96, {{0, 5002}}), false);
+  ASSERT_TRUE(b.Request(201001, {}).has_value());
+  EXPECT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
 }
 
 // Many seeded hands through the protocol: a human that bids 3 or gives up, two robots. Every
