@@ -47,4 +47,28 @@ double ScrollPressPosition(double start, double length, double pointer, double p
   return p > range ? std::trunc(range) : p;
 }
 
+namespace {
+
+// Truncation toward zero that stays defined for lengths outside the 32-bit range.
+int32_t Truncate(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int32_t ScrollTotalLength(double trackLength, double arrowALength, double arrowBLength) {
+  int32_t t = Truncate(trackLength);
+  t = Truncate(t + arrowALength);
+  return Truncate(t + arrowBLength);
+}
+
+int32_t ScrollTrackLength(double barLength, double arrowALength, double arrowBLength) {
+  int32_t t = Truncate(barLength);
+  t = Truncate(t - arrowALength);
+  return Truncate(t - arrowBLength);
+}
+
 }  // namespace engine

@@ -4,6 +4,7 @@
 // horizontal one. The widget applies these to its track and thumb.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 namespace engine {
@@ -31,5 +32,12 @@ std::optional<double> ScrollDragPosition(double start, double end, double thumbS
 // The position asked for by a press on the track at pointer: the pressed fraction of the total,
 // in whole units, at most total - page (truncated) and at least 0. A track of no length gives 0.
 double ScrollPressPosition(double start, double length, double pointer, double page, double total);
+
+// The bar's whole length with its arrows (0 for a missing one), each partial sum truncated.
+int32_t ScrollTotalLength(double trackLength, double arrowALength, double arrowBLength);
+
+// The track's length when the whole bar with its arrows is resized to barLength, each step
+// truncated. Not above 0 means the bar is too short for its arrows and the track stays as it is.
+int32_t ScrollTrackLength(double barLength, double arrowALength, double arrowBLength);
 
 }  // namespace engine

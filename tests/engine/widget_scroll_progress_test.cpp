@@ -108,6 +108,17 @@ TEST(ScrollPressEdgeTest, DegenerateTracksGiveZero) {
   EXPECT_EQ(ScrollPressPosition(kTop, 100, kBottom, 49.5, 200), 150);
 }
 
+TEST(ScrollLengthTest, ArrowsAddToTheBarAndComeOffTheTrack) {
+  // Every partial sum is truncated: 100, 115, 130 (not 131 from 131.7).
+  EXPECT_EQ(ScrollTotalLength(100.7, 15.5, 15.5), 130);
+  EXPECT_EQ(ScrollTotalLength(100, 0, 0), 100);  // no arrows
+  EXPECT_EQ(ScrollTrackLength(130.9, 15, 15), 100);
+  EXPECT_EQ(ScrollTrackLength(131, 15.5, 15.5), 99);  // 115.5 -> 115, then 99.5 -> 99
+  // Too short for the arrows: nothing to lay out.
+  EXPECT_LE(ScrollTrackLength(30, 15, 15), 0);
+  EXPECT_LE(ScrollTrackLength(20, 15, 15), 0);
+}
+
 TEST(ProgressBarTest, ValuesAreClampedWhenShown) {
   struct Case {
     double set, shown;
