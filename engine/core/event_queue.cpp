@@ -59,7 +59,7 @@ void EventQueue::Dispatch(const EngineEvent& rec) {
 }
 
 int EventQueue::HandleEvent(const EngineEvent* ev) {
-  if (!ev || ev->code != kCodeRelay) return Entity::HandleEvent(ev);
+  if (!ev || ev->code != kCodeRelay) return ControlBase::HandleEvent(ev);
   if (!hasInFlight_) return 1;
   const EngineEvent rec = inFlight_;
   hasInFlight_ = false;

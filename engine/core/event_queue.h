@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <deque>
 
-#include "engine/objects/entity.h"
+#include "engine/objects/control_base.h"
 
 namespace engine {
 
-class EventQueue : public Entity {
+class EventQueue : public ControlBase {
  public:
   // The code of the relay event the queue posts to itself.
   static constexpr uint32_t kCodeRelay = 80000001;
