@@ -135,3 +135,33 @@ TEST(LayoutObjectTest, SetRectLaysOutEveryTime) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+class ControlVisibility : public objtest::Scene {};
+
+TEST_F(ControlVisibility, VisibilityAndClipFollowTheBodyOnlyWithTheirFlags) {
+  struct Case {
+    uint32_t flags;
+    bool visibleFromBody;
+    bool rectFromBody;
+  } cases[] = {{LINK_ALWAYS_SHOW, false, false},
+               {LINK_ALWAYS_SHOW | LINK_ALWAYS_HIDE, true, false},
+               {LINK_RECT, false, true}};
+  for (const Case& c : cases) {
+    auto* control = Place<ControlBase>(10, 10);
+    auto* body = Place(10, 10);
+    control->SetBody(body, c.flags);
+    control->Entity::Show();
+    body->Entity::Hide();
+    control->Entity::SetRect(5, 6, 7, 8);  // a rect-linked body takes this one too
+    body->SetRect(1, 2, 3, 4);
+    EXPECT_EQ(control->IsVisible(), !c.visibleFromBody) << c.flags;
+    Rect r;
+    EXPECT_EQ(control->GetRect(&r)->left, c.rectFromBody ? 1 : 5) << c.flags;
+  }
+}
+
+}  // namespace
