@@ -1,6 +1,7 @@
 #include "server/room.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -81,7 +82,7 @@ class RoomTable {
   }
 
   LandlordTable& Model() { return t_; }
-  int HandsPlayed() const { return hands_; }
+  int HandsPlayed() const { return hands_.load(); }
   int Number() const { return number_; }
 
   struct Seat {
@@ -740,7 +741,7 @@ class RoomTable {
   int64_t startAtMs_ = -1;
   int allPassRun_ = 0;
   callrob::CallRobAuction rob_;
-  int hands_ = 0;
+  std::atomic<int> hands_{0};  // read by tests from their own thread
   int dealsDone_ = 0;
 };
 

@@ -29,7 +29,8 @@ class Room {
   // table's own shuffle takes over.
   void SetDecks(std::vector<std::array<int32_t, 54>> decks);
 
-  // For tests and the benchmark (loop thread only, or while the loop is stopped).
+  // For tests and the benchmark: the table model (loop thread only, or while the loop is
+  // stopped) and the count of finished hands (any thread).
   LandlordTable& Table(int i);
   int HandsPlayed(int i) const;
   int TableCount() const { return static_cast<int>(tables_.size()); }

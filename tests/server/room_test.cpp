@@ -571,6 +571,45 @@ TEST_F(RoomFixture, DisconnectAndRejoinDuringAHand) {
   EXPECT_FALSE(again.WaitPush(200).has_value());
 }
 
+// Leaving during a hand: the hand check says a hand runs, the leave is accepted, the server
+// plays the chair to the end of the hand and then frees it.
+TEST_F(RoomFixture, LeavingDuringAHandLeavesTheChairToTheServer) {
+  decks_ = {OrderedDeck()};
+  robotDelayMs_ = 5000;
+  Start();
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c.Request(201160, Body(32, {}), false);
+  bool dealt = false;
+  for (int guard = 0; guard < 12 && !dealt; ++guard) {
+    auto p = c.WaitPush();
+    ASSERT_TRUE(p.has_value());
+    dealt = p->id == 211040;
+  }
+  ASSERT_TRUE(dealt);
+  auto check = c.Request(201130, Body(32, {}));
+  ASSERT_TRUE(check.has_value());
+  EXPECT_EQ(check->id, server::kReplyHandRunning);
+  EXPECT_TRUE(check->body.empty());
+  EXPECT_EQ(c.Request(201125, Body(96, {{0, 5001}}))->id, 10u);
+  EXPECT_EQ(c.Request(221070, Body(40, {{4, 1}}))->id, 1011u) << "no longer seated";
+  // Another user cannot take the chair while the hand runs.
+  TestClient other;
+  ASSERT_TRUE(other.Connect(server_->Port()));
+  EXPECT_EQ(other.Request(200110, EnterBody(5002, 1))->id, server::kReplyEnterWait);
+  // The server plays every chair (robots and the leaver) to the end of the hand.
+  // The waiting session keeps itself alive meanwhile.
+  for (int i = 0; i < 200 && room_->HandsPlayed(0) == 0; ++i) {
+    other.Request(201020, Body(16, {}), false);
+    Advance(6000);
+  }
+  // Robots leave with the last human, so the chair is free again.
+  auto again = other.Request(200110, EnterBody(5002, 1));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->id, server::kReplyTableInfo);
+}
+
 // Every request that waits for an answer gets one at once; the same ids sent without the
 // reply-wanted flag get none.
 TEST_F(RoomFixture, ReplyWantedRequestsAreAnsweredAtOnce) {
