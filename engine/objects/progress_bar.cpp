@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/objects/picture_entity.h"
+#include "engine/objects/text_entity.h"
+
 namespace engine {
 
 bool ProgressBarState::SetValue(double v) {
@@ -66,6 +69,169 @@ double ProgressValueAt(double x, double left, double right) {
   if (x < left) x = left;
   if (x > right) x = right;
   return (x - left) / width;
+}
+
+namespace {
+constexpr uint32_t kBarLinks = 0x1bc0eb;
+// The left button released over the entity it went down on.
+constexpr uint32_t kEventPointerClick = 19840330;
+}  // namespace
+
+void ProgressBar::Create(ImageRef bar, ImageRef fill, double initialValue) {
+  PictureEntity* body = CreatePicture(&bar);
+  if (!body) return;
+  SetBody(body, kBarLinks);
+  fillRef_ = fill;
+  fillCanvas_ = CreateText(fill.width, fill.height, 0xFF00FF);
+  if (fillCanvas_) {
+    fillCanvas_->MoveTo(body->GetX(), body->GetY());
+    fillCanvas_->SetZ(body->GetZAbove());
+    body->AddChild(fillCanvas_, kBarLinks);
+  }
+  SetValue(initialValue);
+}
+
+void ProgressBar::SetThumb(ImageRef image, uint32_t ownerId) {
+  if (!fillCanvas_ || !GetBody()) return;
+  if (!thumb_) {
+    thumb_ = CreatePicture(&image);
+    if (!thumb_) return;
+  } else {
+    thumb_->SetImage(&image, true);
+  }
+  thumb_->SetZ(fillCanvas_->GetZ() + 0.01);
+  if (IsVisible()) {
+    thumb_->Show();
+    PlayFrames(thumb_, 0, -1, 0, 0, nullptr);
+  }
+  thumb_->Refresh();
+  GetBody()->AddChild(thumb_, kBarLinks);
+  ownerId_ = ownerId;
+  Redraw();
+}
+
+void ProgressBar::SetValue(double v) {
+  if (state_.SetValue(v)) Redraw();
+}
+
+void ProgressBar::AnimateTo(double target, double step, int32_t delayMs,
+                            const EngineEvent* doneEvent) {
+  doneEvent_ = doneEvent ? *doneEvent : EngineEvent{};
+  StartStep(state_.AnimateTo(target, step, delayMs, doneEvent != nullptr));
+}
+
+void ProgressBar::StartStep(uint32_t word) {
+  EngineEvent ev;
+  MakeEvent(&ev, GetId(), kProgressAnimationStep, word, 0);
+  WaitClock(static_cast<uint32_t>(state_.StepDelayMs() > 0 ? state_.StepDelayMs() : 0), &ev);
+}
+
+double ProgressBar::FillLeft() const {
+  return fillCanvas_ ? fillCanvas_->GetLeft() : 0;
+}
+double ProgressBar::FillRight() const {
+  return fillCanvas_ ? fillCanvas_->GetRight() : 0;
+}
+
+void ProgressBar::Redraw() {
+  state_.Clamp();
+  if (!fillCanvas_) return;
+  fillCanvas_->Clear();
+  const int32_t w = ProgressFillWidth(fillRef_.width, state_.Value());
+  if (w > 0) {
+    ImageRef part = fillRef_;
+    part.width = w;
+    fillCanvas_->DrawImage(&part, 0, 0, w, fillRef_.height, 0.0, 1.0);
+  }
+  fillCanvas_->Refresh();
+  if (thumb_) {
+    thumb_->MoveTo(fillCanvas_->GetLeft() + w, fillCanvas_->GetY());
+    thumb_->Refresh();
+  }
+}
+
+void ProgressBar::EnableDrag(bool on) {
+  if (!thumb_ || !fillCanvas_) return;
+  Entity* body = GetBody();
+  if (on) {
+    thumb_->Subscribe(kEventDragMove, {GetId(), kProgressThumbDragged, 0, 0});
+    thumb_->Subscribe(kEventPointerClick, {GetId(), kProgressThumbReleased, 0, 0});
+    fillCanvas_->Subscribe(kEventLButtonDown, {GetId(), kProgressBarPressed, 0, 0});
+    if (body) body->Subscribe(kEventLButtonDown, {GetId(), kProgressBarPressed, 0, 0});
+  } else {
+    thumb_->Unsubscribe(kEventDragMove);
+    thumb_->Unsubscribe(kEventPointerClick);
+    fillCanvas_->Unsubscribe(kEventLButtonDown);
+    if (body) body->Unsubscribe(kEventLButtonDown);
+  }
+}
+
+void ProgressBar::Report(uint32_t code, uintptr_t wparam) {
+  EngineEvent ev;
+  MakeEvent(&ev, ownerId_, code, wparam, 0);
+  SendEvent(&ev);
+}
+
+void ProgressBar::Show() {
+  ControlBase::Show();
+  if (thumb_) PlayFrames(thumb_, 0, -1, 0, 0, nullptr);
+}
+
+void ProgressBar::Hide() {
+  ControlBase::Hide();
+  if (thumb_) CancelActionsOf(thumb_->GetId());
+}
+
+int ProgressBar::HandleEvent(const EngineEvent* ev) {
+  if (!ev) return ControlBase::HandleEvent(ev);
+  const auto* input = reinterpret_cast<const InputState*>(ev->lparam);
+  switch (ev->code) {
+    case kProgressThumbDragged: {
+      if (!thumb_ || !input) return 1;
+      const double left = FillLeft(), right = FillRight();
+      double x = thumb_->GetX() + input->dx;
+      x = x < left ? left : (x > right ? right : x);
+      state_.DragTo(ProgressValueAt(x, left, right));
+      Redraw();
+      double record[3] = {x - left, 0.0, right - left};
+      Report(kProgressDragging, reinterpret_cast<uintptr_t>(record));
+      return 1;
+    }
+    case kProgressAnimationStep:
+      switch (state_.OnStep(static_cast<uint32_t>(ev->wparam))) {
+        case ProgressBarState::StepResult::Ignored:
+          break;
+        case ProgressBarState::StepResult::Reached:
+          Redraw();
+          if (state_.TakeReportEnd()) {
+            const EngineEvent done = doneEvent_;
+            doneEvent_ = {};
+            SendEvent(&done);
+          }
+          break;
+        case ProgressBarState::StepResult::Moved:
+          Redraw();
+          StartStep(state_.NextStepWord());
+          break;
+      }
+      return 1;
+    case kProgressThumbReleased: {
+      state_.EndDrag();
+      double v = state_.Value();
+      Report(kProgressChanged, reinterpret_cast<uintptr_t>(&v));
+      return 1;
+    }
+    case kProgressBarPressed: {
+      if (!input) return 1;
+      state_.PressAt(ProgressValueAt(input->pointerX, FillLeft(), FillRight()));
+      Redraw();
+      double v = state_.Value();
+      Report(kProgressChanged, reinterpret_cast<uintptr_t>(&v));
+      return 1;
+    }
+    default:
+      return ControlBase::HandleEvent(ev);
+  }
 }
 
 }  // namespace engine

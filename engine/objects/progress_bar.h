@@ -1,4 +1,4 @@
-// The value side of the progress bar: the shown value between 0 and 1, the animation towards a
+// The progress bar and its value logic: the shown value between 0 and 1, the animation towards a
 // target in timed steps (each step names its generation, so a newer animation silently
 // supersedes an older one), and the user's drag, during which the owner's SetValue is ignored.
 // The widget draws the fill from FillWidth and turns pointer positions into values with
@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+
+#include "engine/graphics/image.h"
+#include "engine/objects/control_base.h"
 
 namespace engine {
 
@@ -74,5 +77,46 @@ int32_t ProgressFillWidth(int32_t fullWidth, double value);
 // The value of a pointer position over a bar from left to right: the position clamped into the
 // bar, as a fraction of its width; 0 for a bar of no width.
 double ProgressValueAt(double x, double left, double right);
+
+class PictureEntity;
+class TextEntity;
+
+// ProgressBar: a horizontal bar showing a value from 0 to 1 as the filled part of the full-bar
+// image laid over the empty bar, with an optional thumb at the end of the fill. The owner learns
+// of the user's changes: kProgressDragging (wparam: three doubles {x from the start, 0, width})
+// for every drag move, kProgressChanged (wparam: the value) on a press or at the drag's end.
+class ProgressBar : public ControlBase {
+ public:
+  void Show() override;
+  void Hide() override;
+  int HandleEvent(const EngineEvent* ev) override;
+
+  virtual void Create(ImageRef bar, ImageRef fill, double initialValue);
+  virtual void SetThumb(ImageRef image, uint32_t ownerId);
+  // Ignored while the user drags the thumb.
+  virtual void SetValue(double v);
+  // Steps towards target every delayMs; doneEvent (may be null) is sent when it is reached.
+  virtual void AnimateTo(double target, double step, int32_t delayMs, const EngineEvent* doneEvent);
+  virtual void Redraw();
+  // Lets the user drag the thumb and press on the bar; only once a thumb exists.
+  void EnableDrag(bool on) override;
+  virtual double GetValue() const { return state_.Value(); }
+
+  TextEntity* GetFillCanvas() const { return fillCanvas_; }
+  PictureEntity* GetThumb() const { return thumb_; }
+
+ private:
+  void StartStep(uint32_t word);
+  void Report(uint32_t code, uintptr_t wparam);
+  double FillLeft() const;
+  double FillRight() const;
+
+  ProgressBarState state_;
+  ImageRef fillRef_;
+  TextEntity* fillCanvas_ = nullptr;
+  PictureEntity* thumb_ = nullptr;
+  EngineEvent doneEvent_{};
+  uint32_t ownerId_ = 0;
+};
 
 }  // namespace engine
