@@ -177,13 +177,14 @@ BENCHMARK(BM_FiftyTablesOfRobots)->Unit(benchmark::kMillisecond)->Iterations(4)-
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  std::printf("table request round trip: p50 %.0f us, p99 %.0f us (%zu requests)\n",
-              Percentile(g_tableRtt, 0.5), Percentile(g_tableRtt, 0.99), g_tableRtt.size());
-  std::printf("reference, version check round trip: p50 %.0f us, p99 %.0f us\n",
-              Percentile(g_versionRtt, 0.5), Percentile(g_versionRtt, 0.99));
-  benchmark::Shutdown();
-  return 0;
-}
+// The round-trip figures, printed when the program ends.
+struct PrintAtExit {
+  ~PrintAtExit() {
+    std::printf("table request round trip: p50 %.0f us, p99 %.0f us (%zu requests)\n",
+                Percentile(g_tableRtt, 0.5), Percentile(g_tableRtt, 0.99), g_tableRtt.size());
+    std::printf("reference, version check round trip: p50 %.0f us, p99 %.0f us\n",
+                Percentile(g_versionRtt, 0.5), Percentile(g_versionRtt, 0.99));
+  }
+} g_printAtExit;
+
+BENCHMARK_MAIN();
