@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/core/game_core.h"
 #include "engine/core/input_module.h"
@@ -10,6 +11,7 @@
 #include "engine/core/module_ids.h"
 #include "engine/core/res_key.h"
 #include "engine/graphics/paint_module.h"
+#include "engine/graphics/pps_image.h"
 #include "engine/objects/object_module.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/text_entity.h"
@@ -413,6 +415,21 @@ uint8_t* EngineObject::GetResourceData(const char* name) {
   if (!r || !name) return nullptr;
   const ResKey key = MakeResKey(name);
   return r->HasResource(key) ? r->GetResourceData(key) : nullptr;
+}
+
+void EngineObject::UnloadImage(const char* name) {
+  PaintModule* p = PaintOf(this);
+  if (p && name) p->RemoveImage(name);
+}
+int EngineObject::SaveImage(const char* name, const char* fileName) {
+  if (!name || !fileName) return 0;
+  ImageRef ref;
+  GetImageRef(&ref, name, 0);
+  if (ref.image == nullptr) return 0;
+  const uint8_t noPalette[32] = {};
+  const std::vector<uint8_t> file = PpsImage::Encode(*ref.image, noPalette, 6);
+  if (file.empty()) return 0;
+  return PpsImage::Save(file, fileName);
 }
 
 // --- input ---

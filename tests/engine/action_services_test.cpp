@@ -31,6 +31,8 @@ TEST(EngineObjectAlone, ServicesWithoutACoreAnswerSafely) {
   st.pointerX = 9;
   EXPECT_EQ(lone.GetInputState(&st)->pointerX, 0);
   lone.Notify(1, 2);
+  EXPECT_EQ(lone.SaveImage("x", "/tmp/never.pps"), 0);  // no picture: nothing written
+  lone.UnloadImage("x");
 }
 
 using Services = ActionScene;
