@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "engine/objects/text_entity.h"
 
 namespace engine {
 
@@ -125,6 +128,124 @@ CountStepResult CountStep(int32_t number, int32_t target, int32_t step) {
   const int64_t gap = static_cast<int64_t>(target) - number;
   if (std::llabs(gap) <= s) return {target, true};
   return {static_cast<int32_t>(gap > 0 ? number + s : number - s), false};
+}
+
+void ImageText::Create(int32_t glyphWidth, int32_t glyphHeight, uint32_t flags) {
+  layout_.Configure(glyphWidth, glyphHeight, flags);
+  canvas_ = CreateText(glyphWidth, glyphHeight, 0xff00ff);
+  if (canvas_) SetBody(canvas_, 0x1bc0eb);
+}
+
+void ImageText::AddGlyph(const char* character, const GlyphRecord* record) {
+  if (record) layout_.AddGlyph(character, *record);
+}
+
+void ImageText::AddGlyphs(const char* characters, const char* imageName) {
+  ImageRef ref;
+  if (!GetImageRef(&ref, imageName, 0) || !ref.image) return;
+  layout_.AddStrip(characters, ref, ref.image->frameCount);
+}
+
+void ImageText::SetText(const char* text) {
+  if (!canvas_) return;
+  const int32_t w = layout_.MeasureWidth(text);
+  canvas_->ResizeCanvas(w, layout_.GlyphHeight());
+  canvas_->Resize(w, layout_.GlyphHeight());
+  canvas_->Clear();
+  DrawGlyphs(canvas_, 0.0, 0.0, text, kGlyphDrawFromStart);
+  Align();
+}
+
+void ImageText::DrawGlyphs(TextEntity* target, double x, double y, const char* text,
+                           uint32_t drawFlags) {
+  if (!target) return;
+  for (const PlacedGlyph& g : layout_.Place(x, y, text, drawFlags))
+    target->DrawImage(g.glyph, g.x, g.y, g.width, g.height, 0.0, 1.0);
+}
+
+void ImageText::Align() {
+  if (!canvas_) return;
+  // The widget's own position, not its body's.
+  canvas_->MoveTo(layout_.AlignedX(State().x, canvas_->GetWidth()), State().y);
+  canvas_->Refresh();
+}
+
+void ImageText::MoveBy(double dx, double dy) {
+  ControlBase::MoveBy(dx, dy);
+  Align();
+}
+
+void NumberText::CreateDigits(const char* imageName, uint32_t flags) {
+  ImageRef ref;
+  GetImageRef(&ref, imageName, 0);
+  Create(2 * ref.width, ref.height, flags);
+  for (int i = 0; i < 10; ++i) {
+    ImageRef digit;
+    GetImageRef(&digit, imageName, i);
+    const char text[2] = {static_cast<char>('0' + i), '\0'};
+    AddGlyph(text, &digit);
+  }
+}
+
+void NumberText::SetNumber(int32_t n) {
+  number_ = n;
+  Redraw();
+}
+
+void NumberText::AddNumber(int32_t d) {
+  number_ = static_cast<int32_t>(static_cast<int64_t>(number_) + d);
+  Redraw();
+}
+
+void NumberText::SetSuffix(const char* text) {
+  suffix_ = text ? text : "";
+  layout_.SetFlags(layout_.Flags() | kGlyphShowSuffix);
+}
+
+void NumberText::ClearSuffix() {
+  layout_.SetFlags(layout_.Flags() & ~kGlyphShowSuffix);
+  Redraw();
+}
+
+void NumberText::Redraw() {
+  std::string text = std::to_string(number_);
+  if (layout_.Flags() & kGlyphShowSuffix) text += suffix_;
+  SetText(text.c_str());
+}
+
+void NumberText::CountTo(int32_t target, int32_t step, uint32_t interval, const EngineEvent* done) {
+  ++countGeneration_;
+  countTarget_ = target;
+  countStep_ = step;
+  countInterval_ = interval == 0 ? GetMinActionTime() : interval;
+  countDone_ = done ? *done : EngineEvent{};
+  NextCountStep();
+}
+
+void NumberText::StopCounting() {
+  ++countGeneration_;
+  CancelActionsOf(GetId());
+}
+
+void NumberText::NextCountStep() {
+  EngineEvent ev;
+  MakeEvent(&ev, GetId(), kCodeCountStep, countGeneration_, 0);
+  Wait(countInterval_, &ev);
+}
+
+int NumberText::HandleEvent(const EngineEvent* ev) {
+  if (!ev || ev->code != kCodeCountStep) return ImageText::HandleEvent(ev);
+  if (static_cast<uint32_t>(ev->wparam) != countGeneration_) return 1;  // stopped or replaced
+  const CountStepResult r = CountStep(number_, countTarget_, countStep_);
+  SetNumber(r.number);
+  if (r.done) {
+    ++countGeneration_;
+    const EngineEvent done = countDone_;
+    SendEvent(&done);
+  } else {
+    NextCountStep();
+  }
+  return 1;
 }
 
 }  // namespace engine

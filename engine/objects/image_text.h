@@ -1,14 +1,16 @@
-// The layout of glyph texts: a table of glyph pictures keyed by GBK character, the width a text
-// takes, where each glyph is drawn, where the canvas goes for the alignment flags, and the
-// steps of a number counting towards a target. The widgets copy the placed glyphs onto their
-// canvas.
+// Glyph texts (ImageText, NumberText) and their layout: a table of glyph pictures keyed by GBK
+// character, the width a text takes, where each glyph is drawn, where the canvas goes for the
+// alignment flags, and the steps of a number counting towards a target. The widgets copy the placed
+// glyphs onto their canvas.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/graphics/image.h"
+#include "engine/objects/control_base.h"
 
 namespace engine {
 
@@ -77,5 +79,66 @@ struct CountStepResult {
   bool done = false;
 };
 CountStepResult CountStep(int32_t number, int32_t target, int32_t step);
+
+class TextEntity;
+
+// ImageText: a line of text drawn with glyph pictures on a canvas that is aligned on the
+// widget's own position (left edge, right edge or centre on x; centred on y).
+class ImageText : public ControlBase {
+ public:
+  void MoveBy(double dx, double dy) override;
+
+  virtual void Create(int32_t glyphWidth, int32_t glyphHeight, uint32_t flags);
+  virtual void AddGlyph(const char* character, const GlyphRecord* record);
+  // One glyph per character from the frames of a picture, in order; nothing for a missing one.
+  virtual void AddGlyphs(const char* characters, const char* imageName);
+  virtual void SetText(const char* text);
+  virtual void DrawGlyphs(TextEntity* target, double x, double y, const char* text,
+                          uint32_t drawFlags);
+  virtual void Align();
+  virtual void SetSpacing(int32_t spacing) { layout_.SetSpacing(spacing); }
+
+  TextEntity* GetCanvas() const { return canvas_; }
+
+ protected:
+  GlyphLayout layout_;
+  TextEntity* canvas_ = nullptr;
+};
+
+// NumberText: an integer, optionally followed by a suffix, drawn from a strip of the ten digits;
+// it can count towards a target one step per interval.
+class NumberText : public ImageText {
+ public:
+  // The code of the counting steps the widget sends itself.
+  static constexpr uint32_t kCodeCountStep = 80000001;
+
+  int HandleEvent(const EngineEvent* ev) override;
+
+  virtual void CreateDigits(const char* imageName, uint32_t flags);
+  virtual int32_t GetNumber() const { return number_; }
+  virtual void SetNumber(int32_t n);
+  // Shown from the next redraw on.
+  virtual void SetSuffix(const char* text);
+  virtual void ClearSuffix();
+  virtual void AddNumber(int32_t d);
+  virtual void Redraw();
+  // Counts to target by |step| (1 for 0) every interval ms (the shortest action interval for 0);
+  // done (may be null) is delivered when the target is reached.
+  virtual void CountTo(int32_t target, int32_t step, uint32_t interval, const EngineEvent* done);
+  // The number stays where the counting left it.
+  virtual void StopCounting();
+
+ private:
+  void NextCountStep();
+
+  int32_t number_ = 0;
+  std::string suffix_;
+  // Counting: a newer CountTo or StopCounting makes older step events stale.
+  uint32_t countGeneration_ = 0;
+  int32_t countTarget_ = 0;
+  int32_t countStep_ = 1;
+  uint32_t countInterval_ = 30;
+  EngineEvent countDone_{};
+};
 
 }  // namespace engine
