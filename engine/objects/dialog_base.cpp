@@ -1,5 +1,7 @@
 #include "engine/objects/dialog_base.h"
 
+#include "engine/objects/text_entity.h"
+
 namespace engine {
 
 NineSlices FindNineSlices(const ImageRef& frame) {
@@ -82,6 +84,131 @@ void ClientSizeForOuter(const NineSlices& source, int32_t outerWidth, int32_t ou
   const Rect& hole = source[kSliceCentre];
   *clientWidth = outerWidth - (hole.left - whole.left) - (whole.right - hole.right);
   *clientHeight = outerHeight - (hole.top - whole.top) - (whole.bottom - hole.bottom);
+}
+
+namespace {
+constexpr uint32_t kDialogLinks = 0x1bc0eb;
+}  // namespace
+
+void DialogBase::CreateWithClientImage(const ImageRef* background, const ImageRef* clientImage,
+                                       int32_t clientWidth, int32_t clientHeight) {
+  if (clientImage) clientImage_ = *clientImage;
+  Create(background, colourKey_, clientWidth, clientHeight);
+}
+
+void DialogBase::Create(const ImageRef* background, uint32_t colourKey, int32_t clientWidth,
+                        int32_t clientHeight) {
+  colourKey_ = colourKey;
+  SetBackground(background);
+  SetClientSize(clientWidth, clientHeight);
+  backgroundCanvas_ = CreateText(100, 100, 0xFF00FF);
+  titleCanvas_ = CreateText(0, 0, 0xFF00FF);
+  if (!backgroundCanvas_ || !titleCanvas_) return;
+  backgroundCanvas_->MakeTopLayer();
+  titleCanvas_->MakeTopLayer();
+  Redraw();
+  titleCanvas_->SetZ(backgroundCanvas_->GetZ() + 0.01);
+  backgroundCanvas_->AddChild(titleCanvas_, kDialogLinks);
+  SetBody(backgroundCanvas_, kDialogLinks);
+}
+
+void DialogBase::SetTitle(const char* text) {
+  title_ = text ? text : "";
+  DrawTitle();
+}
+
+void DialogBase::SetBackground(const ImageRef* image) {
+  if (!image) return;
+  background_ = *image;
+  source_ = FindNineSlices(background_);
+  if (backgroundCanvas_) {
+    int32_t cw = 0, ch = 0;
+    ClientSizeForOuter(source_, backgroundCanvas_->GetCanvasWidth(),
+                       backgroundCanvas_->GetCanvasHeight(), &cw, &ch);
+    SetClientSize(cw, ch);
+  }
+}
+
+void DialogBase::SetClientSize(int32_t clientWidth, int32_t clientHeight) {
+  dest_ = LayoutNineSlices(source_, clientWidth, clientHeight);
+  Redraw();
+}
+
+void DialogBase::DrawTitle() {
+  if (!titleCanvas_) return;
+  titleCanvas_->Clear();
+  titleCanvas_->SetFont(14, 400, "宋体");
+  titleCanvas_->DrawText(7, 5, title_.c_str());
+  titleCanvas_->Refresh();
+}
+
+void DialogBase::PlaceOnSlice(TextEntity* obj, const Rect& r) {
+  obj->Resize(r.Width(), r.Height());
+  obj->ResizeCanvas(r.Width(), r.Height());
+  obj->MoveTo(backgroundCanvas_->GetLeft() + r.left + r.Width() / 2,
+              backgroundCanvas_->GetTop() + r.top + r.Height() / 2);
+}
+
+void DialogBase::Redraw() {
+  if (!backgroundCanvas_ || !titleCanvas_) return;
+  const Rect& whole = dest_[kSliceWhole];
+  backgroundCanvas_->Resize(whole.Width(), whole.Height());
+  backgroundCanvas_->ResizeCanvas(whole.Width(), whole.Height());
+  const Rect& client = dest_[kSliceCentre];
+  if (clientObject_) PlaceOnSlice(clientObject_, client);
+  PlaceOnSlice(titleCanvas_, dest_[kSliceTop]);
+  DrawTitle();
+
+  backgroundCanvas_->Clear();
+  for (int i = kSliceTopLeft; i <= kSliceBottomRight; ++i) {
+    if (i == kSliceCentre) continue;
+    const Rect& s = source_[i];
+    const Rect& d = dest_[i];
+    if (s.IsEmpty() || d.IsEmpty()) continue;
+    ImageRef part = background_;
+    part.srcX = s.left;
+    part.srcY = s.top;
+    part.width = s.Width();
+    part.height = s.Height();
+    backgroundCanvas_->DrawImage(&part, d.left, d.top, d.Width(), d.Height(), 0.0, 1.0);
+  }
+  if (clientImage_.image) {
+    if (!client.IsEmpty())
+      backgroundCanvas_->DrawImage(&clientImage_, client.left, client.top, client.Width(),
+                                   client.Height(), 0.0, 1.0);
+  } else {
+    const uint32_t back = backgroundCanvas_->GetBackColor();
+    backgroundCanvas_->SetBackColor(colourKey_);
+    backgroundCanvas_->FillRect(client.left, client.top, client.right, client.bottom);
+    backgroundCanvas_->SetBackColor(back);
+  }
+  backgroundCanvas_->Refresh();
+}
+
+void DialogBase::SetClientObject(TextEntity* obj) {
+  if (!backgroundCanvas_) return;
+  if (clientObject_ && clientObject_ != obj) DestroyObject(clientObject_, true);
+  clientObject_ = obj;
+  if (!obj) return;
+  obj->SetZ(backgroundCanvas_->GetZ() + 0.01);
+  if (IsVisible()) obj->Show();
+  obj->Refresh();
+  backgroundCanvas_->AddChild(obj, kDialogLinks);
+}
+
+TextEntity* DialogBase::GetClientCanvas() {
+  if (clientObject_ || !backgroundCanvas_) return clientObject_;
+  const Rect& client = dest_[kSliceCentre];
+  clientObject_ = CreateText(client.Width(), client.Height(), 0xFF00FF);
+  if (!clientObject_) return nullptr;
+  clientObject_->MakeTopLayer();
+  clientObject_->MoveTo(backgroundCanvas_->GetLeft() + client.left + client.Width() / 2,
+                        backgroundCanvas_->GetTop() + client.top + client.Height() / 2);
+  clientObject_->SetZ(backgroundCanvas_->GetZ() + 0.01);
+  if (IsVisible()) clientObject_->Show();
+  clientObject_->Refresh();
+  backgroundCanvas_->AddChild(clientObject_, kDialogLinks);
+  return clientObject_;
 }
 
 }  // namespace engine
