@@ -692,6 +692,8 @@ class RoomTable {
       result[hr::kCancelWinner] = winner;
     }
     auto bytes = WordsToBytes(result.w.data(), kLandlordHandResultBytes / 4);
+    // Counted before the result goes out: whoever has seen the result sees the count too.
+    if (!cancelled) ++hands_;
     PushAll(kPushResult, bytes);
     // Money and score the table settled stay with the seats for the next hand.
     for (int c = 0; c < kChairs; ++c) {
@@ -700,7 +702,6 @@ class RoomTable {
         seats_[c].silver = u->deposit;
       }
     }
-    if (!cancelled) ++hands_;
     t_.Reset(0);
     t_.SetStatus(kStatusWaiting);
     phase_ = Phase::kWaiting;
