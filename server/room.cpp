@@ -778,30 +778,23 @@ Room::Room(Server& server) : server_(server) {
     };
   };
   server.Handle(201160, seated([](RoomTable& t, Session& s, const Request&) { t.Start(s); }));
-  server.Handle(221070, seated([](RoomTable& t, Session& s, const Request& r) {
-                  auto b = ParseBid(r.body.data(), r.body.size());
-                  if (!b) {
-                    s.Reply(r, kReplyBadParameter);
-                    return;
-                  }
-                  t.Bid(s, r, *b);
-                }));
-  server.Handle(240003, seated([](RoomTable& t, Session& s, const Request& r) {
-                  auto b = ParseCallRob(r.body.data(), r.body.size());
-                  if (!b) {
-                    s.Reply(r, kReplyBadParameter);
-                    return;
-                  }
-                  t.CallRob(s, r, *b);
-                }));
-  server.Handle(221080, seated([](RoomTable& t, Session& s, const Request& r) {
-                  auto b = ParseThrow(r.body.data(), r.body.size());
-                  if (!b) {
-                    s.Reply(r, kReplyBadParameter);
-                    return;
-                  }
-                  t.Throw(s, r, *b);
-                }));
+  // A seated request whose body must parse first; a malformed body is answered 1011.
+  auto parsed = [&seated](auto parse, auto act) {
+    return seated([parse, act](RoomTable& t, Session& s, const Request& r) {
+      auto b = parse(r.body.data(), r.body.size());
+      if (!b) {
+        s.Reply(r, kReplyBadParameter);
+        return;
+      }
+      act(t, s, r, *b);
+    });
+  };
+  server.Handle(221070, parsed(ParseBid, [](RoomTable& t, Session& s, const Request& r,
+                                            const BidBody& b) { t.Bid(s, r, b); }));
+  server.Handle(240003, parsed(ParseCallRob, [](RoomTable& t, Session& s, const Request& r,
+                                                const CallRobBody& b) { t.CallRob(s, r, b); }));
+  server.Handle(221080, parsed(ParseThrow, [](RoomTable& t, Session& s, const Request& r,
+                                              const ThrowBody& b) { t.Throw(s, r, b); }));
   server.Handle(223000, seated([](RoomTable& t, Session& s, const Request& r) {
                   if (!ParsePass(r.body.data(), r.body.size())) {
                     s.Reply(r, kReplyBadParameter);
@@ -809,14 +802,8 @@ Room::Room(Server& server) : server_(server) {
                   }
                   t.Pass(s, r);
                 }));
-  server.Handle(229510, seated([](RoomTable& t, Session& s, const Request& r) {
-                  auto g = ParseGameMessage(r.body.data(), r.body.size());
-                  if (!g) {
-                    s.Reply(r, kReplyBadParameter);
-                    return;
-                  }
-                  t.GameMessage(s, r, *g);
-                }));
+  server.Handle(229510, parsed(ParseGameMessage, [](RoomTable& t, Session& s, const Request& r,
+                                                    const auto& g) { t.GameMessage(s, r, g); }));
   server.Handle(201130, [this](Session& s, const Request& r) {
     RoomTable* t = TableOf(s);
     if (t == nullptr) {
