@@ -12,6 +12,7 @@
 namespace engine {
 
 class EngineModule;
+class MessageBoard;
 class MusicModule;
 class PictureEntity;
 class TextEntity;
@@ -30,6 +31,18 @@ class EngineObject : public Entity {
   virtual const char* GetString(uint32_t key) const;  // null without a core
   // Sends {GetInt(16), GetInt(17), wparam, lparam} when both are set.
   virtual void Notify(uintptr_t wparam, uintptr_t lparam);
+
+  // Boards and the system overlay (system_overlay.cpp). A message board has OK and Cancel when
+  // their events are given and a countdown when seconds > 0; the details board shows the
+  // engine's counters once. A null text shows the system board with its previous content, and
+  // seconds > 0 hides it again after that many seconds unless it is closed first.
+  virtual MessageBoard* ShowMessageBoard(const char* text, const EngineEvent* okEvent,
+                                         const EngineEvent* cancelEvent, int seconds);
+  virtual MessageBoard* ShowSystemDetails();
+  virtual void ShowSystemNote(bool show);
+  virtual void ShowSystemBoard(const char* text, int seconds);
+  virtual void CloseSystemBoard();
+  virtual TextEntity* GetSystemBoard() const;  // null before its first use
   virtual Rect* GetViewRect(Rect* out) const;
   virtual void RedrawAll();
 

@@ -1,6 +1,10 @@
 #include "engine/objects/message_board.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include "engine/objects/text_entity.h"
 
 namespace engine {
 
@@ -68,6 +72,125 @@ BoardPlacement PlaceBoardParts(double cx, double cy, int32_t height, double righ
   }
   out.placeCountdown = parts.countdown;
   return out;
+}
+
+namespace {
+constexpr uint32_t kBoardBodyLinks = 0x1bc0eb;
+constexpr uint32_t kBoardPartLinks = 0x1bc0ab;
+constexpr int32_t kButtonWidth = 80;
+constexpr int32_t kButtonHeight = 30;
+constexpr int32_t kButtonFontSize = 18;
+constexpr int32_t kCountdownWidth = 40;
+constexpr int32_t kCountdownHeight = 20;
+}  // namespace
+
+TextEntity* MessageBoard::Create(int32_t width, int32_t height, const EngineEvent* ok,
+                                 const EngineEvent* cancel, int32_t seconds) {
+  canvas_ = CreateText(width, height, 0xFF00FF);
+  if (!canvas_) return nullptr;
+  SetBody(canvas_, kBoardBodyLinks);
+  if (ok) {
+    okEvent_ = *ok;
+    okButton_ = MakeButton("确定", kBoardOkClicked);
+  }
+  if (cancel) {
+    cancelEvent_ = *cancel;
+    cancelButton_ = MakeButton("取消", kBoardCancelClicked);
+  }
+  // Dragging the canvas moves the board with everything on it.
+  canvas_->SubscribeEvent(kEventDragMove, GetId(), kEventDragStep, 0, 0);
+  canvas_->SetEnabled(true);
+
+  if (countdown_.Start(seconds)) {
+    countdownCanvas_ = CreateText(kCountdownWidth, kCountdownHeight, 0xFF00FF);
+    if (countdownCanvas_) {
+      countdownCanvas_->MoveZ(GetZ() + 0.002);
+      countdownCanvas_->Show();
+      countdownCanvas_->Refresh();
+      AddChild(countdownCanvas_, kBoardPartLinks);
+      DrawCountdown();
+    }
+    ScheduleTick();
+  }
+  MakeTopLayer();
+  BringToTop();
+  Refresh();
+  return canvas_;
+}
+
+TextButton* MessageBoard::MakeButton(const char* /*caption*/, uint32_t /*code*/) {
+  return nullptr;
+}
+
+void MessageBoard::ScheduleTick() {
+  EngineEvent tick;
+  MakeEvent(&tick, GetId(), kBoardCountdownTick, 0, 0);
+  Wait(kBoardTickMs, &tick);
+}
+
+void MessageBoard::DrawCountdown() {
+  if (!countdownCanvas_) return;
+  countdownCanvas_->SetFont(20, 400, "宋体");
+  countdownCanvas_->SetTextColor(0xFFFFFF, 1.0);
+  countdownCanvas_->Clear();
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(countdown_.Seconds()));
+  countdownCanvas_->DrawText(0, 0, text);
+  countdownCanvas_->Refresh();
+}
+
+void MessageBoard::Close() {
+  if (closing_) return;
+  closing_ = true;
+  // A tick still on its way finds the countdown stopped.
+  countdown_.Stop();
+  if (countdownCanvas_) CancelActionsOf(countdownCanvas_->GetId());
+  // A fade-in still running would undo the fade-out step for step and keep the board forever.
+  CancelActionsOf(GetId());
+  BeginGroup();
+  FadeTo(this, -0.1, 0.0, 0, nullptr);
+  NextGroup();
+  DestroyLater(this, nullptr);
+  EndGroup();
+}
+
+void MessageBoard::Finish(const EngineEvent& ev) {
+  Entity::PostEvent(&ev);
+  Close();
+}
+
+int MessageBoard::HandleEvent(const EngineEvent* ev) {
+  if (!ev) return ControlBase::HandleEvent(ev);
+  switch (ev->code) {
+    case kBoardOkClicked:
+      if (!closing_) Finish(okEvent_);
+      return 0;
+    case kBoardCancelClicked:
+      if (!closing_) Finish(cancelEvent_);
+      return 0;
+    case kEventDragMove:
+      if (ev->lparam) {
+        const auto* input = reinterpret_cast<const InputState*>(ev->lparam);
+        MoveBy(input->dx, input->dy);
+        Refresh();
+      }
+      return 0;
+    case kBoardCountdownTick:
+      switch (countdown_.OnTick()) {
+        case BoardCountdown::Tick::Ignored:
+          return 0;
+        case BoardCountdown::Tick::RanOut:
+          Finish(cancelEvent_);
+          return 1;
+        case BoardCountdown::Tick::Shown:
+          DrawCountdown();
+          ScheduleTick();
+          return 0;
+      }
+      return 0;
+    default:
+      return ControlBase::HandleEvent(ev);
+  }
 }
 
 }  // namespace engine

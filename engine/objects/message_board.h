@@ -1,13 +1,16 @@
-// The logic of message boards: the countdown that cancels a board when it runs out, the lines
-// of a message, the board size that grows wider until the board is no longer too tall, and where
-// the OK and Cancel buttons and the countdown go. The board widget and the message-board
-// service draw with these.
+// Message boards: the logic (the countdown that cancels a board when it runs out, the lines of a
+// message, the board size that grows wider until the board is no longer too tall, where the OK
+// and Cancel buttons and the countdown go) and the MessageBoard widget that the message-board
+// service fills and places.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/objects/control_base.h"
+#include "engine/objects/event.h"
 
 namespace engine {
 
@@ -74,5 +77,49 @@ struct BoardParts {
 };
 BoardPlacement PlaceBoardParts(double cx, double cy, int32_t height, double right,
                                const BoardParts& parts);
+
+class TextButton;
+class TextEntity;
+
+// MessageBoard: a draggable canvas (its body) with an optional OK ("确定") and Cancel ("取消")
+// button and an optional countdown beside OK that cancels the board when it runs out. A press
+// posts the event the creator gave for that button and closes the board: it fades out and is
+// destroyed with its parts. The board draws no message itself; its creator draws on the canvas.
+// A board closes once: after the first close, presses and countdown ticks are ignored, so
+// exactly one of the two events is posted per board.
+class MessageBoard : public ControlBase {
+ public:
+  int HandleEvent(const EngineEvent* ev) override;
+
+  // A null ok or cancel leaves that button out; seconds <= 0 means no countdown. Returns the
+  // canvas (null when the board is not registered).
+  virtual TextEntity* Create(int32_t width, int32_t height, const EngineEvent* ok,
+                             const EngineEvent* cancel, int32_t seconds);
+  virtual TextEntity* GetCanvas() const { return canvas_; }
+  virtual TextButton* GetOkButton() const { return okButton_; }
+  virtual TextButton* GetCancelButton() const { return cancelButton_; }
+  virtual TextEntity* GetCountdownCanvas() const { return countdownCanvas_; }
+  virtual void DrawCountdown();
+  // Fades the board out and destroys it; a second call does nothing.
+  virtual void Close();
+
+  int32_t GetCountdown() const { return countdown_.Seconds(); }
+  bool IsClosing() const { return closing_; }
+
+ private:
+  TextButton* MakeButton(const char* caption, uint32_t code);
+  void ScheduleTick();
+  // Posts ev (dropped when its target or code is 0) and closes.
+  void Finish(const EngineEvent& ev);
+
+  TextEntity* canvas_ = nullptr;
+  TextButton* okButton_ = nullptr;
+  TextButton* cancelButton_ = nullptr;
+  TextEntity* countdownCanvas_ = nullptr;
+  BoardCountdown countdown_;
+  EngineEvent okEvent_{};
+  EngineEvent cancelEvent_{};
+  bool closing_ = false;
+};
 
 }  // namespace engine

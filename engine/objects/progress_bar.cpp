@@ -1,5 +1,6 @@
 #include "engine/objects/progress_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/objects/picture_entity.h"
@@ -73,6 +74,7 @@ double ProgressValueAt(double x, double left, double right) {
 
 namespace {
 constexpr uint32_t kBarLinks = 0x1bc0eb;
+constexpr const char* kLabelFace = "宋体";
 // The left button released over the entity it went down on.
 constexpr uint32_t kEventPointerClick = 19840330;
 }  // namespace
@@ -170,6 +172,39 @@ void ProgressBar::Report(uint32_t code, uintptr_t wparam) {
   EngineEvent ev;
   MakeEvent(&ev, ownerId_, code, wparam, 0);
   SendEvent(&ev);
+}
+
+TextEntity* ProgressBar::GetLabelCanvas() {
+  if (!labelCanvas_) CreateLabelCanvas();
+  return labelCanvas_;
+}
+
+void ProgressBar::CreateLabelCanvas() {
+  if (!fillCanvas_) return;
+  labelCanvas_ =
+      CreateText(fillCanvas_->GetCanvasWidth(), fillCanvas_->GetCanvasHeight(), 0xFF00FF);
+  if (!labelCanvas_) return;
+  labelCanvas_->SetSize(fillCanvas_->GetWidth(), fillCanvas_->GetHeight());
+  labelCanvas_->SetZ(fillCanvas_->GetZAbove());
+  labelCanvas_->MoveTo(GetX(), GetY());
+  // The size of rich text, but small enough for two thirds of the caption's height.
+  const int most = labelCanvas_->GetCanvasHeight() * 2 / 3;
+  labelCanvas_->SetFont(std::min(GetInt(5), most), 400, kLabelFace);
+  if (fillCanvas_->IsVisible()) labelCanvas_->Show();
+  fillCanvas_->AddChild(labelCanvas_, kBarLinks);
+}
+
+void ProgressBar::SetLabel(const char* text, uint32_t colour, int size) {
+  TextEntity* label = GetLabelCanvas();
+  if (!label) return;
+  const int usual = label->Font().size;
+  if (size != 0) label->SetFont(size, 400, kLabelFace);
+  label->SetTextColor(colour, 1.0);
+  label->Clear();
+  if (text) label->DrawTextCentred(label->GetCanvasWidth() / 2, label->GetCanvasHeight() / 2, text);
+  label->SetFont(usual, 400, kLabelFace);
+  // Shown now, not only with the next change of the value.
+  label->Refresh();
 }
 
 void ProgressBar::Show() {

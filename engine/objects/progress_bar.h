@@ -82,7 +82,8 @@ class PictureEntity;
 class TextEntity;
 
 // ProgressBar: a horizontal bar showing a value from 0 to 1 as the filled part of the full-bar
-// image laid over the empty bar, with an optional thumb at the end of the fill. The owner learns
+// image laid over the empty bar, with an optional thumb at the end of the fill and a centred
+// caption. The owner learns
 // of the user's changes: kProgressDragging (wparam: three doubles {x from the start, 0, width})
 // for every drag move, kProgressChanged (wparam: the value) on a press or at the drag's end.
 class ProgressBar : public ControlBase {
@@ -101,6 +102,11 @@ class ProgressBar : public ControlBase {
   // Lets the user drag the thumb and press on the bar; only once a thumb exists.
   void EnableDrag(bool on) override;
   virtual double GetValue() const { return state_.Value(); }
+  // The caption canvas laid over the fill, made on first use; null before Create.
+  virtual TextEntity* GetLabelCanvas();
+  // Draws text centred on the caption in colour; a non-zero size applies to this text only.
+  virtual void SetLabel(const char* text, uint32_t colour, int size);
+  virtual void CreateLabelCanvas();
 
   TextEntity* GetFillCanvas() const { return fillCanvas_; }
   PictureEntity* GetThumb() const { return thumb_; }
@@ -113,6 +119,7 @@ class ProgressBar : public ControlBase {
 
   ProgressBarState state_;
   ImageRef fillRef_;
+  TextEntity* labelCanvas_ = nullptr;
   TextEntity* fillCanvas_ = nullptr;
   PictureEntity* thumb_ = nullptr;
   EngineEvent doneEvent_{};
