@@ -1,8 +1,13 @@
 #include "engine/objects/engine_object.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/core/game_core.h"
@@ -17,6 +22,7 @@
 #include "engine/objects/text_entity.h"
 #include "engine/resources/resource_module.h"
 #include "engine/sound/music_module.h"
+#include "platform/fs.h"
 
 namespace engine {
 
@@ -454,6 +460,113 @@ uint32_t EngineObject::SetFocusObject(uint32_t id) {
   InputModule* m = InputOf(this);
   return m ? m->SetFocusObject(id) : 0;
 }
+void EngineObject::SetCursor(const plat::Cursor* cursor) {
+  if (InputModule* m = InputOf(this)) m->SetCursorHandle(cursor);
+}
+
+namespace {
+
+// Cursors handed to the input module must outlive every window that may show them, so the stock
+// shapes and the cursors made from files are kept until the process ends (they are few: one per
+// shape and one per file name).
+std::mutex g_cursorLock;
+
+// Cursor pictures are small; anything larger than this is not a cursor.
+constexpr size_t kMaxCursorFileBytes = 4u << 20;
+constexpr int kMaxCursorSide = 256;
+
+std::string LowerExtension(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot);
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+// Frame 0 of a decoded picture as a cursor, or null.
+std::unique_ptr<plat::Cursor> CursorFromImage(ImageData* image) {
+  const int w = image->width;
+  const int h = image->height;
+  if (w <= 0 || h <= 0 || w > kMaxCursorSide || h > kMaxCursorSide) return nullptr;
+  ImageRef ref;
+  ref.serial = kSerialPrivate;
+  ref.image = image;
+  ref.width = w;
+  ref.height = h;
+  ImageHolder holder;
+  holder.SetRef(ref);
+  // A true-colour picture with a colour key has no pixel where the key colour is.
+  const bool keyed = !image->IsPaletteImage() && (image->flags & kImageTransparent) != 0;
+  std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t colour = holder.GetPixelColor(x, y);  // 0x00BBGGRR
+      uint32_t alpha = holder.GetPixelAlpha(x, y);
+      if (keyed && colour == (image->colorKey & 0xFFFFFF)) alpha = 0;
+      uint8_t* p = &bgra[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>(colour >> 16);
+      p[1] = static_cast<uint8_t>(colour >> 8);
+      p[2] = static_cast<uint8_t>(colour);
+      p[3] = static_cast<uint8_t>(alpha);
+    }
+  }
+  const bool hot = (image->flags & kImageHotSpot) != 0;
+  return plat::Cursor::FromImage(bgra.data(), w, h, w * 4, hot ? image->hotX : 0,
+                                 hot ? image->hotY : 0);
+}
+
+}  // namespace
+
+const plat::Cursor* EngineObject::StockCursor(plat::CursorShape shape) {
+  static std::array<plat::Cursor*, 3>* stock = new std::array<plat::Cursor*, 3>{};
+  size_t slot = 0;
+  if (shape == plat::CursorShape::Hand) slot = 1;
+  if (shape == plat::CursorShape::Wait) slot = 2;
+  if (slot == 0) shape = plat::CursorShape::Arrow;
+  std::lock_guard<std::mutex> lock(g_cursorLock);
+  if (!(*stock)[slot]) (*stock)[slot] = plat::Cursor::System(shape).release();
+  return (*stock)[slot];
+}
+
+bool EngineObject::SetCursorFromFile(const char* path) {
+  static auto* loaded = new std::map<std::string, std::unique_ptr<plat::Cursor>>();
+  const std::string name = path ? path : "";
+  const plat::Cursor* cursor = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_cursorLock);
+    auto it = loaded->find(name);
+    if (it != loaded->end()) cursor = it->second.get();
+  }
+  if (!cursor) {
+    PaintModule* paint = PaintOf(this);
+    std::vector<uint8_t> bytes;
+    ImageData image;
+    const bool read =
+        paint && !name.empty() &&
+        plat::ReadFileBytes(name, bytes, kMaxCursorFileBytes) == plat::FileStatus::kOk;
+    const int32_t type = RSHash(LowerExtension(name).c_str());
+    std::unique_ptr<plat::Cursor> made;
+    if (read && paint->DecodeImage(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                   static_cast<uint32_t>(type), &image)) {
+      made = CursorFromImage(&image);
+    }
+    FreeImageData(&image);
+    if (!made) {
+      RunLog("cursor \"%s\" cannot be loaded!", name.c_str());
+      return false;
+    }
+    std::lock_guard<std::mutex> lock(g_cursorLock);
+    auto& slot = (*loaded)[name];
+    if (!slot) slot = std::move(made);
+    cursor = slot.get();
+  }
+  SetCursor(cursor);
+  return true;
+}
+
 void EngineObject::ShowSystemCursor(bool on) {
   if (InputModule* m = InputOf(this)) m->ShowSystemCursor(on);
 }

@@ -8,6 +8,7 @@
 #include "engine/graphics/image.h"
 #include "engine/objects/entity.h"
 #include "engine/objects/timed_action.h"
+#include "platform/window.h"
 
 namespace engine {
 
@@ -73,7 +74,18 @@ class EngineObject : public Entity {
   virtual void SetModal(uint32_t id);
   virtual void ReTrack();
   virtual uint32_t SetFocusObject(uint32_t id);
+  // The window's cursor while no object is named "object_cursor" (null: the arrow). The
+  // cursor must live as long as the window may show it: take system shapes from StockCursor.
+  virtual void SetCursor(const plat::Cursor* cursor);
+  // Makes the cursor from a picture file in any format the engine decodes (.pps, png, bmp, ico,
+  // ...), with the picture's hot spot or, without one, its top-left pixel. A file loaded once is
+  // kept for the rest of the run and reused. False, with a run-log line, when there is no paint
+  // module or the file cannot be read or decoded; the cursor then stays as it was.
+  virtual bool SetCursorFromFile(const char* path);
   virtual void ShowSystemCursor(bool on);
+  // The shared system cursor of a shape (arrow, hand, wait; Image gives the arrow), made on
+  // first use and kept for the rest of the run.
+  static const plat::Cursor* StockCursor(plat::CursorShape shape);
   virtual InputState* GetInputState(InputState* out) const;
 
   // Objects.
