@@ -1,10 +1,16 @@
-// The state of the image button: which picture frame it shows (0 normal, 1 hovered and after a
-// click, 2 pressed and locked, 3 disabled), which of its sounds an input plays, whether the hand
-// cursor goes on or off, and whether the input fires the click event. The button widget applies
-// each reaction to its picture, the music module and the cursor.
+// The image button. ButtonState decides, for each input, which picture frame the button shows
+// (0 normal, 1 hovered and after a click, 2 pressed and locked, 3 disabled), which of its sounds
+// plays, whether the hand cursor goes on or off, and whether the click event fires. Button is the
+// widget: a control whose body is a picture of the button's image, which applies each reaction
+// to the picture, the music module and the cursor, and sends its click event synchronously.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "engine/graphics/image.h"
+#include "engine/objects/control_base.h"
+#include "engine/objects/event.h"
 
 namespace engine {
 
@@ -63,6 +69,80 @@ class ButtonState {
   uint32_t flags_ = 0;
   uint32_t clickCode_ = 0;
   bool hand_ = false;
+};
+
+class PictureEntity;
+class TextEntity;
+
+// The link flags of a button's picture and caption canvas: destroy, rotate, opacity, refresh,
+// resize, size, rect, z, move, events, always show and always hide.
+inline constexpr uint32_t kButtonPartLinks = 0x1bc0eb;
+// Codes the hand cursor sends to an object named "object_cursor" instead of switching the
+// system cursor.
+inline constexpr uint32_t kCursorObjectHand = 19840357;
+inline constexpr uint32_t kCursorObjectArrow = 19840358;
+inline constexpr const char* kCursorObjectName = "object_cursor";
+
+// Switches to the hand (true) or the arrow: through the object named "object_cursor" when there
+// is one, otherwise the system cursor. Shared by the buttons.
+void SwitchHandCursor(EngineObject* self, bool hand);
+
+class Button : public ControlBase {
+ public:
+  int GetKind() const override { return 8; }
+  int HandleEvent(const EngineEvent* ev) override;
+
+  // Builds the picture body from the image (frame 0, top layer, pictureStyle ORed into its
+  // style) and subscribes the pointer codes on it; with kButtonKeyboard the button is focusable
+  // and takes the Enter key. flags are ORed in; a null click stores no event.
+  virtual void Create(const ImageRef* image, const EngineEvent* click, uint32_t flags,
+                      uint32_t pictureStyle);
+  virtual void SetClickEvent(const EngineEvent* ev);
+  // With resize non-zero the picture takes the image's size.
+  virtual void SetImage(const ImageRef* image, int resize);
+  // A transparent canvas of the picture's size over the picture, made on first use.
+  virtual TextEntity* GetCaptionCanvas();
+  // Entry 0 plays on leave, 1 on enter, 2 on press; 3 is kept only. Other indexes are ignored.
+  virtual void SetSound(int index, const char* name);
+  virtual void OnMouseEnter();
+  virtual void OnMouseLeave();
+  virtual void OnMouseDown();
+  virtual void OnClick();
+  virtual void ShowPressed();
+  virtual void ShowNormal();
+  virtual uint32_t HitTestPicture(int x, int y);
+  virtual void SetFrame(int n);
+  virtual int GetFrame() const;
+  // Sends the click event whatever the flags and the state.
+  virtual void FireClick();
+  // Draws text centred on the caption canvas over what is already there.
+  virtual void SetCaption(const char* text, uint32_t colour, int size);
+  virtual void SetFireOnPress();
+  virtual void ClearFireOnPress();
+  virtual void SetLocked(bool on);
+  virtual int IsLocked() const { return state_.IsLocked() ? 1 : 0; }
+  virtual uint32_t GetHandCursor() const { return handCursor_; }
+  virtual void SetHandCursor(uint32_t on);
+  virtual void ShowHandCursor();
+  virtual void HideHandCursor();
+
+  PictureEntity* GetPicture() const { return picture_; }
+  TextEntity* FindCaptionCanvas() const { return captionCanvas_; }
+  const EngineEvent& GetClickEvent() const { return clickEvent_; }
+  const std::string& GetSound(int index) const;
+  uint32_t GetFlags() const { return state_.Flags(); }
+
+ private:
+  void Apply(const ButtonReaction& r);
+  // Whether the pointer the input module reports lies on the picture.
+  bool PointerOverPicture();
+
+  TextEntity* captionCanvas_ = nullptr;
+  PictureEntity* picture_ = nullptr;
+  EngineEvent clickEvent_{};
+  std::string sounds_[4];
+  uint32_t handCursor_ = 0;
+  ButtonState state_;
 };
 
 }  // namespace engine
