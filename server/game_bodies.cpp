@@ -78,6 +78,38 @@ std::optional<GameMessageBody> ParseGameMessage(const uint8_t* p, size_t n) {
   return g;
 }
 
+bool ParseSeatPart(const uint8_t* p, size_t n) {
+  return p != nullptr && n == 32;
+}
+
+std::optional<ChatBody> ParseChat(const uint8_t* p, size_t n) {
+  constexpr size_t kTextAt = 48, kSize = 128;
+  if (p == nullptr || n != kSize) return std::nullopt;
+  const uint8_t* text = p + kTextAt;
+  size_t len = 0;
+  while (len < kSize - kTextAt && text[len] != 0) ++len;
+  ChatBody c;
+  c.text.assign(text, text + len);
+  return c;
+}
+
+std::optional<CallBody> ParseCall(const uint8_t* p, size_t n) {
+  if (p == nullptr || n != 40) return std::nullopt;
+  CallBody c;
+  c.called = Word(p, 4);
+  if (c.called <= 0) return std::nullopt;
+  return c;
+}
+
+std::optional<CardViewAnswerBody> ParseCardViewAnswer(const uint8_t* p, size_t n) {
+  if (p == nullptr || n != 40) return std::nullopt;
+  CardViewAnswerBody a;
+  a.asker = Word(p, 4);
+  a.allow = Word(p, 5);
+  if (a.asker <= 0 || (a.allow != 0 && a.allow != 1)) return std::nullopt;
+  return a;
+}
+
 Words& Words::Set(size_t word, int32_t v) {
   if (4 * word + 4 <= b_.size()) NbxStore32(b_.data() + 4 * word, static_cast<uint32_t>(v));
   return *this;

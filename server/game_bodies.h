@@ -54,6 +54,31 @@ struct GameMessageBody {
 };
 std::optional<GameMessageBody> ParseGameMessage(const uint8_t* p, size_t n);
 
+// A request whose body is the seat part alone (32 bytes: user, room, table, chair and zeros):
+// the table-state request 201140 and a looker-on's card-view request 229550.
+bool ParseSeatPart(const uint8_t* p, size_t n);
+
+// 201211: a chat line (128 bytes): the seat part, the machine id at 16, the text in the slot from
+// byte 48 to the end. `text` holds the slot's bytes up to its first NUL (at most 80).
+struct ChatBody {
+  std::vector<uint8_t> text;
+};
+std::optional<ChatBody> ParseChat(const uint8_t* p, size_t n);
+
+// 201200: calling a user of the table (40 bytes): word 4 the called user, word 5 its chair.
+struct CallBody {
+  int32_t called = 0;
+};
+std::optional<CallBody> ParseCall(const uint8_t* p, size_t n);
+
+// 229560: a player's answer to a looker-on's card-view request (40 bytes): word 4 the looker-on,
+// word 5 the answer, 1 allowed or 0 refused.
+struct CardViewAnswerBody {
+  int32_t asker = 0;
+  int32_t allow = 0;
+};
+std::optional<CardViewAnswerBody> ParseCardViewAnswer(const uint8_t* p, size_t n);
+
 // Little-endian words of a body under construction.
 class Words {
  public:

@@ -8,7 +8,9 @@
 #include "net/nbx_message.h"
 #include "net/user_directory.h"
 #include "platform/clock.h"
+#include "server/chat.h"
 #include "server/game_bodies.h"
+#include "server/lookers.h"
 #include "table/autoplay.h"
 #include "table/call_rob.h"
 #include "table/landlord_table.h"
@@ -32,6 +34,9 @@ enum : uint32_t {
   kPushOffline = 211240,
   kPushCallRob = 19840341,
   kPushCallRobEnd = 19840342,
+  kPushGameData = 211160,
+  kPushChat = 211200,
+  kPushCall = 201200,
 };
 // Inner ids of game messages.
 enum : int32_t {
@@ -100,6 +105,10 @@ class RoomTable {
   // ---- requests
 
   void Enter(Session& s, const Request& r, const EnterBody& e) {
+    if (e.lookOn != 0) {
+      EnterLooker(s, r, e);
+      return;
+    }
     const int c = e.chair;
     Seat& seat = seats_[c];
     if (seat.Taken() && seat.user == e.user && !seat.robot) {
@@ -252,6 +261,10 @@ class RoomTable {
   }
 
   void SessionClosed(Session& s) {
+    if (IsLooker(s)) {
+      RemoveLooker(s);
+      return;
+    }
     const int c = SeatOf(s);
     if (c < 0) return;
     if (InHand()) {
@@ -289,6 +302,138 @@ class RoomTable {
     for (int c = 0; c < kChairs; ++c)
       if (seats_[c].session != 0 && seats_[c].session == s.Id()) return c;
     return -1;
+  }
+
+  // ---- lookers-on, chat and the table view (the session is a player or a looker-on here)
+
+  bool IsLooker(const Session& s) { return lookers_.BySession(s.Id()) != nullptr; }
+
+  void EnterLooker(Session& s, const Request& r, const EnterBody& e) {
+    for (const Seat& seat : seats_) {
+      if (seat.user == e.user) {  // a player of the table does not also watch it
+        s.Reply(r, kReplyExists);
+        return;
+      }
+    }
+    if (lookers_.ByUser(e.user) != nullptr) {
+      s.Reply(r, kReplyExists);
+      return;
+    }
+    if (lookers_.Full()) {
+      s.Reply(r, kReplyFailed);
+      return;
+    }
+    if (!cfg_.usersPath.empty() && !nbx::LoadDirectoryUser(cfg_.usersPath, e.user)) {
+      s.Reply(r, kReplyAuthFailed);
+      return;
+    }
+    auto u = std::make_unique<ServerUser>();
+    u->userId = e.user;
+    u->chair = e.chair;
+    u->lookerOn = 1;
+    if (t_.AddUser(std::move(u)) < 0) {
+      s.Reply(r, kReplyExists);
+      return;
+    }
+    lookers_.Add(s.Id(), e.user, e.chair);
+    s.binding = {e.user, number_, e.chair, 1};
+    std::vector<int32_t> info(1096 / 4, 0);
+    t_.BuildTableInfo(info.data(), 1096);
+    auto bytes = WordsToBytes(info.data(), info.size());
+    s.Reply(r, kReplyTableInfo, bytes.data(), bytes.size());
+    for (int o = 0; o < kChairs; ++o)
+      if (seats_[o].Taken()) Push(s, kPushPlayerEnter, UserRecord(o));
+    if (!InHand()) {
+      for (int o = 0; o < kChairs; ++o) {
+        if (seats_[o].Taken() && (t_.ChairStatusFlags(o) & kChairReady))
+          Push(s, kPushReady, ReadyBody(o));
+      }
+      return;
+    }
+    // Watching a running hand: the table as a looker-on may see it.
+    Push(s, kPushGameData, ChairView(e.chair, 1));
+  }
+
+  void RemoveLooker(Session& s) {
+    const Looker* l = lookers_.BySession(s.Id());
+    if (l == nullptr) return;
+    const int32_t user = l->user;
+    lookers_.Remove(user);
+    t_.RemoveLooker(user, 1);
+    s.binding = {};
+    PushAll(kPushLookerLeft, LookerLeftPush(user));
+  }
+
+  std::vector<uint8_t> ChairView(int chair, int lookerOn) {
+    std::vector<int32_t> view(kGameDataBytes / 4, 0);
+    t_.BuildChairView(view.data(), kGameDataBytes, chair, lookerOn);
+    return WordsToBytes(view.data(), view.size());
+  }
+
+  // 201140: the table as the asker may see it.
+  void SendTableState(Session& s, const Request& r) {
+    const auto view = ChairView(s.binding.chair, IsLooker(s) ? 1 : 0);
+    s.Reply(r, kReplyOk, view.data(), view.size());
+  }
+
+  void Chat(Session& s, const ChatBody& c) {
+    const std::string text = RelayedChatText(c.text.data(), c.text.size());
+    if (!text.empty()) PushAll(kPushChat, ChatPushBody(s.binding.user, text));
+  }
+
+  // 201200: the called user, when it is at this table, is told who calls it.
+  void Call(Session& s, const CallBody& c) {
+    uint32_t to = 0;
+    int chair = -1;
+    for (int o = 0; o < kChairs; ++o) {
+      if (seats_[o].session != 0 && seats_[o].user == c.called) {
+        to = seats_[o].session;
+        chair = o;
+      }
+    }
+    if (const Looker* l = lookers_.ByUser(c.called)) {
+      to = l->session;
+      chair = l->chair;
+    }
+    Session* target = to != 0 ? srv_.FindSession(to) : nullptr;
+    if (target == nullptr) return;
+    Push(*target, kPushCall,
+         Words(40)
+             .Set(0, s.binding.user)
+             .Set(1, cfg_.roomId)
+             .Set(2, number_)
+             .Set(3, s.binding.chair)
+             .Set(4, c.called)
+             .Set(5, chair)
+             .Bytes());
+  }
+
+  // 229550: a looker-on asks the player it watches to see the hand.
+  void AskCardView(Session& s) {
+    const Looker* l = lookers_.BySession(s.Id());
+    if (l == nullptr || !InHand()) return;
+    Session* player =
+        seats_[l->chair].session != 0 ? srv_.FindSession(seats_[l->chair].session) : nullptr;
+    if (player == nullptr) return;
+    Push(*player, kPushCardViewRequest,
+         CardViewRequestPush(l->user, cfg_.roomId, number_, l->chair));
+  }
+
+  // 229560: the player's answer goes to the looker-on that watches it; an allowed view of a
+  // running hand shows the looker-on the cards the player holds now.
+  void AnswerCardView(Session& s, const CardViewAnswerBody& a) {
+    const int c = SeatOf(s);
+    Looker* l = lookers_.ByUser(a.asker);
+    if (c < 0 || l == nullptr || l->chair != c) return;
+    Session* looker = srv_.FindSession(l->session);
+    if (looker == nullptr) return;
+    Push(*looker, kPushCardViewAnswer,
+         CardViewAnswerPush(seats_[c].user, cfg_.roomId, number_, c, l->user, a.allow));
+    l->cardsShown = a.allow != 0 && InHand();
+    if (!l->cardsShown) return;
+    int32_t hand[20];
+    const int n = t_.GetHandCards(c, hand, 20);
+    Push(*looker, kPushCardsShown, CardsShownPush(seats_[c].user, c, hand, n));
   }
 
  private:
@@ -408,6 +553,10 @@ class RoomTable {
       if (seat.session == 0 || seat.session == except) continue;
       if (Session* s = srv_.FindSession(seat.session)) s->Push(id, body.data(), body.size());
     }
+    for (const Looker& l : lookers_.All()) {
+      if (l.session == except) continue;
+      if (Session* s = srv_.FindSession(l.session)) s->Push(id, body.data(), body.size());
+    }
   }
 
   // ---- the hand
@@ -448,19 +597,23 @@ class RoomTable {
     if (cfg_.auctionKind == 1) rob_.Start(t_.CurrentChair());
     // The deal leaves the auction running and no play allowed yet.
     if ((t_.Status() & kStatusCardPlay) != 0) t_.RemoveStatus(kStatusCardPlay);
-    for (int c = 0; c < kChairs; ++c) {
-      const Seat& seat = seats_[c];
-      if (seat.session == 0) continue;
-      Session* s = srv_.FindSession(seat.session);
-      if (s == nullptr) continue;
+    auto dealTo = [&](uint32_t session, int c, int lookerOn) {
+      Session* s = srv_.FindSession(session);
+      if (s == nullptr) return;
       std::array<int32_t, kGameHeaderBytes / 4> deal = {};
-      t_.BuildDealData(deal.data(), kGameHeaderBytes, c, 0);
+      t_.BuildDealData(deal.data(), kGameHeaderBytes, c, lookerOn);
+      if (lookerOn) ClearDealCards(deal.data(), deal.size());
       deal[44] = redeal ? 1 : 0;
       deal[45] = redeal ? decliner : 0;
       deal[47] = cfg_.auctionKind;
       auto bytes = WordsToBytes(deal.data(), deal.size());
       s->Push(kPushDeal, bytes.data(), bytes.size());
-    }
+    };
+    for (int c = 0; c < kChairs; ++c)
+      if (seats_[c].session != 0) dealTo(seats_[c].session, c, 0);
+    // A new deal ends every looker-on's view of the last one.
+    lookers_.EndHand();
+    for (const Looker& l : lookers_.All()) dealTo(l.session, l.chair, 1);
     ArmTurn(cfg_.dealAnimMs + (redeal ? cfg_.redealDelayMs : 0));
   }
 
@@ -734,6 +887,7 @@ class RoomTable {
   int number_;
   LandlordTable t_;
   std::array<Seat, kChairs> seats_;
+  Lookers lookers_;
   Phase phase_ = Phase::kWaiting;
   int64_t actAtMs_ = -1;
   int64_t deadlineMs_ = -1;
@@ -755,8 +909,7 @@ Room::Room(Server& server) : server_(server) {
     auto e = ParseEnter(r.body.data(), r.body.size());
     const ServerConfig& c = server_.Config();
     if (!e || e->room != c.roomId || e->table < 0 || e->table >= c.tables || e->chair < 0 ||
-        e->chair >= kChairs || e->lookOn != 0 || e->user <= 0 ||
-        (s.binding.user != 0 && s.binding.user != e->user)) {
+        e->chair >= kChairs || e->user <= 0 || (s.binding.user != 0 && s.binding.user != e->user)) {
       s.Reply(r, kReplyBadParameter);
       return;
     }
@@ -813,7 +966,12 @@ Room::Room(Server& server) : server_(server) {
     t->CheckHand(s, r);
   });
   server.Handle(201125, [this](Session& s, const Request& r) {
-    RoomTable* t = TableOf(s);
+    RoomTable* t = PeerTableOf(s);
+    if (t != nullptr && t->IsLooker(s)) {
+      s.Reply(r, kReplyOk);
+      t->RemoveLooker(s);
+      return;
+    }
     if (t == nullptr) {
       s.Reply(r, kReplyOk);
       return;
@@ -832,7 +990,7 @@ Room::Room(Server& server) : server_(server) {
   // The client's quit notice: its own user leaves as if its connection dropped. A notice naming
   // another user is ignored: no session speaks for another.
   server.Handle(201120, [this](Session& s, const Request& r) {
-    RoomTable* t = TableOf(s);
+    RoomTable* t = PeerTableOf(s);
     if (t == nullptr || r.body.size() != 96 ||
         static_cast<int32_t>(NbxLoad32(r.body.data())) != s.binding.user)
       return;
@@ -840,14 +998,56 @@ Room::Room(Server& server) : server_(server) {
     s.binding = {};
   });
   server.OnSessionClosed([this](Session& s) {
-    if (RoomTable* t = TableOf(s)) t->SessionClosed(s);
+    if (RoomTable* t = PeerTableOf(s)) t->SessionClosed(s);
   });
+  // Requests of players and lookers-on alike.
+  auto atTable = [this](auto body) {
+    return [this, body](Session& s, const Request& r) {
+      RoomTable* t = PeerTableOf(s);
+      if (t == nullptr) {
+        s.Reply(r, kReplyBadParameter);
+        return;
+      }
+      body(*t, s, r);
+    };
+  };
+  server.Handle(201140, atTable([](RoomTable& t, Session& s, const Request& r) {
+                  if (!ParseSeatPart(r.body.data(), r.body.size())) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  t.SendTableState(s, r);
+                }));
+  server.Handle(201211, atTable([](RoomTable& t, Session& s, const Request& r) {
+                  if (auto c = ParseChat(r.body.data(), r.body.size())) t.Chat(s, *c);
+                  s.Reply(r, kReplyOk);
+                }));
+  server.Handle(201200, atTable([](RoomTable& t, Session& s, const Request& r) {
+                  if (auto c = ParseCall(r.body.data(), r.body.size())) t.Call(s, *c);
+                  s.Reply(r, kReplyOk);
+                }));
+  server.Handle(229550, atTable([](RoomTable& t, Session& s, const Request& r) {
+                  if (ParseSeatPart(r.body.data(), r.body.size())) t.AskCardView(s);
+                  s.Reply(r, kReplyOk);
+                }));
+  server.Handle(229560, seated([](RoomTable& t, Session& s, const Request& r) {
+                  if (auto a = ParseCardViewAnswer(r.body.data(), r.body.size()))
+                    t.AnswerCardView(s, *a);
+                  s.Reply(r, kReplyOk);
+                }));
   server.OnTick([this](int64_t now) {
     for (auto& t : tables_) t->Tick(now);
   });
 }
 
 Room::~Room() = default;
+
+RoomTable* Room::PeerTableOf(const Session& s) {
+  const int i = s.binding.table;
+  if (s.binding.user == 0 || i < 0 || i >= static_cast<int>(tables_.size())) return nullptr;
+  RoomTable* t = tables_[static_cast<size_t>(i)].get();
+  return t->SeatOf(s) >= 0 || t->IsLooker(s) ? t : nullptr;
+}
 
 RoomTable* Room::TableOf(const Session& s) {
   const int i = s.binding.table;

@@ -37,7 +37,9 @@ class Room {
 
  private:
   friend class RoomTable;
+  // The table where the session plays; PeerTableOf also where it looks on.
   RoomTable* TableOf(const Session& s);
+  RoomTable* PeerTableOf(const Session& s);
   bool NextDeck(std::array<int32_t, 54>& out);
 
   Server& server_;

@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <string>
+
+#include "server/chat.h"
 #include "server/game_bodies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t* body = data + 1;
   const size_t n = size - 1;
-  switch (data[0] % 6) {
+  switch (data[0] % 10) {
     case 0:
       (void)server::ParseEnter(body, n);
       break;
@@ -40,9 +43,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c->move < 0 || c->move > 3) std::abort();
       }
       break;
-    default:
+    case 5:
       if (auto g = server::ParseGameMessage(body, n)) {
         if (g->data.size() + 20 != n) std::abort();
+      }
+      break;
+    case 6:
+      (void)server::ParseSeatPart(body, n);
+      break;
+    case 7:
+      if (auto c = server::ParseChat(body, n)) {
+        if (c->text.size() > 80) std::abort();
+        for (uint8_t b : c->text)
+          if (b == 0) std::abort();
+        const std::string relayed = server::RelayedChatText(c->text.data(), c->text.size());
+        for (char ch : relayed)
+          if (ch == '<' || ch == '#') std::abort();
+        if (server::ChatPushBody(1, relayed).size() != server::kChatPushBytes) std::abort();
+      }
+      break;
+    case 8:
+      if (auto c = server::ParseCall(body, n)) {
+        if (c->called <= 0) std::abort();
+      }
+      break;
+    default:
+      if (auto a = server::ParseCardViewAnswer(body, n)) {
+        if (a->asker <= 0 || (a->allow != 0 && a->allow != 1)) std::abort();
       }
       break;
   }

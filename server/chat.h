@@ -1,0 +1,30 @@
+// Chat at a table: the text a player or looker-on sends is relayed to everybody at the table as
+// plain text. The chat box reads '<' as the start of a markup tag (links, pictures, colours) and
+// '#' as a colour code, so a relayed line carries neither: each becomes its full-width form.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// The longest text the server relays, in bytes of the sender's text (the client sends at most
+// this much).
+constexpr size_t kChatTextBytes = 61;
+// Notification 211200: 0 sender, 8 kind (8: a user's line), 36 the text (zero-terminated).
+constexpr size_t kChatTextAt = 36;
+constexpr size_t kChatPushBytes = 164;
+constexpr int32_t kChatKindUser = 8;
+
+// The relayed form of a GBK text: cut to kChatTextBytes at a character boundary, '<' and '#'
+// replaced by their full-width forms, control bytes by blanks (a line break would let a text pass
+// for another speaker's line), a lead byte without a valid trail byte dropped, and the line end
+// that the chat box expects appended. Empty when nothing printable is left.
+std::string RelayedChatText(const uint8_t* text, size_t n);
+
+// The 211200 body for a sender and a relayed text (cut to the slot if ever longer).
+std::vector<uint8_t> ChatPushBody(int32_t sender, const std::string& relayed);
+
+}  // namespace server
