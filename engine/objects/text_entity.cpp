@@ -322,12 +322,58 @@ void TextEntity::DrawDottedBorder(uint32_t color) {
   holder_.MarkChanged();
 }
 
+namespace {
+
+// Copies frame f (taken modulo the frame count) of a picture whose frames lie in a grid of
+// frameColumns columns into a new one-frame true-colour picture with the same key and flags but
+// no frame delays. False when the cell does not lie inside the pixel block.
+bool ExtractGridFrame(const ImageData& src, int f, ImageData* out) {
+  const int count = std::max<int>(1, src.frameCount);
+  f %= count;
+  if (f < 0) f += count;
+  const uint64_t w = src.width;
+  const uint64_t h = src.height;
+  const uint64_t cols = static_cast<uint64_t>(src.frameColumns);
+  if (w == 0 || h == 0 || !src.pixels) return false;
+  const uint64_t row = static_cast<uint64_t>(f) / cols;
+  const uint64_t col = static_cast<uint64_t>(f) % cols;
+  const uint64_t stride = cols * w * 4;  // bytes of one pixel row of the whole grid
+  const uint64_t last = ((row * h + h - 1) * cols + col) * w * 4 + w * 4;
+  if (last > src.byteSize) return false;
+  out->serial = src.serial;
+  out->width = src.width;
+  out->height = src.height;
+  out->colorKey = src.colorKey;
+  out->frameCount = 1;
+  // The grid layout always holds 4-byte pixels, so the copy is read as true colour.
+  out->flags = src.flags & ~(kImageDelays | kImagePalette | kImagePaletteBlock);
+  out->hotX = src.hotX;
+  out->hotY = src.hotY;
+  out->frameColumns = 1;
+  out->byteSize = static_cast<uint32_t>(w * h * 4);
+  out->pixels = std::make_unique_for_overwrite<uint8_t[]>(out->byteSize);
+  for (uint64_t y = 0; y < h; ++y) {
+    const uint64_t from = (row * h + y) * stride + col * w * 4;
+    std::memcpy(out->pixels.get() + y * w * 4, src.pixels.get() + from, w * 4);
+  }
+  return true;
+}
+
+}  // namespace
+
 void TextEntity::BlitPart(const ImageRef& ref, int sx, int sy, int sw, int sh, int x, int y, int w,
                           int h, double angle, double opacity) {
   if (!image_ || !ref.image || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
-  const ImageData& img = *ref.image;
-  // Pictures laid out in several frame columns are not handled here: their first frame is used.
-  const int frame = img.frameColumns > 1 ? 0 : ref.frame;
+  const ImageData* img = ref.image;
+  int frame = ref.frame;
+  // The blitter reads frames as a vertical strip only. A frame of a picture laid out in several
+  // frame columns is copied out of its grid cell into a one-frame picture of its own first.
+  ImageData single;
+  if (img->frameColumns > 1) {
+    if (!ExtractGridFrame(*img, ref.frame, &single)) return;
+    img = &single;
+    frame = 0;
+  }
   BlitSurface surface;
   surface.pixels = image_->pixels.get();
   surface.width = GetCanvasWidth();
@@ -339,7 +385,7 @@ void TextEntity::BlitPart(const ImageRef& ref, int sx, int sy, int sw, int sh, i
   p.centerY = (h + 1) / 2 + y;
   p.width = w;
   p.height = h;
-  BlitImage(surface, p, img, sx, sy + frame * img.height, sw, sh, opacity, ref.matteColor);
+  BlitImage(surface, p, *img, sx, sy + frame * img->height, sw, sh, opacity, ref.matteColor);
 }
 
 void TextEntity::DrawImage(const ImageRef* ref, int x, int y, int w, int h, double angle,
