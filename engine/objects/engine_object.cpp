@@ -423,9 +423,16 @@ uint8_t* EngineObject::GetResourceData(const char* name) {
   return r->HasResource(key) ? r->GetResourceData(key) : nullptr;
 }
 
-void EngineObject::UnloadImage(const char* name) {
-  PaintModule* p = PaintOf(this);
-  if (p && name) p->RemoveImage(name);
+void EngineObject::UnloadImage(const char* name, bool alsoData) {
+  if (!name) return;
+  if (alsoData) {
+    ImageRef ref;
+    PaintModule* p = PaintOf(this);
+    if (p) p->GetImageRef(&ref, name, 0);
+    ResourceModule* r = ResourcesOf(this);
+    if (r && ref.image) r->ReleaseData(ref.key);
+  }
+  if (PaintModule* p = PaintOf(this)) p->RemoveImage(name);
 }
 int EngineObject::SaveImage(const char* name, const char* fileName) {
   if (!name || !fileName) return 0;

@@ -62,8 +62,9 @@ class EngineObject : public Entity {
   // Logs a missing picture or a frame out of range to the run log; out is filled either way.
   virtual ImageRef* GetImageRef(ImageRef* out, const char* name, int frame);
   virtual uint8_t* GetResourceData(const char* name);
-  // Drops the picture from the image cache.
-  virtual void UnloadImage(const char* name);
+  // Drops the picture from the image cache; with alsoData the resource module also lets go of
+  // the file bytes it keeps for the picture, so the next look-up reads the file again.
+  virtual void UnloadImage(const char* name, bool alsoData = false);
   // Writes the picture as a .pps file (smallest mode); 1 only when the whole file was written.
   virtual int SaveImage(const char* name, const char* fileName);
 

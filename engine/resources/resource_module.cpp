@@ -231,6 +231,12 @@ ResourceRecord* ResourceModule::LoadResource(const ResKey& key) {
   return &r;
 }
 
+void ResourceModule::ReleaseData(const ResKey& key) {
+  auto it = resources_.find(key);
+  if (it == resources_.end() || !it->second.source) return;
+  it->second.data.reset();
+}
+
 void ResourceModule::RemoveResourceByName(const char* name) {
   RemoveResource(MakeResKey(ResourceNameOfFile(name ? name : "").c_str()));
 }

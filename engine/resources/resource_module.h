@@ -80,6 +80,9 @@ class ResourceModule : public EngineModule {
   virtual uint8_t* GetResourceData(const ResKey& key);
   // The record with its bytes loaded; null for an unknown key and when nothing can be loaded.
   virtual ResourceRecord* LoadResource(const ResKey& key);
+  // Frees the bytes a record holds when it can read them again from its file, so the next
+  // request loads them afresh; bytes held only in memory are kept. An unknown key does nothing.
+  void ReleaseData(const ResKey& key);
   virtual void RemoveResourceByName(const char* name);
   virtual void RemoveResource(const ResKey& key);
 
