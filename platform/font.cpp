@@ -7,6 +7,8 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -64,6 +66,7 @@ struct FaceFile {
 struct FontRenderer::Impl {
   FT_Library library = nullptr;
   bool fcReady = false;
+  int startError = 0;  // errno of a failed start
   std::string pinned;
   // Open faces by file and index.
   std::map<std::pair<std::string, int>, FT_Face> faces;
@@ -203,16 +206,40 @@ struct FontRenderer::Impl {
   }
 };
 
+namespace {
+std::atomic<bool> g_failStart{false};
+}  // namespace
+
+void FontRenderer::SimulateStartFailure(bool on) {
+  g_failStart = on;
+}
+
 FontRenderer::FontRenderer() : impl_(std::make_unique<Impl>()) {
-  if (FT_Init_FreeType(&impl_->library) != 0) impl_->library = nullptr;
-  impl_->fcReady = FcInit() == FcTrue;
+  if (g_failStart) {
+    // As FreeType reports a start it cannot allocate for.
+    errno = ENOMEM;
+  } else {
+    const FT_Error error = FT_Init_FreeType(&impl_->library);
+    if (error != 0) {
+      impl_->library = nullptr;
+      errno = error == FT_Err_Out_Of_Memory ? ENOMEM : EIO;
+    } else {
+      impl_->fcReady = FcInit() == FcTrue;
+      if (!impl_->fcReady && errno == 0) errno = ENOENT;
+    }
+  }
+  if (!Ok()) impl_->startError = errno;
   Select("", 12, 400, false, false);
 }
 
 FontRenderer::~FontRenderer() = default;
 
+int FontRenderer::StartError() const {
+  return impl_->startError;
+}
+
 bool FontRenderer::Ok() const {
-  return impl_->library != nullptr;
+  return impl_->library != nullptr && impl_->fcReady;
 }
 
 std::string FontRenderer::FamilyFor(std::string_view gbkFace) {
@@ -245,7 +272,7 @@ GlyphCell FontRenderer::Glyph(const char* bytes, int count) {
   GlyphCell out;
   out.height = m.size;
   out.width = count == 2 ? m.size : (m.size + 1) / 2;
-  if (bytes == nullptr || (count != 1 && count != 2)) return out;
+  if (bytes == nullptr || (count != 1 && count != 2) || m.library == nullptr) return out;
   uint32_t code = static_cast<unsigned char>(bytes[0]);
   if (count == 2) code = (code << 8) | static_cast<unsigned char>(bytes[1]);
   const uint64_t key = (static_cast<uint64_t>(m.fontSerial) << 32) | code;

@@ -28,8 +28,13 @@ class FontRenderer {
   FontRenderer(const FontRenderer&) = delete;
   FontRenderer& operator=(const FontRenderer&) = delete;
 
-  // False when FreeType could not start; glyphs are then blank.
+  // False when FreeType or fontconfig could not start (StartError tells why); glyphs are then
+  // blank, or found only in a pinned file when it was fontconfig.
   bool Ok() const;
+  // The errno value a failed start left; 0 after a good one.
+  int StartError() const;
+  // Tests: while on, renderers made from now on fail to start as FreeType does without memory.
+  static void SimulateStartFailure(bool on);
 
   // The font the next glyphs are drawn with. face is a GBK name (empty: the default face);
   // size is clamped to 1..kMaxFontSize; weight 600 or more is bold.

@@ -1,8 +1,11 @@
 #include "engine/text/font_engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -67,6 +70,12 @@ FontEngine::FontEngine() {
 FontEngine::~FontEngine() = default;
 
 void FontEngine::Init() {
+  if (!renderer_.Ok()) {
+    // Without the glyph back end the engine still lays text out; every glyph is blank.
+    EngineLog("字体创建错误，m_hBitmap==NULL||m_data==NULL");
+    errno = renderer_.StartError();  // the box tells the reason the back end gave
+    ShowLastErrorBox("字体创建");
+  }
   current_ = FontState();
   startState_ = FontState();
   lineStartState_ = FontState();
