@@ -225,6 +225,20 @@ void PackWriter::AddEntry(const ResKey& key, uint32_t type, std::vector<uint8_t>
   entries_.push_back(Entry{key, type, std::move(data)});
 }
 
+bool PackWriter::AddShared(const std::string& name, uint32_t type, const std::string& sharedName) {
+  const ResKey key = MakeResKey(name.c_str());
+  const ResKey target = MakeResKey(sharedName.c_str());
+  if (Contains(key)) return false;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].key != target) continue;
+    // Point at the owner of the bytes, so a share of a share needs no chain.
+    const int owner = entries_[i].shares >= 0 ? entries_[i].shares : static_cast<int>(i);
+    entries_.push_back(Entry{key, type, {}, owner});
+    return true;
+  }
+  return false;
+}
+
 std::vector<uint8_t> PackWriter::Build() const {
   uint64_t total = kPackHeaderSize + static_cast<uint64_t>(entries_.size()) * kPackIndexEntrySize;
   for (const Entry& e : entries_) total += e.data.size();
@@ -234,15 +248,21 @@ std::vector<uint8_t> PackWriter::Build() const {
   Wr32(out.data() + kPackEntryCountOffset, count);
   Wr32(out.data() + kPackIndexCountOffset, count);
   uint32_t offset = static_cast<uint32_t>(kPackHeaderSize + count * kPackIndexEntrySize);
+  std::vector<uint32_t> offsets(count);
   for (uint32_t i = 0; i < count; ++i) {
     const Entry& e = entries_[i];
+    // A shared record repeats the place and size of the bytes it points at (added before it).
+    const Entry& owner = e.shares >= 0 ? entries_[static_cast<size_t>(e.shares)] : e;
+    const uint32_t at = e.shares >= 0 ? offsets[static_cast<size_t>(e.shares)] : offset;
+    offsets[i] = at;
     uint8_t* r = out.data() + kPackHeaderSize + static_cast<size_t>(i) * kPackIndexEntrySize;
     Wr32(r, e.key.rs);
     Wr32(r + 4, e.key.js);
     Wr32(r + 8, e.key.h31);
-    Wr32(r + 12, offset);
-    Wr32(r + 16, static_cast<uint32_t>(e.data.size()));
+    Wr32(r + 12, at);
+    Wr32(r + 16, static_cast<uint32_t>(owner.data.size()));
     Wr32(r + 20, e.type);
+    if (e.shares >= 0) continue;
     if (!e.data.empty()) std::memcpy(out.data() + offset, e.data.data(), e.data.size());
     offset += static_cast<uint32_t>(e.data.size());
   }

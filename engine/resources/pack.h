@@ -102,6 +102,10 @@ class PackWriter {
   bool AddNamed(const std::string& name, uint32_t type, std::vector<uint8_t> data);
   // Adds a record exactly as given, duplicates included.
   void AddEntry(const ResKey& key, uint32_t type, std::vector<uint8_t> data);
+  // Adds a record under a resource name as it stands that points at the bytes of the entry
+  // added earlier under `sharedName`: the pack holds those bytes once. False when the name's key
+  // was already added or no entry has the shared name's key.
+  bool AddShared(const std::string& name, uint32_t type, const std::string& sharedName);
 
   size_t Count() const { return entries_.size(); }
   bool Contains(const ResKey& key) const;
@@ -115,6 +119,7 @@ class PackWriter {
     ResKey key;
     uint32_t type;
     std::vector<uint8_t> data;
+    int shares = -1;  // index of the entry whose bytes this record points at; -1: its own
   };
   std::vector<Entry> entries_;
 };
