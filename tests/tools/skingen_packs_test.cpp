@@ -8,9 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "engine/core/res_key.h"
+#include "engine/graphics/image.h"
+#include "engine/objects/dialog_base.h"
 #include "engine/resources/pack.h"
 #include "engine/resources/resource_module.h"
 #include "platform/text.h"
@@ -136,6 +139,11 @@ const Contract kContracts[] = {
     {"系统信息框_确定", 0, 0, 4, 0},
     {"btnFrameClose", 0, 0, 4, 0},
     {"SystemUserListBar", 0, 0, 1, 0},
+    {"btn_StartGame", 0, 0, 4, 0},
+    {"btn_SortSmall", 0, 0, 4, 0},
+    {"digit_restcard", 0, 0, 10, 0},
+    {"word_zhang", 0, 0, 1, 0},
+    {"Player_MatchScore", 0, 0, 0, 2},
     {"表情索引", -1, -1, 0, 0},  // a text, checked separately
 };
 
@@ -184,39 +192,21 @@ TEST(SkinContract, EveryPictureDecodesAndAnimationsCarryDelays) {
   }
 }
 
-// The dialog's nine-slice search: down the centre column to the first opaque row, on to the
-// first transparent row, then the hole grows through transparent pixels along that row and the
-// centre column.
-struct Hole {
-  int left, top, right, bottom;
-};
-Hole FindHole(const skin::Picture& p) {
-  auto clear = [&](int x, int y) { return p.Pixel(0, x, y)[3] == 0; };
-  const int w = p.width, h = p.height, cx = w / 2;
-  int top = 0;
-  while (top < h && clear(cx, top)) ++top;
-  int bottomEnd = h;
-  if (top < h - 1) {
-    bottomEnd = top + 1;
-    for (int y = h - 1; y > top; --y)
-      if (!clear(cx, y)) {
-        bottomEnd = y + 1;
-        break;
-      }
-  }
-  int marker = -1;
-  for (int y = top; y < bottomEnd; ++y)
-    if (clear(cx, y)) {
-      marker = y;
-      break;
-    }
-  if (marker < 0) marker = h / 2;
-  Hole hole{cx, marker, cx + 1, marker + 1};
-  while (hole.left > 0 && clear(hole.left - 1, marker)) --hole.left;
-  while (hole.right < w && clear(hole.right, marker)) ++hole.right;
-  while (hole.top > 0 && clear(cx, hole.top - 1)) --hole.top;
-  while (hole.bottom < h && clear(cx, hole.bottom)) ++hole.bottom;
-  return hole;
+// The hole the dialog widget finds in frame 0 of a template, with the engine's own search.
+engine::Rect FindHole(const skin::Picture& p) {
+  engine::ImageData image;
+  image.width = static_cast<uint16_t>(p.width);
+  image.height = static_cast<uint16_t>(p.height);
+  image.frameCount = static_cast<uint16_t>(p.frames);
+  image.flags = engine::kImageAlpha;
+  image.byteSize = static_cast<uint32_t>(p.bgra.size());
+  image.pixels = std::make_unique<uint8_t[]>(p.bgra.size());
+  std::memcpy(image.pixels.get(), p.bgra.data(), p.bgra.size());
+  engine::ImageRef ref;
+  ref.image = &image;
+  ref.width = p.width;
+  ref.height = p.height;
+  return engine::FindNineSlices(ref)[engine::kSliceCentre];
 }
 
 TEST(SkinPixels, NineSliceTemplatesHaveTheirDesignedHoles) {
@@ -228,7 +218,9 @@ TEST(SkinPixels, NineSliceTemplatesHaveTheirDesignedHoles) {
     SCOPED_TRACE(plat::GbkToUtf8(c.name));
     skin::Picture p;
     ASSERT_TRUE(skintest::Picture(c.name, &p));
-    const Hole hole = FindHole(p);
+    const engine::Rect hole = FindHole(p);
+    ASSERT_GT(hole.right, hole.left);
+    ASSERT_GT(hole.bottom, hole.top);
     EXPECT_EQ(hole.left, c.left);
     EXPECT_EQ(hole.top, c.top);
     EXPECT_EQ(p.width - hole.right, c.right);
@@ -410,6 +402,33 @@ TEST(SkinGenerator, SecondRunGivesTheSameBytes) {
 }  // namespace
 
 namespace {
+
+TEST(SkinPacks, FamilySoundsShareTheBombsBytes) {
+  std::vector<uint8_t> bomb;
+  const skin::PackRecord* bombRecord = nullptr;
+  int bombPack = -1;
+  ASSERT_TRUE(skintest::Find("Snd_Bomb.sound", &bomb, &bombRecord, &bombPack));
+  for (const char* name : {"Snd_Bomb4", "Snd_Bomb5", "Snd_Bomb6", "Snd_Bomb78", "Snd_4King"}) {
+    SCOPED_TRACE(name);
+    std::vector<uint8_t> bytes;
+    const skin::PackRecord* rec = nullptr;
+    int pack = -1;
+    ASSERT_TRUE(skintest::Find(std::string(name) + ".sound", &bytes, &rec, &pack));
+    EXPECT_EQ(pack, bombPack);
+    EXPECT_EQ(rec->offset, bombRecord->offset);
+    EXPECT_EQ(rec->size, bombRecord->size);
+    EXPECT_EQ(rec->type, skin::TypeOfExtension(".wav"));
+    EXPECT_EQ(bytes, bomb);
+  }
+  // Through the resource module, as the client loads them.
+  engine::ResourceModule module;
+  const std::string path = std::string(QDZV_SKIN_OUT) + "/skins/" +
+                           skin::GbkToUtf8(skin::PackTitle(skin::Pack::Common)) + ".qjr";
+  ASSERT_GT(module.AddPackFile(plat::Utf8ToGbk(path).c_str()), 0u);
+  const uint8_t* data = module.GetResourceData(engine::MakeResKey("Snd_4King.sound"));
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(std::equal(bomb.begin(), bomb.end(), data));
+}
 
 TEST(SkinPacks, ResourceModuleRegistersEveryNameInTheClientsOrder) {
   const skin::Pack order[] = {skin::Pack::Frame,  skin::Pack::Common, skin::Pack::CardMaster,

@@ -97,12 +97,32 @@ TEST(SkinGenerator, ManifestChecksCatchBrokenEntries) {
   delays.delays = {100, 100};
   skin::Item sound = picture("btnThrow", 0, 0, 0);
   sound.kind = skin::Kind::Sound;  // another kind ending: a different key
+  auto shared = [](std::string name, std::string of) {
+    skin::Item it;
+    it.name = std::move(name);
+    it.kind = skin::Kind::Sound;
+    it.sharesWith = std::move(of);
+    return it;
+  };
+  skin::Item bomb = shared("Snd_Bomb", "");
+  skin::Item otherPack = bomb;
+  otherPack.pack = skin::Pack::Frame;
+  bomb.pack = skin::Pack::Common;
+  skin::Item alias = shared("Snd_Bomb4", "Snd_Bomb");
+  alias.pack = skin::Pack::Common;
+  skin::Item aliasOfAlias = shared("Snd_Bomb5", "Snd_Bomb4");
+  aliasOfAlias.pack = skin::Pack::Common;
   const Case cases[] = {
       {{picture("btnThrow", 4, 4, 4), picture("btnThrow", 8, 8, 4)}, "name twice"},
       {{picture(std::string(250, 'a'), 4, 4, 1)}, "too long"},
       {{picture("empty", 0, 4, 1)}, "bad size"},
       {{delays}, "delays"},
       {{picture("btnThrow", 4, 4, 4), sound}, nullptr},
+      {{bomb, alias}, nullptr},
+      {{alias, bomb}, "shares the bytes"},                          // the bytes must come first
+      {{otherPack, alias}, "shares the bytes"},                     // and lie in the same pack
+      {{bomb, alias, aliasOfAlias}, "shares the bytes"},            // of an entry that owns them
+      {{picture("Snd_Bomb", 4, 4, 1), alias}, "shares the bytes"},  // of the same kind
   };
   for (const Case& c : cases) {
     const std::vector<std::string> problems = skin::CheckManifest(c.items);
@@ -138,6 +158,36 @@ TEST(SkinGenerator, PacksKeepManifestOrderAndRefuseAKeyTwice) {
   EXPECT_EQ(records[1].type, skin::TypeOfExtension(".wav"));
   EXPECT_EQ(records[1].offset, records[0].offset + records[0].size);
   EXPECT_FALSE(skin::BuildPack(maker, {&a, &a}, &pack, &error));
+}
+
+TEST(SkinGenerator, SharedRecordsPointAtTheBytesOfTheirEntry) {
+  skin::ResourceMaker maker;
+  std::string error;
+  ASSERT_TRUE(maker.Start(skintest::TestFonts(), &error)) << error;
+  skin::Item bomb;
+  bomb.name = "Snd_Bomb";
+  bomb.kind = skin::Kind::Sound;
+  bomb.painter = skin::Painter::Effect;
+  bomb.text = "SndTouchButton";
+  skin::Item alias = bomb;
+  alias.name = "Snd_4King";
+  alias.sharesWith = "Snd_Bomb";
+  skin::Item after = bomb;
+  after.name = "snd_msg";
+  std::vector<uint8_t> pack;
+  ASSERT_TRUE(skin::BuildPack(maker, {&bomb, &alias, &after}, &pack, &error)) << error;
+  std::vector<skin::PackRecord> records;
+  ASSERT_TRUE(skin::ReadPack(pack, &records));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].key, skin::KeyOfName("Snd_4King.sound"));
+  EXPECT_EQ(records[1].type, skin::TypeOfExtension(".wav"));
+  EXPECT_EQ(records[1].offset, records[0].offset);
+  EXPECT_EQ(records[1].size, records[0].size);
+  // The bytes are in the pack once: the next entry follows the first directly.
+  EXPECT_EQ(records[2].offset, records[0].offset + records[0].size);
+  EXPECT_EQ(pack.size(), 176u + 3 * 32u + records[0].size + records[2].size);
+  // A record sharing bytes nobody wrote before it is refused.
+  EXPECT_FALSE(skin::BuildPack(maker, {&alias, &bomb}, &pack, &error));
 }
 
 TEST(SkinGenerator, RunFailsCleanlyOnBadFontsAndUnknownPacks) {

@@ -60,7 +60,10 @@ bool DecodePps(const std::vector<uint8_t>& file, Picture* out) {
 bool WritePack(const std::vector<PackItem>& items, std::vector<uint8_t>* pack) {
   engine::PackWriter writer;
   for (const PackItem& item : items) {
-    if (!writer.AddNamed(item.name, TypeOfExtension(item.extension), item.bytes)) return false;
+    const uint32_t type = TypeOfExtension(item.extension);
+    const bool added = item.sharesWith.empty() ? writer.AddNamed(item.name, type, item.bytes)
+                                               : writer.AddShared(item.name, type, item.sharesWith);
+    if (!added) return false;
   }
   *pack = writer.Build();
   return !pack->empty();

@@ -35,8 +35,12 @@ struct PackItem {
   std::string name;
   std::string extension;  // ".pps", ".wav", ".mid", ".txt"
   std::vector<uint8_t> bytes;
+  // The full name of an earlier item whose bytes this record points at (bytes stays empty);
+  // empty for an item with bytes of its own.
+  std::string sharesWith;
 };
-// The pack image of the items in their order; false when a key comes twice.
+// The pack image of the items in their order; false when a key comes twice or an item shares
+// the bytes of a name not written before it.
 bool WritePack(const std::vector<PackItem>& items, std::vector<uint8_t>* pack);
 
 // A record of a pack's index as read back.

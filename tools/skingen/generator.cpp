@@ -81,6 +81,14 @@ std::vector<std::string> CheckManifest(const std::vector<Item>& items) {
     const auto [pos, fresh] = keys.emplace(KeyOfName(full), full);
     if (!fresh && pos->second != full)
       problems.push_back("names with one key: " + shown + " and " + GbkToUtf8(pos->second));
+    if (!it.sharesWith.empty()) {
+      // The bytes must be in the same pack before this record, and be an entry's own.
+      const bool owned = std::any_of(items.data(), &it, [&](const Item& o) {
+        return o.pack == it.pack && o.name == it.sharesWith && o.kind == it.kind &&
+               o.sharesWith.empty();
+      });
+      if (!owned) problems.push_back("shares the bytes of no earlier entry: " + shown);
+    }
     if (it.kind == Kind::Picture) {
       if (it.w <= 0 || it.h <= 0 || it.frames <= 0 || it.w > 4096 || it.h > 4096 || it.frames > 255)
         problems.push_back("bad size or frames: " + shown);
@@ -99,6 +107,11 @@ bool BuildPack(ResourceMaker& maker, const std::vector<const Item*>& items,
     PackItem e;
     e.name = it->name + it->Ending();
     e.extension = it->Extension();
+    if (!it->sharesWith.empty()) {
+      e.sharesWith = it->sharesWith + it->Ending();
+      entries.push_back(std::move(e));
+      continue;
+    }
     const auto made =
         ready ? ready->find(it) : std::map<const Item*, std::vector<uint8_t>>::iterator();
     if (ready && made != ready->end()) {
@@ -109,7 +122,7 @@ bool BuildPack(ResourceMaker& maker, const std::vector<const Item*>& items,
     entries.push_back(std::move(e));
   }
   if (!WritePack(entries, pack)) {
-    *error = "a pack holds one key twice";
+    *error = "a pack holds one key twice or shares the bytes of an unknown name";
     return false;
   }
   return true;

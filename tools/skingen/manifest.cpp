@@ -195,6 +195,13 @@ class Builder {
     it.kind = Kind::Sound;
     return it;
   }
+  // Another name for the bytes of a sound added before it.
+  Item& SharedSound(std::string name, std::string of) {
+    Item& it = Sound(std::move(name));
+    it.text = of;
+    it.sharesWith = std::move(of);
+    return it;
+  }
 
  private:
   std::vector<Item>& items_;
@@ -466,6 +473,31 @@ void CommonPack(Builder& b) {
                         "Snd_DealCard", "Snd_DealOver", "Snd_Start", "Snd_standoff", "Snd_win",
                         "Snd_lose", "Snd_kanpai", "Snd_Bomb", "Snd_feiji", "Snd_rocket"})
     b.Sound(s);
+  // The card-game family's view (not the landlord view) uses these: its sort, start and
+  // check-result buttons, the pass mark, the info boxes and the board's card count and match
+  // score plate, and its bomb and four-kings sounds, which all sound as the one bomb.
+  b.Priority(3);
+  b.Button("btn_StartGame", 96, 40, kOrange, "开始");
+  b.Button("btn_CheckResult", 80, 24, kBlue, "查看结果");
+  b.Button("btn_Sort1", 28, 28, kBlue, "单");
+  b.Button("btn_Sort2", 28, 28, kBlue, "对");
+  b.Button("btn_Sort3", 28, 28, kBlue, "三");
+  b.Button("btn_SortBomb", 28, 28, kBlue, "炸");
+  b.Button("btn_SortBig", 28, 28, kBlue, "大");
+  b.Button("btn_SortSmall", 28, 28, kBlue, "小");
+  b.Button("btn_SortType", 28, 28, kBlue, "张");
+  b.Add("不出", 80, 32, 1, Painter::Prompt, 0, "不出");
+  b.Panel("游戏信息框", 170, 70, kPanelDarkBox);
+  b.Label("str_翻牌", 60, 16, "翻牌");
+  b.Label("牌角", 60, 16, "牌角");
+  b.Panel("比赛信息框", 240, 100, kPanelDarkBox);
+  b.Glyphs("digit_restcard", 12, 18, kCount, "0123456789");
+  b.Glyphs("word_zhang", 18, 18, kCount, "张");
+  b.Misc("Player_MatchScore", 110, 18, kListRow, 2);
+  b.Misc("SystemOperateBar", 282, 24, kHeaderBand);
+  for (const char* s : {"Snd_Bomb4", "Snd_Bomb5", "Snd_Bomb6", "Snd_Bomb78", "Snd_4King"})
+    b.SharedSound(s, "Snd_Bomb");
+  b.Priority(1);
   Item& music = b.Add("default", 0, 0, 0, Painter::Music);
   music.kind = Kind::Music;
 }

@@ -182,6 +182,9 @@ struct Item {
   std::vector<uint32_t> delays;
   int priority = 1;     // 1 first playable hand, 2 ordinary client, 3 match, replay, family-only
   bool opaque = false;  // every pixel has alpha 255
+  // The title of an earlier entry of the same pack whose bytes this one's record points at (the
+  // pack holds them once); empty for an entry with bytes of its own.
+  std::string sharesWith;
   // The key ending the engine looks the resource up by, and the extension of its file.
   const char* Ending() const;
   const char* Extension() const;
