@@ -102,12 +102,10 @@ class Engine : public ::testing::Test {
       core_.Tick();
     }
   }
-  void Deliver() { Run(30); }
-  // The output buffer's pixel as 0xRRGGBB.
+  void Deliver() { Run(60); }
+  // The composed window pixel as 0xRRGGBB.
   uint32_t Pixel(int x, int y) const {
-    BlitSurface s;
-    paint_->GetSurface(&s);
-    return gfxtest::GetArgb(s.pixels + (y * s.width + x) * 4) & 0xFFFFFF;
+    return gfxtest::GetArgb(paint_->Output() + (y * kW + x) * 4) & 0xFFFFFF;
   }
 
   plat::ManualClock clock_{1000};
