@@ -94,7 +94,8 @@ class Button : public ControlBase {
 
   // Builds the picture body from the image (frame 0, top layer, pictureStyle ORed into its
   // style) and subscribes the pointer codes on it; with kButtonKeyboard the button is focusable
-  // and takes the Enter key. flags are ORed in; a null click stores no event.
+  // and takes the Enter key. flags are ORed in; a null click stores no event. A second call
+  // keeps the picture (no orphan is left in the scene) and gives it the new image.
   virtual void Create(const ImageRef* image, const EngineEvent* click, uint32_t flags,
                       uint32_t pictureStyle);
   virtual void SetClickEvent(const EngineEvent* ev);
