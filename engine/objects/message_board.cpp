@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/objects/text_button.h"
 #include "engine/objects/text_entity.h"
 
 namespace engine {
@@ -86,6 +87,7 @@ constexpr int32_t kCountdownHeight = 20;
 
 TextEntity* MessageBoard::Create(int32_t width, int32_t height, const EngineEvent* ok,
                                  const EngineEvent* cancel, int32_t seconds) {
+  buttonBack_ = static_cast<uint32_t>(GetInt(11));
   canvas_ = CreateText(width, height, 0xFF00FF);
   if (!canvas_) return nullptr;
   SetBody(canvas_, kBoardBodyLinks);
@@ -104,9 +106,18 @@ TextEntity* MessageBoard::Create(int32_t width, int32_t height, const EngineEven
   if (countdown_.Start(seconds)) {
     countdownCanvas_ = CreateText(kCountdownWidth, kCountdownHeight, 0xFF00FF);
     if (countdownCanvas_) {
-      countdownCanvas_->MoveZ(GetZ() + 0.002);
+      // Just above the canvas and the buttons. (A new object does not start at depth 0, so
+      // moving it by the board's depth would leave it far below the canvas.)
+      countdownCanvas_->SetZ(GetZ() + 0.002);
       countdownCanvas_->Show();
       countdownCanvas_->Refresh();
+      if (okButton_ && okButton_->GetCanvas()) {
+        // On OK's line, 5 pixels right of it.
+        const int32_t okWidth = static_cast<int32_t>(okButton_->GetCanvas()->GetWidth());
+        countdownCanvas_->MoveTo(
+            okButton_->GetX() + countdownCanvas_->GetWidth() / 2 + okWidth / 2 + 5.0,
+            okButton_->GetY());
+      }
       AddChild(countdownCanvas_, kBoardPartLinks);
       DrawCountdown();
     }
@@ -118,8 +129,16 @@ TextEntity* MessageBoard::Create(int32_t width, int32_t height, const EngineEven
   return canvas_;
 }
 
-TextButton* MessageBoard::MakeButton(const char* /*caption*/, uint32_t /*code*/) {
-  return nullptr;
+TextButton* MessageBoard::MakeButton(const char* caption, uint32_t code) {
+  auto owned = std::make_unique<TextButton>();
+  TextButton* button = owned.get();
+  if (!Register(std::move(owned))) return nullptr;
+  EngineEvent click;
+  MakeEvent(&click, GetId(), code, 0, 0);
+  button->Create(caption, kButtonWidth, kButtonHeight, kButtonFontSize, buttonBack_, 0, &click);
+  button->SetZ(GetZ() + 0.001);
+  AddChild(button, kBoardPartLinks);
+  return button;
 }
 
 void MessageBoard::ScheduleTick() {

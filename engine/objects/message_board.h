@@ -119,6 +119,7 @@ class MessageBoard : public ControlBase {
   BoardCountdown countdown_;
   EngineEvent okEvent_{};
   EngineEvent cancelEvent_{};
+  uint32_t buttonBack_ = 0;
   bool closing_ = false;
 };
 

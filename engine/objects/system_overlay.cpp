@@ -15,6 +15,7 @@
 #include "engine/objects/engine_object.h"
 #include "engine/objects/message_board.h"
 #include "engine/objects/object_module.h"
+#include "engine/objects/text_button.h"
 
 namespace engine {
 
@@ -111,12 +112,24 @@ MessageBoard* EngineObject::ShowMessageBoard(const char* text, const EngineEvent
     y += measure(line, size.width);
   }
 
-  BoardParts parts;
+  // OK and Cancel on the bottom line, the countdown beside them.
+  TextButton* ok = board->GetOkButton();
+  TextButton* cancel = board->GetCancelButton();
   TextEntity* countdown = board->GetCountdownCanvas();
+  BoardParts parts;
+  parts.ok = ok != nullptr;
+  parts.cancel = cancel != nullptr;
   parts.countdown = countdown != nullptr;
+  if (ok) {
+    parts.okWidth = ok->GetWidth();
+    parts.okHeight = ok->GetHeight();
+  }
+  if (cancel) parts.cancelWidth = cancel->GetWidth();
   if (countdown) parts.countdownHeight = countdown->GetHeight();
   const BoardPlacement at =
       PlaceBoardParts(canvas->GetX(), canvas->GetY(), size.height, canvas->GetRight(), parts);
+  if (ok) ok->MoveTo(at.ok.x, at.ok.y);
+  if (cancel && at.placeCancel) cancel->MoveTo(at.cancel.x, at.cancel.y);
   if (countdown && at.placeCountdown) countdown->MoveTo(at.countdown.x, at.countdown.y);
 
   board->SetZ(100000.0);

@@ -1,9 +1,11 @@
 // The message-board widget on the headless engine: its countdown on the manual clock (capped at
-// 99, cancelling N + 1 seconds after creation), closing once with one event, the fade-out that
-// ends in destruction, and dragging by the canvas with everything on it.
+// 99, cancelling N + 1 seconds after creation), OK and Cancel clicked through the input module,
+// closing once with one event, the fade-out that ends in destruction, the places of the buttons
+// and the countdown, and dragging by the canvas with everything on it.
 #include <vector>
 
 #include "engine/objects/message_board.h"
+#include "engine/objects/text_button.h"
 #include "engine/objects/text_entity.h"
 #include "widget_overlay_fixture.h"
 
@@ -122,17 +124,106 @@ TEST_F(MessageBoardTest, WithoutButtonsOnlyTheCountdownEndsIt) {
 }
 
 TEST_F(MessageBoardTest, DraggingTheCanvasMovesEverything) {
-  Show(5, false, false);
+  Show(5);
   RunFor(400);
   TextEntity* canvas = board_->GetCanvas();
   TextEntity* cd = board_->GetCountdownCanvas();
+  TextButton* ok = board_->GetOkButton();
+  TextButton* cancel = board_->GetCancelButton();
   const double cdX = cd->GetX(), cdY = cd->GetY();
-  Drag(kW / 2 - 50, kH / 2 - 10, 24, 16);
+  const double okX = ok->GetX(), okY = ok->GetY(), cancelX = cancel->GetX();
+  Drag(kW / 2 - 50, kH / 2 - 10, 24, 16);  // on the canvas, away from the buttons
   EXPECT_DOUBLE_EQ(canvas->GetX(), kW / 2 + 24);
   EXPECT_DOUBLE_EQ(canvas->GetY(), kH / 2 + 16);
+  EXPECT_DOUBLE_EQ(board_->GetX(), kW / 2 + 24);
   EXPECT_DOUBLE_EQ(cd->GetX(), cdX + 24);
   EXPECT_DOUBLE_EQ(cd->GetY(), cdY + 16);
-  EXPECT_DOUBLE_EQ(board_->GetX(), kW / 2 + 24);
+  EXPECT_DOUBLE_EQ(ok->GetX(), okX + 24);
+  EXPECT_DOUBLE_EQ(ok->GetY(), okY + 16);
+  EXPECT_DOUBLE_EQ(ok->GetCanvas()->GetX(), okX + 24);
+  EXPECT_DOUBLE_EQ(cancel->GetX(), cancelX + 24);
+  EXPECT_TRUE(rx_->got.empty());  // a drag is no click
+}
+
+TEST_F(MessageBoardTest, ButtonsOnTheBottomLineAndTheCountdownBesideThem) {
+  struct Case {
+    bool ok, cancel;
+    double okX, cancelX;  // cancelX < 0: not checked
+    double cdX, cdDy;     // the countdown's x (from the board's right edge when negative) and
+                          // its height above the buttons' line
+  } cases[] = {
+      {true, true, kW / 2 - 40 - 10, kW / 2 + 40 + 10, -10, 15 + 10},
+      {true, false, kW / 2, -1, -10, 0},
+      {false, true, 0, -1, kW / 2 + 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ok << c.cancel);
+    Show(9, c.ok, c.cancel);
+    TextEntity* canvas = board_->GetCanvas();
+    const double line = kH / 2 + canvas->GetCanvasHeight() / 2 - 20;
+    EXPECT_EQ(board_->GetOkButton() != nullptr, c.ok);
+    EXPECT_EQ(board_->GetCancelButton() != nullptr, c.cancel);
+    if (c.ok) {
+      EXPECT_DOUBLE_EQ(board_->GetOkButton()->GetX(), c.okX);
+      EXPECT_DOUBLE_EQ(board_->GetOkButton()->GetY(), line);
+      EXPECT_DOUBLE_EQ(board_->GetOkButton()->GetWidth(), 80);
+      EXPECT_DOUBLE_EQ(board_->GetOkButton()->GetHeight(), 30);
+    }
+    if (c.cancelX >= 0) {
+      EXPECT_DOUBLE_EQ(board_->GetCancelButton()->GetX(), c.cancelX);
+      EXPECT_DOUBLE_EQ(board_->GetCancelButton()->GetY(), line);
+    }
+    TextEntity* cd = board_->GetCountdownCanvas();
+    EXPECT_DOUBLE_EQ(cd->GetX(), c.cdX < 0 ? canvas->GetRight() + c.cdX : c.cdX);
+    EXPECT_DOUBLE_EQ(cd->GetY(), line - c.cdDy);
+    // Drawn over the canvas, like the buttons.
+    EXPECT_GT(cd->GetZ(), canvas->GetZ());
+    for (TextButton* b : {board_->GetOkButton(), board_->GetCancelButton()}) {
+      if (b) {
+        EXPECT_GT(b->GetCanvas()->GetZ(), canvas->GetZ());
+      }
+    }
+    rx_->DestroyObject(board_, false);
+  }
+}
+
+TEST_F(MessageBoardTest, ButtonBackgroundIsTheEngineSetting) {
+  struct Case {
+    int setting;  // -1: the default
+    uint32_t colour;
+  } cases[] = {{-1, 0xFF0080}, {0x123456, 0x123456}};
+  for (const Case& c : cases) {
+    if (c.setting >= 0) core_.SetInt(11, c.setting);
+    Show(0);
+    for (TextButton* b : {board_->GetOkButton(), board_->GetCancelButton()}) {
+      EXPECT_EQ(b->GetCanvas()->GetPixelColor(2, 2), c.colour) << c.setting;
+      EXPECT_EQ(b->GetCanvas()->GetPixelColor(0, 0), 0u);  // black frame
+    }
+    rx_->DestroyObject(board_, false);
+  }
+}
+
+TEST_F(MessageBoardTest, ClickingAButtonPostsItsEventOnceAndCloses) {
+  struct Case {
+    bool ok;  // which button is clicked, twice
+    uint32_t posted;
+  } cases[] = {{true, kOk}, {false, kCancel}};
+  for (const Case& c : cases) {
+    rx_->got.clear();
+    Show(30);
+    const uint32_t id = board_->GetId();
+    RunFor(400);
+    TextButton* b = c.ok ? board_->GetOkButton() : board_->GetCancelButton();
+    const int x = static_cast<int>(b->GetX()), y = static_cast<int>(b->GetY());
+    Click(x, y);
+    EXPECT_TRUE(board_->IsClosing());
+    Click(x, y);  // again while it fades
+    RunFor(1000);
+    EXPECT_EQ(rx_->Codes(), (std::vector<uint32_t>{c.posted}));
+    EXPECT_FALSE(Alive(id));
+    input_->OnMouseMove(0, 0, 0);
+    RunFor(600);  // a new press must not pair with the last one as a double click
+  }
 }
 
 }  // namespace
