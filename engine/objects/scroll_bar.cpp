@@ -1,8 +1,10 @@
 #include "engine/objects/scroll_bar.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/core/input_module.h"
+#include "engine/objects/button.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/text_entity.h"
 
@@ -142,6 +144,35 @@ void ScrollBar::SetGripImage(ImageRef image) {
   thumb_->AddChild(grip_, kGripLinks);
 }
 
+void ScrollBar::MakeArrow(Button** slot, const ImageRef& image, uint32_t clickCode) {
+  if (!track_) return;
+  auto* arrow = static_cast<Button*>(Register(std::make_unique<Button>()));
+  if (!arrow) return;
+  *slot = arrow;
+  EngineEvent click;
+  MakeEvent(&click, ownerId_, clickCode, 0, 0);
+  arrow->Create(&image, &click, 0, STYLE_PIXEL_HIT);
+  arrow->SetZ(track_->GetZ() + 0.1);
+  track_->AddChild(arrow, kPartLinks);
+  SetScrollState(position_, page_, total_, -1.0);
+}
+
+void ScrollBar::CreateUpArrow(ImageRef image) {
+  if (orientation_ != kScrollHorizontal) MakeArrow(&arrowA_, image, kScrollUpArrow);
+}
+
+void ScrollBar::CreateDownArrow(ImageRef image) {
+  if (orientation_ != kScrollHorizontal) MakeArrow(&arrowB_, image, kScrollDownArrow);
+}
+
+void ScrollBar::CreateLeftArrow(ImageRef image) {
+  if (orientation_ != kScrollVertical) MakeArrow(&arrowA_, image, kScrollLeftArrow);
+}
+
+void ScrollBar::CreateRightArrow(ImageRef image) {
+  if (orientation_ != kScrollVertical) MakeArrow(&arrowB_, image, kScrollRightArrow);
+}
+
 void ScrollBar::SetTrackImage(ImageRef image) {
   if (!track_) return;
   track_->SetBackColor(kTransparent);
@@ -155,10 +186,7 @@ void ScrollBar::SetThumbImage(ImageRef image) {
   thumb_->ResizeCanvas(image.width, ToInt(h));
   thumb_->Resize(image.width, h);
   thumb_->SetBackColor(kTransparent);
-  // The look the thumb events set stays.
-  const int32_t frame = thumbImage_.frame;
   thumbImage_ = image;
-  thumbImage_.frame = frame;
   Redraw();
 }
 

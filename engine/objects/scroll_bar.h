@@ -71,6 +71,7 @@ struct ScrollNumbers {
 inline constexpr int32_t kScrollHorizontal = 0;
 inline constexpr int32_t kScrollVertical = 1;
 
+class Button;
 class PictureEntity;
 class TextEntity;
 
@@ -91,6 +92,12 @@ class ScrollBar : public ControlBase {
                       uint32_t reserved);
   // The first call makes the grip picture on the thumb; later ones change its image and size.
   virtual void SetGripImage(ImageRef image);
+  // Each makes the arrow button of its end, which sends its code to the owner when clicked; an
+  // arrow of the other orientation is not made.
+  virtual void CreateUpArrow(ImageRef image);
+  virtual void CreateDownArrow(ImageRef image);
+  virtual void CreateLeftArrow(ImageRef image);
+  virtual void CreateRightArrow(ImageRef image);
   virtual void SetTrackImage(ImageRef image);
   virtual void SetThumbImage(ImageRef image);
   // The track's length plus the arrows', each partial sum truncated.
@@ -112,8 +119,8 @@ class ScrollBar : public ControlBase {
   TextEntity* GetTrack() const { return track_; }
   PictureEntity* GetGrip() const { return grip_; }
   // The arrow buttons, null until made.
-  ControlBase* GetArrowA() const { return arrowA_; }
-  ControlBase* GetArrowB() const { return arrowB_; }
+  Button* GetArrowA() const { return arrowA_; }
+  Button* GetArrowB() const { return arrowB_; }
   int32_t GetOrientation() const { return orientation_; }
   uint32_t GetOwnerId() const { return ownerId_; }
   uint32_t GetReserved() const { return reserved_; }
@@ -127,6 +134,8 @@ class ScrollBar : public ControlBase {
 
  private:
   bool Vertical() const { return orientation_ != kScrollHorizontal; }
+  // Makes, links and places one arrow (slot is arrowA_ or arrowB_).
+  void MakeArrow(Button** slot, const ImageRef& image, uint32_t clickCode);
   void OnThumbDrag(const InputState* input);
   void OnTrackDown(const InputState* input);
   void SetThumbFrame(int32_t frame);
@@ -140,8 +149,8 @@ class ScrollBar : public ControlBase {
   double total_ = 0.0;
   double minThumbLength_ = kDefaultMinThumbLength;
   double step_ = 0.0;
-  ControlBase* arrowA_ = nullptr;  // up (vertical) or left (horizontal)
-  ControlBase* arrowB_ = nullptr;  // down (vertical) or right (horizontal)
+  Button* arrowA_ = nullptr;  // up (vertical) or left (horizontal)
+  Button* arrowB_ = nullptr;  // down (vertical) or right (horizontal)
   ImageRef thumbImage_;
   ImageRef trackImage_;
   TextEntity* track_ = nullptr;

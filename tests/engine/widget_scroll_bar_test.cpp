@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/input_module.h"
+#include "engine/objects/button.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/scroll_bar.h"
 #include "engine/objects/text_entity.h"
@@ -347,6 +348,101 @@ TEST_F(ScrollBarTest, GripRidesOnTheThumb) {
   const uint32_t ids[] = {thumb->GetId(), bar->GetTrack()->GetId(), grip->GetId()};
   objects_->RemoveObject(bar->GetId());
   for (uint32_t id : ids) EXPECT_EQ(objects_->FindObjectById(id), nullptr) << id;
+}
+
+TEST_F(ScrollBarTest, ArrowsSitBeyondTheTrackAndOnlyReportTheirClicks) {
+  ImageData arrowImage = Frames(20, 16, {kRed, kGreen, kBlue, kRed});
+  struct Case {
+    int32_t orientation;
+    int aX, aY, bX, bY;  // where to click each arrow
+    uint32_t aCode, bCode;
+  } cases[] = {
+      {kScrollVertical, 100, 92, 100, 208, kScrollUpArrow, kScrollDownArrow},
+      {kScrollHorizontal, 140, 50, 260, 50, kScrollLeftArrow, kScrollRightArrow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    ScrollBar* bar = MakeBar(c.orientation);
+    bar->SetScrollState(50, 50, 200, -1.0);
+    const size_t before = objects_->GetObjectCount();
+    // The other orientation's arrows are not made.
+    if (c.orientation == kScrollVertical) {
+      bar->CreateLeftArrow(Ref(&arrowImage));
+      bar->CreateRightArrow(Ref(&arrowImage));
+    } else {
+      bar->CreateUpArrow(Ref(&arrowImage));
+      bar->CreateDownArrow(Ref(&arrowImage));
+    }
+    EXPECT_EQ(bar->GetArrowA(), nullptr);
+    EXPECT_EQ(bar->GetArrowB(), nullptr);
+    EXPECT_EQ(objects_->GetObjectCount(), before);
+    if (c.orientation == kScrollVertical) {
+      bar->CreateUpArrow(Ref(&arrowImage));
+      bar->CreateDownArrow(Ref(&arrowImage));
+    } else {
+      bar->CreateLeftArrow(Ref(&arrowImage));
+      bar->CreateRightArrow(Ref(&arrowImage));
+    }
+    Button* a = bar->GetArrowA();
+    Button* b = bar->GetArrowB();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    bar->Show();
+    bar->Refresh();
+    if (c.orientation == kScrollVertical) {
+      EXPECT_EQ(bar->GetTotalLength(), 100 + 16 + 16);
+      EXPECT_DOUBLE_EQ(a->GetX(), 100);
+      EXPECT_DOUBLE_EQ(a->GetBottom(), 100);  // against the track's ends
+      EXPECT_DOUBLE_EQ(b->GetTop(), 200);
+    } else {
+      EXPECT_EQ(bar->GetTotalLength(), 100 + 20 + 20);
+      EXPECT_DOUBLE_EQ(a->GetY(), 50);
+      EXPECT_DOUBLE_EQ(a->GetRight(), 150);
+      EXPECT_DOUBLE_EQ(b->GetLeft(), 250);
+    }
+    EXPECT_TRUE(a->IsVisible());
+
+    owner_->arrows.clear();
+    owner_->moved.clear();
+    Press(c.aX, c.aY);
+    Release(c.aX, c.aY);
+    Pause();
+    Press(c.bX, c.bY);
+    Release(c.bX, c.bY);
+    EXPECT_EQ(owner_->arrows, (std::vector<uint32_t>{c.aCode, c.bCode}));
+    EXPECT_TRUE(owner_->moved.empty());
+    EXPECT_DOUBLE_EQ(bar->GetPosition(), 50);  // the owner scrolls, not the bar
+
+    const uint32_t ids[] = {a->GetId(), b->GetId(), a->GetPicture()->GetId()};
+    objects_->RemoveObject(bar->GetId());
+    for (uint32_t id : ids) EXPECT_EQ(objects_->FindObjectById(id), nullptr) << id;
+    Move(380, 10);
+    Pause();
+  }
+}
+
+TEST_F(ScrollBarTest, ResizeLeavesRoomForTheArrows) {
+  ImageData arrowImage = Frames(20, 15, {kRed});
+  ScrollBar* bar = MakeBar(kScrollVertical);
+  bar->CreateUpArrow(Ref(&arrowImage));
+  bar->CreateDownArrow(Ref(&arrowImage));
+  bar->SetScrollState(0, 50, 200, -1.0);
+  struct Case {
+    double length;
+    double track;  // the track's length afterwards
+  } cases[] = {
+      {160.8, 130},  // 160, less two arrows of 15
+      {30, 130},     // no room left for a track: unchanged
+      {20, 130},    {31, 1}, {130, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    bar->Resize(20, c.length);
+    EXPECT_DOUBLE_EQ(bar->GetHeight(), c.track);
+    EXPECT_EQ(bar->GetTotalLength(), static_cast<int32_t>(c.track) + 30);
+    EXPECT_DOUBLE_EQ(bar->GetArrowA()->GetBottom(), bar->GetTop());
+    EXPECT_DOUBLE_EQ(bar->GetArrowB()->GetTop(), bar->GetBottom());
+  }
 }
 
 }  // namespace
