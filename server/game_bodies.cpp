@@ -110,6 +110,32 @@ std::optional<CardViewAnswerBody> ParseCardViewAnswer(const uint8_t* p, size_t n
   return a;
 }
 
+std::optional<SafeBoxMoveBody> ParseSafeBoxMove(const uint8_t* p, size_t n) {
+  if (p == nullptr || n != 112) return std::nullopt;
+  SafeBoxMoveBody b;
+  b.amount = Word(p, 5);
+  b.answer = Word(p, 6);
+  if (b.amount <= 0) return std::nullopt;
+  return b;
+}
+
+bool ParseSafeBoxQuery(const uint8_t* p, size_t n) {
+  return p != nullptr && n == 76;
+}
+
+std::optional<WelfareClaimBody> ParseWelfareClaim(const uint8_t* p, size_t n) {
+  if (p == nullptr || (n != 104 && n != 136)) return std::nullopt;
+  WelfareClaimBody b;
+  b.value = Word(p, 13);
+  b.kind = Word(p, 14);
+  if (b.kind != 0 && b.kind != 1) return std::nullopt;
+  return b;
+}
+
+bool ParseWelfareInfo(const uint8_t* p, size_t n) {
+  return p != nullptr && n == 432;
+}
+
 Words& Words::Set(size_t word, int32_t v) {
   if (4 * word + 4 <= b_.size()) NbxStore32(b_.data() + 4 * word, static_cast<uint32_t>(v));
   return *this;

@@ -79,6 +79,28 @@ struct CardViewAnswerBody {
 };
 std::optional<CardViewAnswerBody> ParseCardViewAnswer(const uint8_t* p, size_t n);
 
+// 200041 / 200042: a safe-box take or save (112 bytes): word 5 the amount (above 0), word 6 the
+// key pad's answer (takes).
+struct SafeBoxMoveBody {
+  int32_t amount = 0;
+  int32_t answer = 0;
+};
+std::optional<SafeBoxMoveBody> ParseSafeBoxMove(const uint8_t* p, size_t n);
+
+// 200040 / 200043: opening the safe box and asking for the password challenge (76 bytes).
+bool ParseSafeBoxQuery(const uint8_t* p, size_t n);
+
+// 214000 (104 bytes) / 214001 (136 bytes): a welfare claim: word 13 the grant's value from the
+// configuration, word 14 the kind (0 or 1).
+struct WelfareClaimBody {
+  int32_t value = 0;
+  int32_t kind = 0;
+};
+std::optional<WelfareClaimBody> ParseWelfareClaim(const uint8_t* p, size_t n);
+
+// 240006: the welfare information request (432 bytes).
+bool ParseWelfareInfo(const uint8_t* p, size_t n);
+
 // Little-endian words of a body under construction.
 class Words {
  public:

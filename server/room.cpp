@@ -11,6 +11,7 @@
 #include "server/chat.h"
 #include "server/game_bodies.h"
 #include "server/lookers.h"
+#include "server/room_requests.h"
 #include "table/autoplay.h"
 #include "table/call_rob.h"
 #include "table/landlord_table.h"
@@ -37,6 +38,8 @@ enum : uint32_t {
   kPushGameData = 211160,
   kPushChat = 211200,
   kPushCall = 201200,
+  kPushSilver = 211600,
+  kPushTableChanged = 211700,
 };
 // Inner ids of game messages.
 enum : int32_t {
@@ -302,6 +305,79 @@ class RoomTable {
     for (int c = 0; c < kChairs; ++c)
       if (seats_[c].session != 0 && seats_[c].session == s.Id()) return c;
     return -1;
+  }
+
+  // ---- silver between hands and moving to another table
+
+  int32_t CarriedSilver(const Session& s) const {
+    const int c = SeatOf(s);
+    return c >= 0 ? seats_[c].silver : 0;
+  }
+
+  // Moves silver into (delta > 0) or out of the session's chair between hands and tells the
+  // table; 0, or the reply that refuses it.
+  uint32_t MoveSilver(Session& s, int32_t delta, int32_t kind, bool whileReady) {
+    const int c = SeatOf(s);
+    if (c < 0) return kReplyBadParameter;
+    if (InHand()) return kReplyPlayingNoTransfer;
+    if (!whileReady && (t_.ChairStatusFlags(c) & kChairReady)) return kReplyReadyNoTransfer;
+    Seat& seat = seats_[c];
+    const int64_t after = int64_t{seat.silver} + delta;
+    if (after < 0 || after > INT32_MAX) return kReplyNotEnough;
+    seat.silver = static_cast<int32_t>(after);
+    if (TableUser* u = t_.SeatUser(c)) u->deposit = seat.silver;
+    const int32_t amount = delta < 0 ? -delta : delta;
+    PushAll(kPushSilver, SilverNoticeBody(seat.user, c, kind, amount, seat.silver));
+    return 0;
+  }
+
+  // A chair a player moving here may take (free or held by a robot); -1 when none.
+  int FreeChair() const {
+    if (InHand()) return -1;
+    for (int c = 0; c < kChairs; ++c)
+      if (!seats_[c].Taken() || seats_[c].robot) return c;
+    return -1;
+  }
+
+  // The session's player leaves for another table: the others here are told.
+  Seat TakeOut(Session& s) {
+    const int c = SeatOf(s);
+    Seat seat = seats_[c];
+    s.binding = {};
+    RemoveSeat(c, /*tell=*/true);
+    DropRobotsIfAlone();
+    return seat;
+  }
+
+  // The player that left another table sits on chair c here; it learns the players by 211700.
+  void SeatMoved(Session& s, const Request& r, Seat seat, int c) {
+    if (seats_[c].robot) RemoveSeat(c, /*tell=*/true);
+    seat.session = s.Id();
+    seat.offline = false;
+    if (!Sit(c, seat)) {
+      s.Reply(r, kReplyFailed);
+      return;
+    }
+    s.binding = {seat.user, number_, c, 0};
+    FillRobots();
+    s.Reply(r, kReplyOk);
+    int n = 0;
+    for (const Seat& o : seats_) n += o.Taken() ? 1 : 0;
+    Words head(68);
+    head.Set(0, seat.user).Set(1, cfg_.roomId).Set(2, number_).Set(3, c).Set(4, n);
+    std::vector<uint8_t> body = head.Bytes();
+    for (int o = 0; o < kChairs; ++o) {
+      if (!seats_[o].Taken()) continue;
+      const auto rec = UserRecord(o);
+      body.insert(body.end(), rec.begin(), rec.end());
+    }
+    Push(s, kPushTableChanged, body);
+    for (int o = 0; o < kChairs; ++o) {
+      if (seats_[o].Taken() && (t_.ChairStatusFlags(o) & kChairReady))
+        Push(s, kPushReady, ReadyBody(o));
+    }
+    PushAll(kPushPlayerEnter, UserRecord(c), s.Id());
+    MaybeStart();
   }
 
   // ---- lookers-on, chat and the table view (the session is a player or a looker-on here)
@@ -900,7 +976,10 @@ class RoomTable {
   int dealsDone_ = 0;
 };
 
-Room::Room(Server& server) : server_(server) {
+Room::Room(Server& server)
+    : server_(server),
+      money_(LoadRoomMoneySettings(server.Config().usersPath)),
+      accounts_(server.Config().usersPath) {
   const ServerConfig& cfg = server.Config();
   for (int i = 0; i < cfg.tables; ++i)
     tables_.push_back(std::make_unique<RoomTable>(*this, server, i));
@@ -979,14 +1058,7 @@ Room::Room(Server& server) : server_(server) {
     t->Leave(s, r);
   });
   server.Handle(240006, [](Session& s, const Request& r) { s.Reply(r, kReplyUnsupported); });
-  // The start request of rooms whose start waits for an answer: answered, then a plain start.
-  server.Handle(201165, seated([](RoomTable& t, Session& s, const Request& r) {
-                  s.Reply(r, kReplyOk);
-                  t.Start(s);
-                }));
-  // Table size and table change requests: accepted without a change (one room, fixed tables).
-  for (uint32_t id : {201302u, 201300u})
-    server.Handle(id, [](Session& s, const Request& r) { s.Reply(r, kReplyOk); });
+  InstallMoneyRequests(seated);
   // The client's quit notice: its own user leaves as if its connection dropped. A notice naming
   // another user is ignored: no session speaks for another.
   server.Handle(201120, [this](Session& s, const Request& r) {
@@ -1041,6 +1113,202 @@ Room::Room(Server& server) : server_(server) {
 }
 
 Room::~Room() = default;
+
+template <typename Seated>
+void Room::InstallMoneyRequests(Seated seated) {
+  Server& server = server_;
+  // The start request of rooms whose start waits for an answer: the silver the chair carries is
+  // checked against the room's range first; 201302 is the same check without a start.
+  server.Handle(201165, seated([this](RoomTable& t, Session& s, const Request& r) {
+                  if (CheckSilverRange(t, s, r)) t.Start(s);
+                }));
+  server.Handle(201302, seated([this](RoomTable& t, Session& s, const Request& r) {
+                  CheckSilverRange(t, s, r);
+                }));
+  server.Handle(
+      201300, seated([this](RoomTable& t, Session& s, const Request& r) { ChangeTable(t, s, r); }));
+  // The safe box: its balance, the password challenge, and moving silver in and out.
+  server.Handle(200040, [this](Session& s, const Request& r) {
+    Words w(32);
+    if (TableOf(s) != nullptr) w.Set(1, accounts_.Of(s.binding.user).safeBox);
+    s.Reply(r, kReplyOk, w.data(), w.size());
+  });
+  server.Handle(200043, seated([this](RoomTable&, Session& s, const Request& r) {
+                  if (!ParseSafeBoxQuery(r.body.data(), r.body.size())) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  RoomAccounts::Account& a = accounts_.Of(s.binding.user);
+                  if (a.password.empty()) {
+                    s.Reply(r, kReplyNoPassword);
+                    return;
+                  }
+                  a.challenge = static_cast<int32_t>(challenges_() % 100000000u);
+                  auto body = Words(24).Set(1, a.challenge).Bytes();
+                  s.Reply(r, kReplyOk, body.data(), body.size());
+                }));
+  server.Handle(
+      200041, seated([this](RoomTable& t, Session& s, const Request& r) {
+        auto m = ParseSafeBoxMove(r.body.data(), r.body.size());
+        if (!m) {
+          s.Reply(r, kReplyBadParameter);
+          return;
+        }
+        RoomAccounts::Account& a = accounts_.Of(s.binding.user);
+        // A challenge answers one take, right or wrong.
+        const int32_t challenge = a.challenge;
+        a.challenge = -1;
+        if (a.locked || (!a.password.empty() &&
+                         (challenge < 0 || m->answer != KeyPadAnswer(a.password, challenge)))) {
+          s.Reply(r, kReplyBadParameter);
+          return;
+        }
+        if (m->amount > a.safeBox) {
+          s.Reply(r, kReplyNotEnough);
+          return;
+        }
+        const int64_t after = int64_t{t.CarriedSilver(s)} + m->amount;
+        if (money_.maxSilver > 0 && after > money_.maxSilver) {
+          auto body = Words(4).Set(0, money_.maxSilver).Bytes();
+          s.Reply(r, kReplyAboveRoomMax, body.data(), body.size());
+          return;
+        }
+        if (const uint32_t code = t.MoveSilver(s, m->amount, kSilverTaken, false)) {
+          s.Reply(r, code);
+          return;
+        }
+        a.safeBox -= m->amount;
+        s.Reply(r, kReplyOk);
+      }));
+  server.Handle(200042, seated([this](RoomTable& t, Session& s, const Request& r) {
+                  auto m = ParseSafeBoxMove(r.body.data(), r.body.size());
+                  if (!m) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  RoomAccounts::Account& a = accounts_.Of(s.binding.user);
+                  const int32_t carried = t.CarriedSilver(s);
+                  if (m->amount > carried || a.safeBox > INT32_MAX - m->amount) {
+                    s.Reply(r, kReplyNotEnough);
+                    return;
+                  }
+                  if (money_.minSilver > 0 && carried - m->amount < money_.minSilver) {
+                    auto body = Words(4).Set(0, money_.minSilver).Bytes();
+                    s.Reply(r, kReplyBelowRoomMin, body.data(), body.size());
+                    return;
+                  }
+                  if (const uint32_t code = t.MoveSilver(s, -m->amount, kSilverSaved, false)) {
+                    s.Reply(r, code);
+                    return;
+                  }
+                  a.safeBox += m->amount;
+                  s.Reply(r, kReplyOk);
+                }));
+  // The welfare grant: its configuration, the grants left today, and the claim.
+  server.Handle(214010, [this](Session& s, const Request& r) {
+    Words w(124);
+    if (money_.WelfareOn()) {
+      w.Set(1, kWelfareGrantValue)
+          .Set(19, money_.welfareLimit)
+          .Set(20, money_.welfareThreshold)
+          .Set(21, money_.welfareAmount);
+    } else {
+      w.Set(1, -1).Set(18, 2);  // no grant in this room
+    }
+    s.Reply(r, kReplyOk, w.data(), w.size());
+  });
+  server.Handle(240006, seated([this](RoomTable&, Session& s, const Request& r) {
+                  if (!money_.WelfareOn()) {
+                    s.Reply(r, kReplyUnsupported);
+                    return;
+                  }
+                  if (!ParseWelfareInfo(r.body.data(), r.body.size())) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  const int32_t left = accounts_.GrantsLeft(s.binding.user, money_);
+                  auto body = Words(144).Set(1, left > 0 ? 1 : 0).Set(2, left).Bytes();
+                  s.Reply(r, kReplyOk, body.data(), body.size());
+                }));
+  for (uint32_t id : {214000u, 214001u}) {
+    server.Handle(
+        id, seated([this](RoomTable& t, Session& s, const Request& r) {
+          if (!money_.WelfareOn()) {
+            s.Reply(r, kReplyUnsupported);
+            return;
+          }
+          auto c = ParseWelfareClaim(r.body.data(), r.body.size());
+          if (!c) {
+            s.Reply(r, kReplyBadParameter);
+            return;
+          }
+          const int32_t user = s.binding.user;
+          const int64_t total = int64_t{t.CarriedSilver(s)} + accounts_.Of(user).safeBox;
+          if (c->value != kWelfareGrantValue || accounts_.GrantsLeft(user, money_) == 0 ||
+              total >= money_.welfareThreshold) {
+            s.Reply(r, kReplyFailed);
+            return;
+          }
+          if (const uint32_t code = t.MoveSilver(s, money_.welfareAmount, kSilverGranted, true)) {
+            s.Reply(r, code);
+            return;
+          }
+          accounts_.CountGrant(user);
+          auto body = Words(4).Set(0, money_.welfareAmount).Bytes();
+          s.Reply(r, kReplyOk, body.data(), body.size());
+        }));
+  }
+}
+
+bool Room::CheckSilverRange(RoomTable& t, Session& s, const Request& r) {
+  if (!ParseSeatPart(r.body.data(), r.body.size())) {
+    s.Reply(r, kReplyBadParameter);
+    return false;
+  }
+  const int32_t carried = t.CarriedSilver(s);
+  const uint32_t code = SilverRangeReply(money_, carried);
+  if (code != kReplyOk) {
+    auto body = SilverRangeBody(money_, s.binding.user, server_.Config().roomId, carried);
+    s.Reply(r, code, body.data(), body.size());
+    return false;
+  }
+  s.Reply(r, kReplyOk);
+  return true;
+}
+
+void Room::ChangeTable(RoomTable& from, Session& s, const Request& r) {
+  if (!ParseSeatPart(r.body.data(), r.body.size())) {
+    s.Reply(r, kReplyBadParameter);
+    return;
+  }
+  // The client waits 4 s between changes itself; faster ones are refused.
+  const int64_t now = static_cast<int64_t>(plat::NowMs());
+  auto last = lastTableChange_.find(s.binding.user);
+  if (last != lastTableChange_.end() && now - last->second < kTableChangeGapMs) {
+    s.Reply(r, kReplyChangeTooSoon);
+    return;
+  }
+  if (from.InHand()) {
+    s.Reply(r, kReplyFailed);
+    return;
+  }
+  const int n = static_cast<int>(tables_.size());
+  RoomTable* to = nullptr;
+  int chair = -1;
+  for (int k = 1; k < n && to == nullptr; ++k) {
+    RoomTable* t = tables_[static_cast<size_t>((from.Number() + k) % n)].get();
+    chair = t->FreeChair();
+    if (chair >= 0) to = t;
+  }
+  lastTableChange_[s.binding.user] = now;
+  // With no other table to go to the player stays where it is; the client then only shows its
+  // start button again.
+  if (to == nullptr) {
+    s.Reply(r, kReplyOk);
+    return;
+  }
+  to->SeatMoved(s, r, from.TakeOut(s), chair);
+}
 
 RoomTable* Room::PeerTableOf(const Session& s) {
   const int i = s.binding.table;

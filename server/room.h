@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "server/room_requests.h"
 #include "server/server.h"
 
 class LandlordTable;
@@ -41,11 +44,22 @@ class Room {
   RoomTable* TableOf(const Session& s);
   RoomTable* PeerTableOf(const Session& s);
   bool NextDeck(std::array<int32_t, 54>& out);
+  // The silver range, the table change, the safe box and the welfare grant.
+  template <typename Seated>
+  void InstallMoneyRequests(Seated seated);
+  bool CheckSilverRange(RoomTable& t, Session& s, const Request& r);
+  void ChangeTable(RoomTable& from, Session& s, const Request& r);
+  static constexpr int32_t kWelfareGrantValue = 1;  // the grant's id in the configuration
+  static constexpr int64_t kTableChangeGapMs = 4000;
 
   Server& server_;
   std::vector<std::unique_ptr<RoomTable>> tables_;
   std::vector<std::array<int32_t, 54>> decks_;
   size_t nextDeck_ = 0;
+  RoomMoneySettings money_;
+  RoomAccounts accounts_;
+  std::mt19937 challenges_{std::random_device{}()};
+  std::map<int32_t, int64_t> lastTableChange_;  // by user id
 };
 
 }  // namespace server

@@ -1,0 +1,96 @@
+#include "server/room_requests.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/ini.h"
+#include "server/game_bodies.h"
+
+namespace server {
+
+RoomMoneySettings LoadRoomMoneySettings(const std::string& path) {
+  RoomMoneySettings s;
+  if (path.empty()) return s;
+  auto num = [&](const char* section, const char* key) {
+    return std::max(0, plat::GetIniInt(section, key, 0, path));
+  };
+  s.minSilver = num("Room", "MinSilver");
+  s.maxSilver = num("Room", "MaxSilver");
+  if (s.maxSilver != 0 && s.maxSilver < s.minSilver) s.maxSilver = 0;  // no band: the bound is off
+  s.welfareAmount = num("Welfare", "Amount");
+  s.welfareLimit = num("Welfare", "DailyLimit");
+  s.welfareThreshold = num("Welfare", "Threshold");
+  return s;
+}
+
+uint32_t SilverRangeReply(const RoomMoneySettings& s, int32_t carried) {
+  if (s.minSilver > 0 && carried < s.minSilver) return kReplySilverBelowMin;
+  if (s.maxSilver > 0 && carried > s.maxSilver) return kReplySilverAboveMax;
+  return 10;
+}
+
+std::vector<uint8_t> SilverRangeBody(const RoomMoneySettings& s, int32_t user, int32_t room,
+                                     int32_t carried) {
+  const int32_t bound =
+      SilverRangeReply(s, carried) == kReplySilverAboveMax ? s.maxSilver : s.minSilver;
+  return Words(16).Set(0, user).Set(1, room).Set(2, carried).Set(3, bound).Bytes();
+}
+
+std::vector<uint8_t> SilverNoticeBody(int32_t user, int chair, int32_t kind, int32_t amount,
+                                      int32_t carried) {
+  return Words(24).Set(0, user).Set(1, chair).Set(2, kind).Set(3, amount).Set(4, carried).Bytes();
+}
+
+int32_t KeyPadAnswer(const std::string& digits, int32_t challenge) {
+  uint32_t sum = 0;  // the pad adds in 32-bit arithmetic; unsigned keeps the wrap defined
+  for (size_t i = 0; i < digits.size(); i += 4) {
+    uint32_t group = 0;
+    for (size_t k = i; k < std::min(digits.size(), i + 4); ++k)
+      group = group * 10 + static_cast<uint32_t>(digits[k] - '0');
+    sum += group;
+  }
+  sum += static_cast<uint32_t>(challenge / 10000) + static_cast<uint32_t>(challenge % 10000);
+  return static_cast<int32_t>(sum);
+}
+
+RoomAccounts::Account& RoomAccounts::Of(int32_t user) {
+  auto it = accounts_.find(user);
+  if (it != accounts_.end()) return it->second;
+  Account a;
+  if (!path_.empty()) {
+    const std::string section = "User." + std::to_string(user);
+    a.safeBox = std::max(0, plat::GetIniInt(section, "SafeBox", 0, path_));
+    a.password = plat::GetIniString(section, "SafePassword", "", path_);
+    const std::string& pw = a.password;
+    const bool digits =
+        std::all_of(pw.begin(), pw.end(), [](char c) { return c >= '0' && c <= '9'; });
+    // A password the key pad cannot enter keeps the box shut rather than open.
+    a.locked = !pw.empty() && (!digits || pw.size() < 8 || pw.size() > 16);
+  }
+  return accounts_.emplace(user, std::move(a)).first->second;
+}
+
+int32_t RoomAccounts::Today() {
+  const plat::LocalTime t = plat::LocalNow();
+  return t.year * 10000 + t.month * 100 + t.day;
+}
+
+int32_t RoomAccounts::GrantsLeft(int32_t user, const RoomMoneySettings& s) {
+  Account& a = Of(user);
+  if (a.grantDay != Today()) {
+    a.grantDay = Today();
+    a.grants = 0;
+  }
+  return std::max(0, s.welfareLimit - a.grants);
+}
+
+void RoomAccounts::CountGrant(int32_t user) {
+  Account& a = Of(user);
+  if (a.grantDay != Today()) {
+    a.grantDay = Today();
+    a.grants = 0;
+  }
+  ++a.grants;
+}
+
+}  // namespace server

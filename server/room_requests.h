@@ -1,0 +1,84 @@
+// The room's money requests between hands: the silver range a chair may carry, the safe box
+// (take and save with the protection-password challenge) and the daily welfare grant. The
+// settings come from the platform file that also holds the user directory (local-platform.ini):
+// [Room] MinSilver / MaxSilver (0: no bound), [Welfare] Amount / DailyLimit / Threshold
+// (Amount 0: no grant), and per user [User.<id>] SafeBox (the starting balance) and
+// SafePassword (8 to 16 digits; empty: no password asked).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace server {
+
+// Reply ids of the money requests.
+enum : uint32_t {
+  kReplySilverBelowMin = 210541,
+  kReplySilverAboveMax = 210542,
+  kReplyChangeTooSoon = 210550,
+  kReplyNoPassword = 60000,
+  kReplyNotEnough = 60005,
+  kReplyReadyNoTransfer = 229600,
+  kReplyPlayingNoTransfer = 229601,
+  kReplyBelowRoomMin = 229603,
+  kReplyAboveRoomMax = 229604,
+};
+
+// Kinds of the silver notice 211600 (the chat line each client writes).
+enum : int32_t {
+  kSilverTaken = 1,    // out of the safe box into the game
+  kSilverSaved = 2,    // from the game into the safe box
+  kSilverGranted = 3,  // the welfare grant
+};
+
+struct RoomMoneySettings {
+  int32_t minSilver = 0;
+  int32_t maxSilver = 0;
+  int32_t welfareAmount = 0;
+  int32_t welfareLimit = 0;
+  int32_t welfareThreshold = 0;
+  bool WelfareOn() const { return welfareAmount > 0 && welfareLimit > 0; }
+};
+RoomMoneySettings LoadRoomMoneySettings(const std::string& path);
+
+// The reply to a silver range check (201165, 201302): 10, or below / above the room's bounds.
+uint32_t SilverRangeReply(const RoomMoneySettings& s, int32_t carried);
+// The record of a range refusal: 0 user, 4 room, 8 the silver carried, 12 the bound it broke.
+std::vector<uint8_t> SilverRangeBody(const RoomMoneySettings& s, int32_t user, int32_t room,
+                                     int32_t carried);
+// 211600: 0 user, 4 chair, 8 kind, 12 amount, 16 the silver now carried, 20 base silver (0).
+std::vector<uint8_t> SilverNoticeBody(int32_t user, int chair, int32_t kind, int32_t amount,
+                                      int32_t carried);
+
+// The key pad's answer for a password and a challenge: the password's digits in groups of four
+// from the left, each read as a number, summed with challenge / 10000 and challenge % 10000.
+int32_t KeyPadAnswer(const std::string& digits, int32_t challenge);
+
+// Safe boxes and the day's grants of the room's users, kept while the server runs.
+class RoomAccounts {
+ public:
+  explicit RoomAccounts(std::string path) : path_(std::move(path)) {}
+
+  struct Account {
+    int32_t safeBox = 0;
+    std::string password;    // empty: takes need no password
+    bool locked = false;     // a password the key pad cannot enter: every take is refused
+    int32_t challenge = -1;  // the last challenge handed out; -1: none pending
+    int32_t grantDay = 0;    // yyyymmdd of the grants counted
+    int32_t grants = 0;
+  };
+  // The user's account, loaded from the file on first use.
+  Account& Of(int32_t user);
+  // The grants the user has left today.
+  int32_t GrantsLeft(int32_t user, const RoomMoneySettings& s);
+  void CountGrant(int32_t user);
+
+ private:
+  static int32_t Today();
+  std::string path_;
+  std::map<int32_t, Account> accounts_;
+};
+
+}  // namespace server
