@@ -22,6 +22,7 @@ constexpr uint32_t kTextCanvasLinks = 0x1980a3;
 constexpr uint32_t kSelectionLinks = 0x19c0a2;
 constexpr uint32_t kCaretLinks = 0x1c0a3;
 constexpr uint32_t kObjectLinks = 0x1980a3;
+constexpr uint32_t kBarLinks = 0x190a3;
 constexpr uint32_t kHighlight = 0x7CA781;
 constexpr uint32_t kTransparent = 0xFF00FF;
 constexpr int kFontSizeSetting = 5;
@@ -224,15 +225,84 @@ void RichTextBox::EnableDrag(bool) {
 
 void RichTextBox::DestroyBar(ScrollBar** bar) {
   if (!*bar) return;
-  EngineObject::DestroyObject(reinterpret_cast<Entity*>(*bar), true);
+  EngineObject::DestroyObject(*bar, true);
   *bar = nullptr;
 }
 
-void RichTextBox::CreateScrollBar() {
-  // The scroll bar widget is wired in with its own change.
+ImageRef RichTextBox::BarImage(int key, const char* fallback) {
+  const char* name = GetString(static_cast<uint32_t>(key));
+  ImageRef ref;
+  GetImageRef(&ref, name && *name ? name : fallback, 0);
+  return ref;
 }
 
-void RichTextBox::UpdateScrollBars() {}
+void RichTextBox::CreateScrollBar() {
+  if (!background_) return;
+  if (!(GetBoxStyle() & RTB_SINGLE_LINE)) {
+    if (verticalBar_) return;
+    verticalBar_ = static_cast<ScrollBar*>(Register(std::make_unique<ScrollBar>()));
+    if (!verticalBar_) return;
+    const ImageRef track = BarImage(22, "ScrollBar_VertBack");
+    verticalBar_->Create(GetId(), track.width, 100, kScrollVertical, 0);
+    background_->AddChild(verticalBar_, kBarLinks);
+    verticalBar_->SetTrackImage(track);
+    verticalBar_->SetThumbImage(BarImage(23, "ScrollBar_VertBtn"));
+    verticalBar_->SetGripImage(BarImage(24, "ScrollBar_VertPattern"));
+    verticalBar_->MoveTo(GetX(), GetY());
+    verticalBar_->Hide();
+  } else {
+    if (horizontalBar_) return;
+    horizontalBar_ = static_cast<ScrollBar*>(Register(std::make_unique<ScrollBar>()));
+    if (!horizontalBar_) return;
+    const ImageRef track = BarImage(27, "ScrollBar_HorzBack");
+    horizontalBar_->Create(GetId(), 100, track.height, kScrollHorizontal, 0);
+    background_->AddChild(horizontalBar_, kBarLinks);
+    horizontalBar_->SetTrackImage(track);
+    horizontalBar_->SetThumbImage(BarImage(28, "ScrollBar_HorzBtn"));
+    horizontalBar_->SetGripImage(BarImage(29, "ScrollBar_HorzPattern"));
+    horizontalBar_->MoveTo(GetX(), GetY());
+    horizontalBar_->Hide();
+  }
+}
+
+void RichTextBox::UpdateScrollBars() {
+  if (!(GetBoxStyle() & RTB_SCROLLBARS) || !background_) return;
+  const double step = text_ ? text_->Font().size : -1.0;
+  if (ScrollBar* bar = verticalBar_) {
+    const ScrollBarState s = model_->VerticalBarState();
+    if (s.needed && !verticalBarShown_) {
+      bar->SetZ(background_->GetZ() + 0.2);
+      verticalBarShown_ = true;
+      bar->Show();
+      bar->Refresh();
+      ResizeContent(GetAreaWidth(), GetAreaHeight());
+    } else if (!s.needed && verticalBarShown_) {
+      verticalBarShown_ = false;
+      bar->Hide();
+      bar->Refresh();
+      ResizeContent(GetAreaWidth() + static_cast<int32_t>(bar->GetWidth()), GetAreaHeight());
+    }
+    const ScrollBarState now = model_->VerticalBarState();
+    bar->SetScrollState(now.position, now.page, now.total, step);
+  }
+  if (ScrollBar* bar = horizontalBar_) {
+    const ScrollBarState s = model_->HorizontalBarState();
+    if (s.needed && !horizontalBarShown_) {
+      bar->SetZ(background_->GetZ() + 0.2);
+      horizontalBarShown_ = true;
+      bar->Show();
+      bar->Refresh();
+      ResizeContent(GetAreaWidth(), GetAreaHeight());
+    } else if (!s.needed && horizontalBarShown_) {
+      horizontalBarShown_ = false;
+      bar->Hide();
+      bar->Refresh();
+      ResizeContent(GetAreaWidth(), GetAreaHeight() + static_cast<int32_t>(bar->GetHeight()));
+    }
+    const ScrollBarState now = model_->HorizontalBarState();
+    bar->SetScrollState(now.position, now.page, now.total, step);
+  }
+}
 
 // --- geometry and background -----------------------------------------------------------
 
@@ -301,8 +371,8 @@ void RichTextBox::ResizeContent(int32_t w, int32_t h) {
   const uint32_t style = GetBoxStyle();
   int32_t areaW = w;
   int32_t areaH = h;
-  Entity* vbar = reinterpret_cast<Entity*>(verticalBar_);
-  Entity* hbar = reinterpret_cast<Entity*>(horizontalBar_);
+  Entity* vbar = verticalBar_;
+  Entity* hbar = horizontalBar_;
   if ((style & RTB_SCROLLBARS) && verticalBarShown_ && vbar) {
     const double b = vbar->GetWidth();
     areaW = static_cast<int32_t>(w - b);

@@ -213,6 +213,8 @@ class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost 
   void ApplyCaret();
   void PrepareObject(Entity* obj, double z);
   void DestroyBar(ScrollBar** bar);
+  // The picture named by a string setting of the core, or the given default name.
+  ImageRef BarImage(int key, const char* fallback);
 
   std::unique_ptr<RichTextModel> model_;
   TextEntity* background_ = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/objects/inline_object.h"
 #include "engine/objects/link_object.h"
 #include "engine/objects/rich_text_box.h"
+#include "engine/objects/scroll_bar.h"
 #include "engine/objects/text_entity.h"
 #include "platform/clipboard.h"
 #include "platform/input.h"
@@ -289,6 +290,78 @@ TEST_F(RichBoxTest, NoticeTextsAreAppendedAndFreed) {
   EngineEvent ev{box->GetId(), kEventNotice, reinterpret_cast<uintptr_t>(text), 0};
   EXPECT_EQ(box->SendEvent(&ev), 1);
   EXPECT_EQ(box->GetItemCount(), 2);  // and the sanitizer sees the text freed once
+}
+
+}  // namespace
+
+namespace {
+
+using namespace richtest;
+
+class RichBoxBarTest : public RichBoxTest {
+ protected:
+  void SetUp() override {
+    RichBoxTest::SetUp();
+    AddImage("ScrollBar_VertBack", 10, 30, {0xFF404040});
+    AddImage("ScrollBar_VertBtn", 10, 12, {0xFF808080, 0xFF909090, 0xFFA0A0A0});
+    AddImage("ScrollBar_VertPattern", 6, 4, {0xFF202020});
+  }
+};
+
+TEST_F(RichBoxBarTest, TheBarShowsWhenTheTextOverflowsAndFollowsTheScroll) {
+  TestBox* box = Box(RTB_BACK_COLOUR | RTB_SCROLLBARS | RTB_AUTOSCROLL, 80, 40);
+  box->SetFontSize(12);
+  ScrollBar* bar = box->GetVerticalBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->IsVisible());
+  box->AppendText("one\n");
+  Deliver();
+  EXPECT_FALSE(box->IsVerticalBarShown());
+  EXPECT_EQ(box->GetAreaWidth(), 80);
+
+  // Size 12 with the default gap: lines 14 pixels apart, so the fourth line overflows 40.
+  box->AppendText("two\nthree\nfour\nfive\n");
+  Deliver();
+  ASSERT_TRUE(box->IsVerticalBarShown());
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_EQ(box->GetAreaWidth(), 70);  // narrowed by the bar's width
+  EXPECT_DOUBLE_EQ(bar->GetX(), 75);   // standing right of the text area
+  EXPECT_DOUBLE_EQ(bar->GetHeight(), 40);
+  const uint32_t total = box->GetContentHeight();
+  EXPECT_GT(total, 40u);
+  EXPECT_DOUBLE_EQ(bar->GetPage(), 40);
+  EXPECT_DOUBLE_EQ(bar->GetTotal(), total);
+  EXPECT_DOUBLE_EQ(bar->GetPosition(), total - 40);  // autoscroll shows the end
+
+  // The bar's own report scrolls the box; the wheel moves the bar.
+  ScrollNumbers top{0, 40, static_cast<double>(total)};
+  EngineEvent moved{box->GetId(), kScrollMoved, reinterpret_cast<uintptr_t>(&top), 0};
+  box->SendEvent(&moved);
+  Deliver();
+  EXPECT_EQ(box->Model().ScrollY(), 0);
+  EXPECT_DOUBLE_EQ(bar->GetPosition(), 0);
+  EngineEvent wheel{box->GetId(), kInputWheelBackward, 0, 0};
+  box->SendEvent(&wheel);
+  Deliver();
+  EXPECT_GT(bar->GetPosition(), 0);
+  EXPECT_DOUBLE_EQ(bar->GetPosition(), box->Model().ScrollY());
+
+  box->Clear();
+  Deliver();
+  EXPECT_FALSE(box->IsVerticalBarShown());
+  EXPECT_FALSE(bar->IsVisible());
+  EXPECT_EQ(box->GetAreaWidth(), 80);  // the room is given back
+}
+
+TEST_F(RichBoxBarTest, WithoutTheStyleTheBarGoes) {
+  TestBox* box = Box(RTB_BACK_COLOUR | RTB_SCROLLBARS);
+  ScrollBar* bar = box->GetVerticalBar();
+  ASSERT_NE(bar, nullptr);
+  const uint32_t id = bar->GetId();
+  box->SetBoxStyle(RTB_BACK_COLOUR);
+  Deliver();
+  EXPECT_EQ(box->GetVerticalBar(), nullptr);
+  EXPECT_EQ(objects_->FindObjectById(id), nullptr);
 }
 
 }  // namespace
