@@ -141,6 +141,20 @@ bool IconStripModel::Drop(int32_t x, int32_t y) {
   return move;
 }
 
+void IconStripModel::ForgetItems(const RichTextItem* from, const RichTextItem* to) {
+  if (from && to == from) to = from->next;
+  for (const RichTextItem* it = from; it && it != to; it = it->next) {
+    if (it == draggedItem_ ||
+        (hoverObject_ && (it->flags & ITEM_OBJECT) && it->code == hoverObject_)) {
+      hoverObject_ = 0;
+      ForgetDrag();
+    } else if (it == dropTarget_) {
+      dropTarget_ = nullptr;
+      dropKind_ = Target::kNone;
+    }
+  }
+}
+
 void IconStripModel::CancelDrag() {
   RelayoutAll();
   RequestRedraw();

@@ -42,6 +42,9 @@ class IconStripModel : public RichTextModel {
   // Releases the drag at content point (x, y); true when the object moved.
   bool Drop(int32_t x, int32_t y);
   void CancelDrag();
+  // The items [from, to) are about to be deleted (to == from stands for from alone): a drag or
+  // hover of one of their objects ends and a drop target among them is dropped.
+  void ForgetItems(const RichTextItem* from, const RichTextItem* to);
   bool Dragging() const { return draggedItem_ != nullptr; }
   Target DropTargetKind() const { return dropKind_; }
   RichTextItem* DropTarget() const { return dropTarget_; }
