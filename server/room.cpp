@@ -11,6 +11,7 @@
 #include "server/chat.h"
 #include "server/game_bodies.h"
 #include "server/lookers.h"
+#include "server/play_reading.h"
 #include "server/room_requests.h"
 #include "table/autoplay.h"
 #include "table/call_rob.h"
@@ -78,13 +79,19 @@ std::vector<uint8_t> WordsToBytes(const int32_t* w, size_t words) {
 class RoomTable {
  public:
   RoomTable(Room& room, Server& server, int number)
-      : room_(room), srv_(server), cfg_(server.Config()), number_(number), t_(Setup(number)) {
+      : room_(room),
+        srv_(server),
+        cfg_(server.Config()),
+        number_(number),
+        t_(Setup(server.Config().roomId, number)) {
     int32_t info[GameTable::kRoomInfoWords] = {};
     t_.Init(info);
   }
 
-  static CardTableSetup Setup(int number) {
+  // The room id is also the key of every per-room table setting.
+  static CardTableSetup Setup(int32_t roomId, int number) {
     CardTableSetup s = CardTableSetup::Landlord();
+    s.roomId = roomId;
     s.tableNumber = number;
     return s;
   }
@@ -848,11 +855,14 @@ class RoomTable {
     for (int i = 0; i < n; ++i) req.Cards()[i] = cards[i];
     // The claimed type narrows the reading when the cards can be read so; otherwise every type
     // is tried. Nothing else the client claimed about the play is kept.
+    // In a wildcard hand the substitution words come from the server's own reading, which is
+    // the one the table's check then accepts and stores.
     bool accepted = false;
     if (claimedType != 0 && (claimedType & kLandlordTypesMask) == claimedType &&
         (claimedType & (claimedType - 1)) == 0) {
       ThrowRequest narrow = req;
       narrow.w[ThrowRequest::kType] = claimedType;
+      FillRazzSubstitution(t_, narrow);
       if (t_.CheckThrow(narrow)) {
         req = narrow;
         accepted = true;
@@ -860,10 +870,9 @@ class RoomTable {
     }
     if (!accepted) {
       req.w[ThrowRequest::kType] = kLandlordTypesMask;
+      FillRazzSubstitution(t_, req);
       if (!t_.CheckThrow(req)) return false;
     }
-    const auto razz = t_.RazzSubstitution();
-    for (int i = 0; i < 4; ++i) req.w[ThrowRequest::kRazz + i] = t_.RazzMode() ? razz[i] : 0;
     t_.ApplyThrow(req);
     PlayResult result;
     const int over = t_.AfterThrow(result);

@@ -131,8 +131,10 @@ void LandlordTable::BuildHeader(int32_t* out, size_t size) {
   std::memcpy(out, &h, n);
 }
 
+// Four wildcards can stand in one play (a run with all four), so the fourth value is packed
+// too; it goes to bits 16-19, where the client reads it.
 int32_t LandlordTable::PackRazz(const std::array<int32_t, 4>& s) const {
-  return (s[0] & 0xF) | ((s[1] & 0xF) << 4) | ((s[2] & 0xF) << 8);
+  return (s[0] & 0xF) | ((s[1] & 0xF) << 4) | ((s[2] & 0xF) << 8) | ((s[3] & 0xF) << 16);
 }
 
 void LandlordTable::BuildChairView(int32_t* out, size_t size, int chair, int lookerOn) {

@@ -1,6 +1,7 @@
 #include "table/settings.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "platform/fs.h"
 #include "platform/ini.h"
@@ -21,17 +22,41 @@ std::string RoomKey(int32_t roomId) {
   return key;
 }
 
+std::mutex& FolderMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string& FolderOverride() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
 
+void SetSettingsFolder(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(FolderMutex());
+  FolderOverride() = folder;
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') FolderOverride() += '/';
+}
+
+std::string SettingsFolder() {
+  {
+    std::lock_guard<std::mutex> lock(FolderMutex());
+    if (!FolderOverride().empty()) return FolderOverride();
+  }
+  return plat::GetExeDirectory();
+}
+
 std::string GetIniPath() {
-  return plat::GetExeDirectory() + "QdZvSvr.ini";
+  return SettingsFolder() + "QdZvSvr.ini";
 }
 
 std::string GetKickIniPath() {
   const std::string exe = plat::GetExePath();
   const size_t slash = exe.find_last_of("\\/");
   const std::string name = slash == std::string::npos ? exe : exe.substr(slash + 1);
-  return plat::GetExeDirectory() + name.substr(0, 4) + "svr.ini";
+  return SettingsFolder() + name.substr(0, 4) + "svr.ini";
 }
 
 int ReadRoomInt(const char* section, int32_t roomId, int defaultValue) {

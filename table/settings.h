@@ -11,7 +11,12 @@ namespace tableset {
 // Number of configured-deal values, in the order they are read and stored.
 constexpr int kMakeDealValues = 7;
 
-// Path of QdZvSvr.ini: the program's folder, then "QdZvSvr.ini".
+// The folder both files are read from; empty (the default) is the program's folder. Tests
+// point it at a folder of their own so that parallel test programs never share a file.
+void SetSettingsFolder(const std::string& folder);
+std::string SettingsFolder();
+
+// Path of QdZvSvr.ini: the settings folder, then "QdZvSvr.ini".
 std::string GetIniPath();
 // Path of the kick-time file.
 std::string GetKickIniPath();

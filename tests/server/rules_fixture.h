@@ -1,0 +1,313 @@
+// The fixture of the game-rule tests: a server with one room on a manual clock, its own table
+// settings folder (so the wildcard and other table settings are whatever the test writes), an
+// optional fixed random source, and a player that follows a hand through its pushes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/nbx_message.h"
+#include "platform/clock.h"
+#include "server/basic_requests.h"
+#include "server/room.h"
+#include "server/server.h"
+#include "table/array_utils.h"
+#include "table/autoplay.h"
+#include "table/hand_records.h"
+#include "table/landlord_table.h"
+#include "table/settings.h"
+#include "test_client.h"
+
+namespace rulestest {
+
+using servertest::Answer;
+using servertest::TestClient;
+
+constexpr int kRoom = 1025;
+
+inline int32_t W(const std::vector<uint8_t>& b, size_t i) {
+  return i * 4 + 4 <= b.size() ? static_cast<int32_t>(NbxLoad32(b.data() + 4 * i)) : INT32_MIN;
+}
+
+inline std::vector<uint8_t> Body(size_t bytes,
+                                 std::initializer_list<std::pair<size_t, int32_t>> set) {
+  std::vector<uint8_t> b(bytes, 0);
+  for (auto [i, v] : set) NbxStore32(b.data() + 4 * i, static_cast<uint32_t>(v));
+  return b;
+}
+
+inline std::vector<uint8_t> EnterBody(int32_t user, int32_t chair, int32_t table = 0) {
+  return Body(108, {{0, user}, {3, kRoom}, {4, table}, {5, chair}});
+}
+
+// A play body: the cards, the claimed type and the four substitution words as a client sends.
+inline std::vector<uint8_t> ThrowBody(const std::vector<int32_t>& cards, int32_t type = 0,
+                                      std::array<int32_t, 4> razz = {}) {
+  std::vector<uint8_t> b(64 + 4 * cards.size(), 0);
+  for (size_t i = 0; i < 4; ++i) NbxStore32(b.data() + 32 + 4 * i, static_cast<uint32_t>(razz[i]));
+  NbxStore32(b.data() + 48, static_cast<uint32_t>(type));
+  NbxStore32(b.data() + 60, static_cast<uint32_t>(cards.size()));
+  for (size_t i = 0; i < cards.size(); ++i)
+    NbxStore32(b.data() + 64 + 4 * i, static_cast<uint32_t>(cards[i]));
+  return b;
+}
+
+// Every draw gives the same value: the banker is value % 3 and the wildcard rank is
+// CardRank (value % 52), and the shuffle leaves the deck in order.
+class FixedRandom : public RandomSource {
+ public:
+  explicit FixedRandom(int value) : value_(value) {}
+  void Seed(uint32_t) override {}
+  int Next() override { return value_; }
+
+ private:
+  int value_;
+};
+
+// A deck that deals the given hands: chair c's k-th card at place 3k + c, the bottom cards last.
+inline std::array<int32_t, 54> DeckOf(const std::array<std::vector<int32_t>, 3>& hands,
+                                      const std::vector<int32_t>& bottom) {
+  std::array<int32_t, 54> d;
+  std::vector<bool> used(54, false);
+  for (int c = 0; c < 3; ++c)
+    for (size_t k = 0; k < hands[c].size() && k < 17; ++k) used[hands[c][k]] = true;
+  for (int32_t b : bottom) used[b] = true;
+  int next = 0;
+  auto spare = [&] {
+    while (used[next]) ++next;
+    used[next] = true;
+    return next;
+  };
+  for (int k = 0; k < 17; ++k)
+    for (int c = 0; c < 3; ++c)
+      d[3 * k + c] = k < static_cast<int>(hands[c].size()) ? hands[c][k] : spare();
+  for (int i = 0; i < 3; ++i) d[51 + i] = i < static_cast<int>(bottom.size()) ? bottom[i] : spare();
+  return d;
+}
+
+// What a player learns of a hand from its pushes, and the player itself: it bids `bid` (0 gives
+// up), never robs, and plays by the time-out rule.
+struct HandPlayer {
+  int own = 0;
+  int bid = 3;
+  std::vector<int32_t> hand;
+  int current = -1;
+  int lastChair = -1;
+  CardTypeRecord last = {};
+  int landlord = -1;
+  int razzWord = 0;
+  bool over = false;
+  std::vector<uint8_t> result;
+  std::vector<int32_t> played;
+  std::vector<Answer> plays;  // every 221170
+  int deals = 0;
+
+  autoplay::RazzSetup Razz() const {
+    autoplay::RazzSetup r;
+    if ((razzWord & 0xF0) == 0x10) r = {1, razzWord & 0xF};
+    return r;
+  }
+
+  // Reads one push into the view; false on an id a hand does not send.
+  bool Read(const Answer& p) {
+    const auto& b = p.body;
+    switch (p.id) {
+      case 211040:
+        hand.clear();
+        for (int i = 0; i < 17; ++i) hand.push_back(W(b, 20 + i));
+        current = W(b, 14);
+        razzWord = W(b, 46);
+        ++deals;
+        return true;
+      case 221165:
+        current = (W(b, 1) + 2) % 3;
+        return true;
+      case 221168:
+        landlord = W(b, 0);
+        current = landlord;
+        if (landlord == own)
+          for (int i = 0; i < 3; ++i) hand.push_back(W(b, 2 + i));
+        return true;
+      case 221170: {
+        const int n = W(b, 15);
+        lastChair = W(b, 3);
+        std::memset(&last, 0, sizeof last);
+        last.type = W(b, 12);
+        last.beatsMask = W(b, 13);
+        last.strength = W(b, 14);
+        last.cardCount = n;
+        std::fill(last.cards, last.cards + 64, -1);
+        for (int i = 0; i < n && i < 20; ++i) {
+          last.cards[i] = W(b, 16 + i);
+          played.push_back(last.cards[i]);
+          if (lastChair == own) std::erase(hand, last.cards[i]);
+        }
+        current = W(b, 5);
+        plays.push_back(p);
+        return true;
+      }
+      case 223100:
+        current = W(b, 4);
+        if (W(b, 5) == 1) {
+          lastChair = -1;
+          std::memset(&last, 0, sizeof last);
+        }
+        return true;
+      case 211080:
+        result = b;
+        over = true;
+        return true;
+      case 201160:
+      case 211011:
+      case 229500:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The own move when it is the own turn: nothing sent (false) otherwise.
+  bool Move(TestClient& c) {
+    if (current != own || over || deals == 0) return false;
+    if (landlord < 0) {
+      auto a = c.Request(221070, Body(40, {{4, bid == 0}, {5, bid}}));
+      EXPECT_TRUE(a && a->id == 10u) << "bid refused";
+      return true;
+    }
+    if (hand.empty()) return false;  // the last play: the result follows
+    autoplay::Turn t;
+    t.hand = hand.data();
+    t.handCount = static_cast<int>(hand.size());
+    t.last = last;
+    t.lastChair = lastChair;
+    t.ownChair = own;
+    t.landlord = landlord;
+    t.razz = Razz();
+    int32_t out[20];
+    const int k = autoplay::TimeOutPlay(t, out);
+    auto a = k > 0 ? c.Request(221080, ThrowBody(std::vector<int32_t>(out, out + k)))
+                   : c.Request(223000, Body(56, {}));
+    EXPECT_TRUE(a && a->id == 10u)
+        << "own move refused: " << testing::PrintToString(std::vector<int32_t>(out, out + k));
+    return true;
+  }
+};
+
+class RulesFixture : public testing::Test {
+ protected:
+  RulesFixture() {
+    static int counter = 0;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("qdzv_rules_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::create_directories(folder_);
+    tableset::SetSettingsFolder(folder_.string());
+  }
+  ~RulesFixture() override {
+    StopServer();
+    if (random_) InstallRandomSource(nullptr);
+    tableset::SetSettingsFolder("");
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+  // The table model's settings file (QdZvSvr.ini) of this test.
+  void WriteTableSettings(const std::string& text) {
+    std::ofstream(folder_ / "QdZvSvr.ini", std::ios::binary) << text;
+  }
+  std::string PathIn(const std::string& name) const { return (folder_ / name).string(); }
+  void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(folder_ / name, std::ios::binary) << text;
+  }
+  // Every random draw of the table gives `value` from now on.
+  void FixRandom(int value) {
+    random_ = std::make_unique<FixedRandom>(value);
+    InstallRandomSource(random_.get());
+  }
+
+  void Start(server::ServerConfig config = {}) {
+    config.port = 0;
+    config.robotDelayMs = robotDelayMs_;
+    config.dealAnimMs = 0;
+    config.redealDelayMs = 0;
+    config.resultPauseMs = 1000;
+    config.razzRevealMs = razzRevealMs_;
+    server_ = std::make_unique<server::Server>(config);
+    std::string error;
+    ASSERT_TRUE(server_->Open(&error)) << error;
+    server::InstallBasicRequests(*server_);
+    room_ = std::make_unique<server::Room>(*server_);
+    if (!decks_.empty()) room_->SetDecks(decks_);
+    thread_ = std::thread([this] { server_->Run(); });
+    ASSERT_TRUE(server_->WaitRunning(3000));
+  }
+  // Ends the loop; the room may then be read from the test thread.
+  void StopServer() {
+    if (thread_.joinable()) {
+      server_->Stop();
+      thread_.join();
+    }
+  }
+  // Moves the manual clock; the loop sees it at its next wake-up (one tick of real time).
+  void Advance(uint64_t ms) {
+    clock_.Advance(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * server::Server::kTickMs));
+  }
+  // The next push of the id, failing on any other id first.
+  Answer Expect(TestClient& c, uint32_t id) {
+    auto p = c.WaitPush();
+    EXPECT_TRUE(p.has_value()) << "no push " << id;
+    if (!p) return {};
+    EXPECT_EQ(p->id, id);
+    return *p;
+  }
+  // The next push of the id, skipping others (at most `limit` of them).
+  std::optional<Answer> SkipTo(TestClient& c, uint32_t id, int limit = 20, int timeoutMs = 3000) {
+    for (int i = 0; i < limit; ++i) {
+      auto p = c.WaitPush(timeoutMs);
+      if (!p) return std::nullopt;
+      if (p->id == id) return p;
+    }
+    return std::nullopt;
+  }
+
+  // Plays the hand out as `player`: its own moves, every push read in order. The result pause,
+  // a redeal's pause and a wildcard reveal run on the manual clock, so the clock moves on
+  // whenever nothing arrives.
+  void PlayOut(TestClient& c, HandPlayer& player, int maxSteps = 600) {
+    for (int step = 0; step < maxSteps && !player.over; ++step) {
+      player.Move(c);
+      auto p = c.WaitPush(200);
+      for (int k = 0; k < 5 && !p; ++k) {
+        clock_.Advance(1000);
+        p = c.WaitPush(200);
+      }
+      ASSERT_TRUE(p.has_value()) << "stuck: current " << player.current << " landlord "
+                                 << player.landlord;
+      ASSERT_TRUE(player.Read(*p)) << "unexpected push " << p->id;
+    }
+    ASSERT_TRUE(player.over);
+  }
+
+  int robotDelayMs_ = 0;
+  int razzRevealMs_ = 0;
+  plat::ManualClock clock_;
+  plat::ScopedClock scoped_{clock_};
+  std::filesystem::path folder_;
+  std::unique_ptr<FixedRandom> random_;
+  std::vector<std::array<int32_t, 54>> decks_;
+  std::unique_ptr<server::Server> server_;
+  std::unique_ptr<server::Room> room_;
+  std::thread thread_;
+};
+
+}  // namespace rulestest
