@@ -2,6 +2,7 @@
 
 #include "engine/core/input_module.h"
 #include "engine/objects/captioned_icon.h"
+#include "engine/objects/scroll_bar.h"
 #include "engine/objects/text_entity.h"
 
 namespace engine {
@@ -226,6 +227,29 @@ void ScrollTextBox::HideDragFeedback() {
 
 void ScrollTextBox::CreateScrollBar() {
   RichTextBox::CreateScrollBar();
+  const bool horizontal = (GetBoxStyle() & RTB_SINGLE_LINE) != 0;
+  ScrollBar* bar = horizontal ? GetHorizontalBar() : GetVerticalBar();
+  if (!bar) return;
+  // The strip's bar always shows the skin's own pictures, whatever the engine settings name.
+  auto image = [this](const char* name) {
+    ImageRef ref;
+    GetImageRef(&ref, name, 0);
+    return ref;
+  };
+  if (horizontal) {
+    bar->SetTrackImage(image("ScrollBar_HorzBack"));
+    bar->SetThumbImage(image("ScrollBar_HorzBtn"));
+    bar->SetGripImage(image("ScrollBar_HorzPattern"));
+    // An arrow is made once: a second one would stack on the first.
+    if (!bar->GetArrowB()) bar->CreateRightArrow(image("ScrollBar_HorzRightBtn"));
+    if (!bar->GetArrowA()) bar->CreateLeftArrow(image("ScrollBar_HorzLeftBtn"));
+  } else {
+    bar->SetTrackImage(image("ScrollBar_VertBack"));
+    bar->SetThumbImage(image("ScrollBar_VertBtn"));
+    bar->SetGripImage(image("ScrollBar_VertPattern"));
+    if (!bar->GetArrowA()) bar->CreateUpArrow(image("ScrollBar_VertUpBtn"));
+    if (!bar->GetArrowB()) bar->CreateDownArrow(image("ScrollBar_VertDownBtn"));
+  }
 }
 
 }  // namespace engine

@@ -10,9 +10,11 @@
 #include "engine/core/input_module.h"
 #include "engine/objects/captioned_icon.h"
 #include "engine/objects/picture_entity.h"
+#include "engine/objects/scroll_bar.h"
 #include "engine/objects/text_entity.h"
 #include "gfx_fixtures.h"
 #include "objects_fixture.h"
+#include "rich_box_fixture.h"
 
 namespace {
 
@@ -251,6 +253,59 @@ TEST_F(StripTest, RemovingOrClearingDuringADragTakesTheFeedbackAway) {
     EXPECT_EQ(Order(), clear ? "" : "BC");
     Discard();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The strip's scroll bar, with the skin's bar pictures in the image cache.
+class StripBarTest : public richtest::Engine {
+ protected:
+  void SetUp() override {
+    Engine::SetUp();
+    core_.InitDefaults();
+    AddImage("ScrollBar_VertBack", 10, 30, {0xFF404040});
+    AddImage("OtherBack", 10, 30, {0xFF00FF00});
+    AddImage("ScrollBar_VertBtn", 10, 12, {0xFF808080, 0xFF909090, 0xFFA0A0A0});
+    AddImage("ScrollBar_VertPattern", 6, 4, {0xFF202020});
+    AddImage("ScrollBar_VertUpBtn", 10, 8, {0xFF0000A0, 0xFF0000A1, 0xFF0000A2, 0xFF0000A3});
+    AddImage("ScrollBar_VertDownBtn", 10, 8, {0xFF0000B0, 0xFF0000B1, 0xFF0000B2, 0xFF0000B3});
+    AddImage("icon", 40, 40, {0xFFFF0000});
+  }
+};
+
+TEST_F(StripBarTest, AColumnThatOverflowsShowsTheSkinBarWithItsArrows) {
+  // The plain box would take its track picture from this setting; the strip does not.
+  core_.SetString(22, "OtherBack");
+  auto* box = objects_->Add(std::make_unique<ScrollTextBox>());
+  box->Create(100, 120, false);
+  box->MoveTo(50, 60);
+  box->Show();
+  ScrollBar* bar = box->GetVerticalBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(box->GetHorizontalBar(), nullptr);
+  Button* up = bar->GetArrowA();
+  Button* down = bar->GetArrowB();
+  EXPECT_NE(up, nullptr);
+  EXPECT_NE(down, nullptr);
+  box->CreateScrollBar();  // made once: the arrows stay the ones there are
+  EXPECT_EQ(bar->GetArrowA(), up);
+  EXPECT_EQ(bar->GetArrowB(), down);
+  TextEntity* track = bar->GetTrack();
+  EXPECT_EQ(track->GetPixelColor(5, 15), 0x404040u);
+
+  ImageRef ref;
+  box->GetImageRef(&ref, "icon", 0);
+  for (int i = 0; i < 3; ++i) {  // three lines of 74: more than the box's 120
+    auto* icon = objects_->Add(std::make_unique<CaptionedIcon>());
+    icon->CreateVertical(&ref, "x", false, 1);
+    box->AddDraggable(icon, true);
+  }
+  Deliver();
+  EXPECT_TRUE(box->IsVerticalBarShown());
+  EXPECT_TRUE(bar->IsVisible());
+  EXPECT_EQ(box->GetAreaWidth(), 90);  // narrowed by the bar
 }
 
 }  // namespace
