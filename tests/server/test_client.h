@@ -35,6 +35,8 @@ class TestClient : private NbxReassembler::Sink {
     socket_ = plat::Socket::OpenTcp(&e);
     if (socket_.ConnectWithTimeout({plat::kLoopback, port}, 3000) != plat::NetError::None)
       return false;
+    // Small requests go out at once, not held back until the last one is acknowledged.
+    socket_.SetNoDelay(true);
     if (!greet) return true;
     const char text[] = "Hello! Game Channel.";
     uint8_t g[4 + sizeof text];
