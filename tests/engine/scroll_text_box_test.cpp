@@ -228,31 +228,66 @@ TEST_F(StripTest, DragsThatEndWithoutAMoveLeaveTheOrder) {
   }
 }
 
-TEST_F(StripTest, RemovingOrClearingDuringADragTakesTheFeedbackAway) {
-  for (bool clear : {false, true}) {
-    SCOPED_TRACE(clear ? "clear" : "remove");
+TEST_F(StripTest, TakingTheDraggedIconAwayEndsTheDragAndItsFeedback) {
+  struct {
+    const char* name;
+    int way;  // 0 RemoveObject, 1 Clear, 2 DeleteRange of its item
+    const char* order;
+  } cases[] = {{"removed", 0, "BC"}, {"cleared", 1, ""}, {"its item deleted", 2, "BC"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     icons_.clear();
     Make(true);
     Press(35, 48, 280, 48);
     ASSERT_TRUE(box_->IsDragging());
-    if (clear) {
+    if (c.way == 0) {
+      box_->RemoveObject(icons_[0]);
+    } else if (c.way == 1) {
       box_->Clear();
     } else {
-      box_->RemoveObject(icons_[0]);
-      EXPECT_EQ(Order(), "BC");
-      EXPECT_EQ(box_->GetFirstObject()->GetX(), 35);  // laid out again
+      RichTextItem* item = box_->FindItemOfObject(icons_[0]);
+      box_->DeleteRange(item, item);
     }
     EXPECT_FALSE(box_->IsDragging());
     EXPECT_EQ(box_->GetHoverObject(), nullptr);
+    EXPECT_EQ(Order(), c.order);
+    if (Entity* first = box_->GetFirstObject()) {
+      EXPECT_EQ(first->GetX(), 35);  // laid out again
+    }
     TextEntity* copy = box_->GetDragCanvas();
     EXPECT_FALSE(copy->IsVisible());
     // Showing the box again shows no leftover copy.
     box_->Show();
     EXPECT_EQ(copy->GetPixelAlpha(35, 25), 0u);
     Release(280, 48);
-    EXPECT_EQ(Order(), clear ? "" : "BC");
+    EXPECT_EQ(Order(), c.order);
     Discard();
   }
+}
+
+TEST_F(StripTest, InAScrolledRowThePointerIsTakenInContentCoordinates) {
+  // A row 200 wide holding 270 pixels of icons, scrolled to its end: A is cut off at the left,
+  // B is drawn at 20 and C at 110.
+  box_ = objects_->Add(std::make_unique<ScrollTextBox>());
+  box_->Create(200, 80, true);
+  box_->MoveTo(100, 40);
+  box_->Show();
+  for (char name : std::string("ABC")) {
+    auto* icon = objects_->Add(std::make_unique<CaptionedIcon>());
+    icon->CreateVertical(&ref_, std::string(1, name).c_str(), false, 1);
+    names_[icon->GetId()] = name;
+    box_->AddDraggable(icon, true);
+    icons_.push_back(icon);
+  }
+  box_->ScrollTo(70);
+  Step();
+  ASSERT_EQ(icons_[1]->GetX(), 55);
+  Press(55, 48, 195, 48);  // content x 265: past C's centre, the end of the row
+  TextEntity* marker = box_->GetDropMarker();
+  EXPECT_TRUE(marker->IsVisible());
+  EXPECT_EQ(marker->GetX(), 200);  // content 270, less the scroll
+  Release(195, 48);
+  EXPECT_EQ(Order(), "ACB");
 }
 
 }  // namespace
