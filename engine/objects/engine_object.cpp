@@ -196,13 +196,17 @@ int StepWaitClock(Entity*, uint8_t* block, GameCore* core, uint32_t) {
   return now - p->startClock > p->ms;
 }
 
-int StepRepeat(Entity* obj, uint8_t* block, GameCore*, uint32_t elapsed) {
+int StepRepeat(Entity* obj, uint8_t* block, GameCore* core, uint32_t elapsed) {
   auto* p = Params<RepeatParams>(block);
+  auto* objects = core ? dynamic_cast<ObjectModule*>(core->FindModule(kObjectModuleId)) : nullptr;
   // Late ticks catch up on the missed events, never beyond the count.
   while (p->fired < elapsed / p->period &&
          (p->count <= 0 || p->fired < static_cast<uint32_t>(p->count))) {
     obj->HandleEvent(&p->event);
     ++p->fired;
+    // A handler may remove the receiver at once. The removal has cancelled this action, so the
+    // catch-up ends here and the next walk finishes it.
+    if (objects && objects->FindObjectById(p->event.target) != obj) return 0;
   }
   return p->count > 0 && p->fired >= static_cast<uint32_t>(p->count);
 }
