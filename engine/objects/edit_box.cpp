@@ -1,0 +1,147 @@
+#include "engine/objects/edit_box.h"
+
+#include <cstring>
+#include <memory>
+
+#include "engine/core/input_module.h"
+
+namespace engine {
+
+EditBox::EditBox() {
+  SetModel(std::make_unique<EditBoxModel>(this));
+  EditBoxModel& m = Edit();
+  m.onSubmit = [this](uint32_t target, uint32_t code, std::string text) {
+    auto* block = new char[text.size() + 1];
+    std::memcpy(block, text.c_str(), text.size() + 1);
+    // The receiver owns the text; when there is nobody to receive it, it is freed here.
+    if (!FindObjectById(target)) {
+      delete[] block;
+      return;
+    }
+    EngineEvent ev{target, code, reinterpret_cast<uintptr_t>(block),
+                   reinterpret_cast<uintptr_t>(this)};
+    SendEvent(&ev);
+  };
+  m.onFocusPartner = [this] { FocusPartner(); };
+  m.onEscape = [this] { OnEscape(); };
+  m.onHide = [this] {
+    Hide();
+    Refresh();
+  };
+  m.onFull = [this] { OnFull(); };
+}
+
+void EditBox::CreateEditBox(int32_t width, int32_t height, uint32_t style) {
+  Create(width, height, style | RTB_RENDER_NOW | RTB_CARET | RTB_SELECTABLE | RTB_AUTOSCROLL,
+         0x200);
+  SetFontSize(height - 2);
+  SetFocusable(true);
+  SubscribeSelf(kInputChar);
+  RequestRedraw();
+}
+
+void EditBox::SetSubmitEvent(uint32_t target, uint32_t code, bool hideOnSubmit) {
+  Edit().SetSubmitEvent(target, code, hideOnSubmit);
+}
+
+int EditBox::HandleEvent(const EngineEvent* ev) {
+  if (ev && ev->code == kInputKeyDown) {
+    OnKeyDown(reinterpret_cast<const InputState*>(ev->lparam));
+    return 1;
+  }
+  if (ev && ev->code == kInputChar) {
+    OnChar(reinterpret_cast<const InputState*>(ev->lparam));
+    return 1;
+  }
+  return RichTextBox::HandleEvent(ev);
+}
+
+void EditBox::OnChar(const InputState* record) {
+  if (!record) return;
+  char bytes[3] = {static_cast<char>(record->character & 0xFF),
+                   static_cast<char>((record->character >> 8) & 0xFF), 0};
+  if (bytes[0] == 0) return;
+  Edit().OnChar(bytes);
+  SyncModel();
+}
+
+void EditBox::OnKeyDown(const InputState* record) {
+  if (!record) return;
+  Edit().OnKeyDown(record->keyDown, ControlHeld());
+  SyncModel();
+}
+
+int EditBox::HandleKey(uint32_t key, uint32_t) {
+  const int handled = Edit().HandleKey(key, ControlHeld());
+  SyncModel();
+  return handled;
+}
+
+void EditBox::OnEnter() {
+  Edit().OnEnter();
+  SyncModel();
+}
+
+void EditBox::Submit() {
+  Edit().Submit();
+  SyncModel();
+}
+
+void EditBox::AddHistory(const char* text) {
+  Edit().AddHistory(text ? text : "");
+}
+
+void EditBox::Paste() {
+  Edit().Paste();
+  SyncModel();
+}
+
+void EditBox::SetPartner(EditBox* other) {
+  partnerId_ = other ? other->GetId() : 0;
+}
+
+void EditBox::FocusPartner() {
+  if (auto* partner = dynamic_cast<EditBox*>(FindObjectById(partnerId_))) partner->TakeFocus();
+}
+
+void EditBox::OnEscape() {
+  SetFocusObject(0);
+}
+
+void EditBox::SetPassword(bool on) {
+  Edit().SetPassword(on);
+  RequestRedraw();
+}
+
+void EditBox::TakeFocus() {
+  BringToTop();
+  SetFocusObject(GetId());
+  Edit().TakeFocus();
+  SyncModel();
+}
+
+void EditBox::DisableInput() {
+  Model().SetStyle(Model().GetStyle() & ~RTB_SELECTABLE);
+  Unsubscribe(kInputChar);
+  Unsubscribe(kInputKeyDown);
+}
+
+void EditBox::EnableInput() {
+  Model().SetStyle(Model().GetStyle() | RTB_SELECTABLE);
+  Unsubscribe(kInputChar);
+  SubscribeSelf(kInputChar);
+  Unsubscribe(kInputKeyDown);
+  SubscribeSelf(kInputKeyDown);
+}
+
+void EditBox::ShowPlaceholder(const char* text, uint32_t colour) {
+  Edit().ShowPlaceholder(text, colour);
+  SyncModel();
+}
+
+void EditBox::OnLeftDown(int32_t x, int32_t y) {
+  RichTextBox::OnLeftDown(x, y);
+  if (PlaceholderShown()) Clear();
+}
+
+}  // namespace engine
