@@ -208,6 +208,8 @@ class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost 
   void SubscribeInput(uint32_t code);
   void UnsubscribeInput(uint32_t code);
   void EnginePoint(const EngineEvent* ev, int32_t* x, int32_t* y) const;
+  // RTB_AUTO_HEIGHT: the box's height follows its content.
+  void FitHeight();
   void DetachObjects();
   void PaintSelection();
   void ApplyCaret();

@@ -284,6 +284,19 @@ TEST_F(RichBoxTest, ClearDestroysEmbeddedObjectsAndLinks) {
   EXPECT_FALSE(HasColour(0, 0, 120, 40, 0x00FF00));
 }
 
+TEST_F(RichBoxTest, AnAutoHeightBoxFollowsItsContentKeepingItsTop) {
+  TestBox* box = Box(RTB_BACK_COLOUR | RTB_AUTO_HEIGHT, 100, 20);
+  box->SetFontSize(12);
+  box->AppendText("one\ntwo\nthree");
+  const auto content = static_cast<int32_t>(box->GetContentHeight());
+  EXPECT_GT(content, 20);
+  EXPECT_EQ(box->GetAreaHeight(), content);
+  EXPECT_DOUBLE_EQ(box->GetHeight(), content);
+  EXPECT_DOUBLE_EQ(box->GetTop(), 0);
+  EXPECT_DOUBLE_EQ(box->GetTextCanvas()->GetTop(), 0);
+  EXPECT_EQ(box->GetBackgroundCanvas()->GetCanvasHeight(), content);
+}
+
 TEST_F(RichBoxTest, NoticeTextsAreAppendedAndFreed) {
   TestBox* box = Box(RTB_BACK_COLOUR);
   char* text = new char[3]{'h', 'i', 0};
