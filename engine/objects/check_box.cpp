@@ -22,6 +22,7 @@ CheckBoxState::Change CheckBoxState::Toggle() {
 }
 
 int32_t CheckBox::Create(const ImageRef* image, int32_t checked) {
+  state_ = CheckBoxState(checked);
   picture_ = CreatePicture(image);
   if (!picture_) return checked;
   picture_->MakeTopLayer();
@@ -29,7 +30,6 @@ int32_t CheckBox::Create(const ImageRef* image, int32_t checked) {
   picture_->Refresh();
   SetBody(picture_, 0x1bc0eb);
   picture_->SubscribeEvent(kEventLButtonDown, GetId(), kEventLButtonDown, 0, 0);
-  state_ = CheckBoxState(checked);
   picture_->SetFrame(state_.Frame());
   return checked;
 }

@@ -72,3 +72,13 @@ TEST_F(CheckBoxTest, EventsWithoutTargetChangeOnlyTheFrame) {
 }
 
 }  // namespace
+
+// A box that could not make its picture (no scene) still keeps and toggles its value.
+TEST(CheckBoxAloneTest, KeepsItsValueWithoutAPicture) {
+  CheckBox box;
+  ImageRef ref;
+  EXPECT_EQ(box.Create(&ref, 1), 1);
+  EXPECT_EQ(box.IsChecked(), 1);
+  box.Toggle();
+  EXPECT_EQ(box.IsChecked(), 0);
+}
