@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
+#include "engine/core/game_core.h"
 #include "engine/objects/text_entity.h"
+#include "engine/objects/timed_action.h"
 
 namespace engine {
 
@@ -213,39 +216,41 @@ void NumberText::Redraw() {
   SetText(text.c_str());
 }
 
+namespace {
+
+struct CountParams {
+  int32_t target;
+  int32_t step;
+};
+
+}  // namespace
+
 void NumberText::CountTo(int32_t target, int32_t step, uint32_t interval, const EngineEvent* done) {
-  ++countGeneration_;
-  countTarget_ = target;
-  countStep_ = step;
-  countInterval_ = interval == 0 ? GetMinActionTime() : interval;
-  countDone_ = done ? *done : EngineEvent{};
-  NextCountStep();
+  ObjectModule* objects = GetObjectModule();
+  TimedActionRunner* runner = TimedActionRunner::For(objects);
+  if (!runner || !GetCore()) return;
+  TimedAction* a = runner->NewAction();
+  a->object = this;
+  a->objectId = GetId();
+  a->interval = interval == 0 ? GetMinActionTime() : interval;
+  a->step = &NumberText::CountStepAction;
+  if (done) a->completion = *done;
+  auto* p = new (a->parameters) CountParams();
+  p->target = target;
+  p->step = step;
+  GetCore()->PostEvent(kObjectModuleId, 1023, reinterpret_cast<uintptr_t>(a), 0);
 }
 
 void NumberText::StopCounting() {
-  ++countGeneration_;
   CancelActionsOf(GetId());
 }
 
-void NumberText::NextCountStep() {
-  EngineEvent ev;
-  MakeEvent(&ev, GetId(), kCodeCountStep, countGeneration_, 0);
-  Wait(countInterval_, &ev);
-}
-
-int NumberText::HandleEvent(const EngineEvent* ev) {
-  if (!ev || ev->code != kCodeCountStep) return ImageText::HandleEvent(ev);
-  if (static_cast<uint32_t>(ev->wparam) != countGeneration_) return 1;  // stopped or replaced
-  const CountStepResult r = CountStep(number_, countTarget_, countStep_);
-  SetNumber(r.number);
-  if (r.done) {
-    ++countGeneration_;
-    const EngineEvent done = countDone_;
-    SendEvent(&done);
-  } else {
-    NextCountStep();
-  }
-  return 1;
+int NumberText::CountStepAction(Entity* object, uint8_t* params, GameCore*, uint32_t) {
+  auto* self = static_cast<NumberText*>(object);
+  const auto* p = std::launder(reinterpret_cast<const CountParams*>(params));
+  const CountStepResult r = CountStep(self->number_, p->target, p->step);
+  self->SetNumber(r.number);
+  return r.done ? 1 : 0;
 }
 
 }  // namespace engine

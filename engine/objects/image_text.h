@@ -109,11 +109,6 @@ class ImageText : public ControlBase {
 // it can count towards a target one step per interval.
 class NumberText : public ImageText {
  public:
-  // The code of the counting steps the widget sends itself.
-  static constexpr uint32_t kCodeCountStep = 80000001;
-
-  int HandleEvent(const EngineEvent* ev) override;
-
   virtual void CreateDigits(const char* imageName, uint32_t flags);
   virtual int32_t GetNumber() const { return number_; }
   virtual void SetNumber(int32_t n);
@@ -122,23 +117,19 @@ class NumberText : public ImageText {
   virtual void ClearSuffix();
   virtual void AddNumber(int32_t d);
   virtual void Redraw();
-  // Counts to target by |step| (1 for 0) every interval ms (the shortest action interval for 0);
-  // done (may be null) is delivered when the target is reached.
+  // Starts a timed action of this widget that counts to target by |step| (1 for 0) every
+  // interval ms (the shortest action interval for 0); done (may be null) is its completion
+  // event. Like any action it joins the current group and goes with the widget.
   virtual void CountTo(int32_t target, int32_t step, uint32_t interval, const EngineEvent* done);
-  // The number stays where the counting left it.
+  // Cancels every pending action of the widget; the number stays where the counting left it.
   virtual void StopCounting();
 
  private:
-  void NextCountStep();
+  // The counting action's step.
+  static int CountStepAction(Entity* object, uint8_t* params, GameCore* core, uint32_t elapsed);
 
   int32_t number_ = 0;
   std::string suffix_;
-  // Counting: a newer CountTo or StopCounting makes older step events stale.
-  uint32_t countGeneration_ = 0;
-  int32_t countTarget_ = 0;
-  int32_t countStep_ = 1;
-  uint32_t countInterval_ = 30;
-  EngineEvent countDone_{};
 };
 
 }  // namespace engine
