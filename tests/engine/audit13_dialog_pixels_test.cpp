@@ -1,0 +1,93 @@
+// What the framed dialog draws: each border slice of the frame copied into its place (corners
+// as they are, edges stretched), and the client area cleared to transparent or covered by the
+// client image.
+#include <vector>
+
+#include "engine/objects/dialog_base.h"
+#include "engine/objects/text_entity.h"
+#include "gfx_fixtures.h"
+#include "objects_fixture.h"
+
+namespace {
+
+using namespace objtest;
+
+// A 6 x 6 frame with borders 2 wide: the eight border regions are told apart by their blue
+// value (1 top-left, 2 top, 3 top-right, 4 left, 6 right, 7 bottom-left, 8 bottom, 9
+// bottom-right) and the 2 x 2 centre is transparent.
+ImageData RegionFrame() {
+  ImageData img = gfxtest::TrueColor(6, 6, {}, kImageAlpha);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const int col = x < 2 ? 0 : (x < 4 ? 1 : 2);
+      const int row = y < 2 ? 0 : (y < 4 ? 1 : 2);
+      const int region = row * 3 + col + 1;
+      gfxtest::PutArgb(img.pixels.get() + (y * 6 + x) * 4,
+                       region == 5 ? 0 : 0xFF000000u | static_cast<uint32_t>(region));
+    }
+  return img;
+}
+
+ImageRef Ref(ImageData* img) {
+  ImageRef r;
+  r.image = img;
+  r.width = img->width;
+  r.height = img->height;
+  return r;
+}
+
+// The region seen at each pixel of the canvas (0 where transparent), row by row.
+std::vector<std::vector<int>> Regions(const TextEntity* c) {
+  std::vector<std::vector<int>> out(c->GetCanvasHeight());
+  for (int y = 0; y < c->GetCanvasHeight(); ++y)
+    for (int x = 0; x < c->GetCanvasWidth(); ++x)
+      out[y].push_back(
+          c->GetPixelAlpha(x, y) == 0 ? 0 : static_cast<int>(c->GetPixelColor(x, y) >> 16));
+  return out;
+}
+
+class DialogPixelsTest : public Scene {
+ protected:
+  ImageData frame_ = RegionFrame();
+  ImageData client_ = gfxtest::TrueColor(1, 1, {0xFF00000Eu});
+};
+
+TEST_F(DialogPixelsTest, BordersStretchAroundATransparentClientArea) {
+  auto* d = objects_->Add(std::make_unique<DialogBase>());
+  ImageRef frame = Ref(&frame_);
+  d->Create(&frame, 0xFF00FF, 4, 3);
+  const std::vector<std::vector<int>> want = {
+      {1, 1, 2, 2, 2, 2, 3, 3},  //
+      {1, 1, 2, 2, 2, 2, 3, 3},  //
+      {4, 4, 0, 0, 0, 0, 6, 6},  //
+      {4, 4, 0, 0, 0, 0, 6, 6},  //
+      {4, 4, 0, 0, 0, 0, 6, 6},  //
+      {7, 7, 8, 8, 8, 8, 9, 9},  //
+      {7, 7, 8, 8, 8, 8, 9, 9},
+  };
+  EXPECT_EQ(Regions(d->GetBackgroundCanvas()), want);
+
+  // Only the corners when the client area has no size.
+  d->SetClientSize(0, 0);
+  EXPECT_EQ(
+      Regions(d->GetBackgroundCanvas()),
+      (std::vector<std::vector<int>>{{1, 1, 3, 3}, {1, 1, 3, 3}, {7, 7, 9, 9}, {7, 7, 9, 9}}));
+}
+
+TEST_F(DialogPixelsTest, ClientImageCoversTheClientArea) {
+  auto* d = objects_->Add(std::make_unique<DialogBase>());
+  ImageRef frame = Ref(&frame_);
+  ImageRef client = Ref(&client_);
+  d->CreateWithClientImage(&frame, &client, 3, 2);
+  const std::vector<std::vector<int>> want = {
+      {1, 1, 2, 2, 2, 3, 3},     //
+      {1, 1, 2, 2, 2, 3, 3},     //
+      {4, 4, 14, 14, 14, 6, 6},  //
+      {4, 4, 14, 14, 14, 6, 6},  //
+      {7, 7, 8, 8, 8, 9, 9},     //
+      {7, 7, 8, 8, 8, 9, 9},
+  };
+  EXPECT_EQ(Regions(d->GetBackgroundCanvas()), want);
+}
+
+}  // namespace
