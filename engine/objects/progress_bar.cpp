@@ -75,8 +75,10 @@ double ProgressValueAt(double x, double left, double right) {
 namespace {
 constexpr uint32_t kBarLinks = 0x1bc0eb;
 constexpr const char* kLabelFace = "宋体";
-// The left button released over the entity it went down on.
-constexpr uint32_t kEventPointerClick = 19840330;
+// The left button released, raised on the entity it went down on wherever the pointer is. A
+// drag often ends off the thumb (past the bar's end, or a little above or below it), where no
+// click is raised: the release must still end the drag and report the value once.
+constexpr uint32_t kEventThumbReleased = kEventLButtonUp;
 }  // namespace
 
 void ProgressBar::Create(ImageRef bar, ImageRef fill, double initialValue) {
@@ -157,12 +159,12 @@ void ProgressBar::EnableDrag(bool on) {
   Entity* body = GetBody();
   if (on) {
     thumb_->Subscribe(kEventDragMove, {GetId(), kProgressThumbDragged, 0, 0});
-    thumb_->Subscribe(kEventPointerClick, {GetId(), kProgressThumbReleased, 0, 0});
+    thumb_->Subscribe(kEventThumbReleased, {GetId(), kProgressThumbReleased, 0, 0});
     fillCanvas_->Subscribe(kEventLButtonDown, {GetId(), kProgressBarPressed, 0, 0});
     if (body) body->Subscribe(kEventLButtonDown, {GetId(), kProgressBarPressed, 0, 0});
   } else {
     thumb_->Unsubscribe(kEventDragMove);
-    thumb_->Unsubscribe(kEventPointerClick);
+    thumb_->Unsubscribe(kEventThumbReleased);
     fillCanvas_->Unsubscribe(kEventLButtonDown);
     if (body) body->Unsubscribe(kEventLButtonDown);
   }
