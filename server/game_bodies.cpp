@@ -136,6 +136,11 @@ bool ParseWelfareInfo(const uint8_t* p, size_t n) {
   return p != nullptr && n == 432;
 }
 
+std::optional<SectionBody> ParseSection(const uint8_t* p, size_t n) {
+  if (p == nullptr || n != 36) return std::nullopt;
+  return SectionBody{Word(p, 4)};
+}
+
 Words& Words::Set(size_t word, int32_t v) {
   if (4 * word + 4 <= b_.size()) NbxStore32(b_.data() + 4 * word, static_cast<uint32_t>(v));
   return *this;

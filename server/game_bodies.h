@@ -101,6 +101,12 @@ std::optional<WelfareClaimBody> ParseWelfareClaim(const uint8_t* p, size_t n);
 // 240006: the welfare information request (432 bytes).
 bool ParseWelfareInfo(const uint8_t* p, size_t n);
 
+// 240010: choosing a deposit section (36 bytes): word 4 the section.
+struct SectionBody {
+  int32_t section = 0;
+};
+std::optional<SectionBody> ParseSection(const uint8_t* p, size_t n);
+
 // Little-endian words of a body under construction.
 class Words {
  public:

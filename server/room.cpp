@@ -1006,6 +1006,11 @@ Room::Room(Server& server)
       return;
     }
     tables_[static_cast<size_t>(e->table)]->Enter(s, r, *e);
+    // A player of a sectioned room learns the sections and its own.
+    if (money_.sections > 0 && TableOf(s) != nullptr) {
+      const auto body = SectionsBody(money_, accounts_.Of(s.binding.user).section);
+      s.Push(kPushSections, body.data(), body.size());
+    }
   });
   // The table requests: only from a seated session; the chair is the session's own.
   auto seated = [this](auto body) {
@@ -1212,6 +1217,39 @@ void Room::InstallMoneyRequests(Seated seated) {
                   }
                   a.safeBox += m->amount;
                   s.Reply(r, kReplyOk);
+                }));
+  // Deposit sections: the table of them, and moving into one between hands.
+  server.Handle(240014, seated([this](RoomTable&, Session& s, const Request& r) {
+                  if (money_.sections == 0) {
+                    s.Reply(r, kReplyUnsupported);
+                    return;
+                  }
+                  s.Reply(r, kReplyOk);
+                  const auto body = SectionsBody(money_, accounts_.Of(s.binding.user).section);
+                  s.Push(kPushSections, body.data(), body.size());
+                }));
+  server.Handle(240010, seated([this](RoomTable& t, Session& s, const Request& r) {
+                  if (money_.sections == 0) {
+                    s.Reply(r, kReplyUnsupported);
+                    return;
+                  }
+                  auto b = ParseSection(r.body.data(), r.body.size());
+                  if (!b) {
+                    s.Reply(r, kReplyBadParameter);
+                    return;
+                  }
+                  s.Reply(r, kReplyOk);
+                  int32_t code = kSectionMoved;
+                  if (t.InHand()) {
+                    code = kSectionInHand;
+                  } else if (b->section < 0 || b->section > money_.sections ||
+                             t.CarriedSilver(s) < money_.SectionMin(b->section)) {
+                    code = kSectionChanged;  // the client's table was not the server's
+                  } else {
+                    accounts_.Of(s.binding.user).section = b->section;
+                  }
+                  const auto body = SectionResultBody(b->section, code);
+                  s.Push(kPushSectionResult, body.data(), body.size());
                 }));
   // The welfare grant: its configuration, the grants left today, and the claim.
   server.Handle(214010, [this](Session& s, const Request& r) {

@@ -20,6 +20,12 @@ RoomMoneySettings LoadRoomMoneySettings(const std::string& path) {
   s.welfareAmount = num("Welfare", "Amount");
   s.welfareLimit = num("Welfare", "DailyLimit");
   s.welfareThreshold = num("Welfare", "Threshold");
+  s.sections = std::min(num("Sections", "Count"), RoomMoneySettings::kMaxSections);
+  for (int i = 0; i < s.sections; ++i) {
+    const std::string n = std::to_string(i + 1);
+    s.sectionMin[i] = std::max(0, plat::GetIniInt("Sections", "Min" + n, 0, path));
+    s.sectionValue[i] = plat::GetIniInt("Sections", "Value" + n, 0, path);
+  }
   return s;
 }
 
@@ -39,6 +45,20 @@ std::vector<uint8_t> SilverRangeBody(const RoomMoneySettings& s, int32_t user, i
 std::vector<uint8_t> SilverNoticeBody(int32_t user, int chair, int32_t kind, int32_t amount,
                                       int32_t carried) {
   return Words(24).Set(0, user).Set(1, chair).Set(2, kind).Set(3, amount).Set(4, carried).Bytes();
+}
+
+std::vector<uint8_t> SectionsBody(const RoomMoneySettings& s, int current) {
+  Words w(28 + 36 * static_cast<size_t>(s.sections));
+  w.Set(0, current).Set(2, s.sections);
+  for (int i = 0; i < s.sections; ++i) {
+    const size_t at = 7 + 9 * static_cast<size_t>(i);
+    w.Set(at, i + 1).Set(at + 1, s.sectionMin[i]).Set(at + 4, s.sectionValue[i]);
+  }
+  return w.Bytes();
+}
+
+std::vector<uint8_t> SectionResultBody(int section, int32_t code) {
+  return Words(28).Set(1, section).Set(2, code).Bytes();
 }
 
 int32_t KeyPadAnswer(const std::string& digits, int32_t challenge) {

@@ -3,7 +3,9 @@
 // settings come from the platform file that also holds the user directory (local-platform.ini):
 // [Room] MinSilver / MaxSilver (0: no bound), [Welfare] Amount / DailyLimit / Threshold
 // (Amount 0: no grant), and per user [User.<id>] SafeBox (the starting balance) and
-// SafePassword (8 to 16 digits; empty: no password asked).
+// SafePassword (8 to 16 digits; empty: no password asked). Deposit sections: [Sections] Count
+// (0 to 3), and per section i from 1: Min<i> (the silver a player must carry there) and
+// Value<i> (the figure the section panel shows beside it).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,12 @@ struct RoomMoneySettings {
   int32_t welfareLimit = 0;
   int32_t welfareThreshold = 0;
   bool WelfareOn() const { return welfareAmount > 0 && welfareLimit > 0; }
+  static constexpr int kMaxSections = 3;
+  int sections = 0;
+  int32_t sectionMin[kMaxSections] = {};
+  int32_t sectionValue[kMaxSections] = {};
+  // The minimum of section i (0 the room itself, 1..sections the configured ones).
+  int32_t SectionMin(int i) const { return i <= 0 ? minSilver : sectionMin[i - 1]; }
 };
 RoomMoneySettings LoadRoomMoneySettings(const std::string& path);
 
@@ -51,6 +59,23 @@ std::vector<uint8_t> SilverRangeBody(const RoomMoneySettings& s, int32_t user, i
 // 211600: 0 user, 4 chair, 8 kind, 12 amount, 16 the silver now carried, 20 base silver (0).
 std::vector<uint8_t> SilverNoticeBody(int32_t user, int chair, int32_t kind, int32_t amount,
                                       int32_t carried);
+
+// Notifications of the deposit sections.
+enum : uint32_t {
+  kPushSections = 240009,
+  kPushSectionResult = 240011,
+};
+// Codes of a section result (240011).
+enum : int32_t {
+  kSectionMoved = 0,
+  kSectionChanged = 3,  // the client asks for the table again
+  kSectionInHand = 5,
+};
+// 240009: 0 the user's section, 4 a header word (0), 8 the count n, from 28 n records of nine
+// words: 0 the section's number, 1 its minimum, 4 its value.
+std::vector<uint8_t> SectionsBody(const RoomMoneySettings& s, int current);
+// 240011: 4 the section, 8 the result code (seven words).
+std::vector<uint8_t> SectionResultBody(int section, int32_t code);
 
 // The key pad's answer for a password and a challenge: the password's digits in groups of four
 // from the left, each read as a number, summed with challenge / 10000 and challenge % 10000.
@@ -68,6 +93,7 @@ class RoomAccounts {
     int32_t challenge = -1;  // the last challenge handed out; -1: none pending
     int32_t grantDay = 0;    // yyyymmdd of the grants counted
     int32_t grants = 0;
+    int section = 0;  // the deposit section the user plays in (0: the room's basic one)
   };
   // The user's account, loaded from the file on first use.
   Account& Of(int32_t user);

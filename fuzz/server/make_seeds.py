@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seeds of the server fuzz targets. server_bodies: the first byte picks the parser
-(6 seat part, 7 chat, 8 call, 9 card view), the rest is a body as the client sends it."""
+(6 seat part, 7 chat, 8 call, 9 card view, 10 section, 11 safe-box move, 13 welfare claim), the
+rest is a body as the client sends it."""
 import os
 import struct
 
@@ -25,6 +26,9 @@ chat = seat() + b"machine".ljust(32, b"\0") + b"<c=255>hi #r".ljust(80, b"\0")
 write("chat", 7, chat)
 write("call", 8, seat() + words(6001, 1) + bytes(16))
 write("cardview", 9, seat() + words(6001, 1) + bytes(16))
+write("section", 10, seat() + words(1) + bytes(16))
+write("safebox", 11, seat() + words(0, 100, 4321) + bytes(84))
+write("welfare", 13, seat() + bytes(36) + words(1, 0) + bytes(44))
 
 # server_session: records of u32 id, u8 flags (1 reply wanted, 2 clock + 4 s, 0x80 raw bytes),
 # u16 length, body.

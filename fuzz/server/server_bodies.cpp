@@ -1,10 +1,9 @@
-// Every table request body parser of the server on arbitrary bytes: the first byte picks the
+// Every request body parser of the server on arbitrary bytes: the first byte picks the
 // parser, the rest is the body. Parsers must refuse or accept without reading past the body, and
 // what they accept must hold the bounds they promise.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
 #include <string>
 
 #include "server/chat.h"
@@ -14,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t* body = data + 1;
   const size_t n = size - 1;
-  switch (data[0] % 10) {
+  switch (data[0] % 15) {
     case 0:
       (void)server::ParseEnter(body, n);
       break;
@@ -67,9 +66,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c->called <= 0) std::abort();
       }
       break;
-    default:
+    case 9:
       if (auto a = server::ParseCardViewAnswer(body, n)) {
         if (a->asker <= 0 || (a->allow != 0 && a->allow != 1)) std::abort();
+      }
+      break;
+    case 10:
+      (void)server::ParseSection(body, n);
+      break;
+    case 11:
+      if (auto m = server::ParseSafeBoxMove(body, n)) {
+        if (m->amount <= 0) std::abort();
+      }
+      break;
+    case 12:
+      (void)server::ParseSafeBoxQuery(body, n);
+      (void)server::ParseWelfareInfo(body, n);
+      break;
+    default:
+      if (auto w = server::ParseWelfareClaim(body, n)) {
+        if (w->kind != 0 && w->kind != 1) std::abort();
       }
       break;
   }

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "net/nbx_message.h"
@@ -56,6 +56,7 @@ class MoneyFixture : public testing::Test {
       std::ofstream f(path_);
       f << "[Room]\nMinSilver=200\nMaxSilver=5000\n"
         << "[Welfare]\nAmount=300\nDailyLimit=2\nThreshold=1000\n"
+        << "[Sections]\nCount=2\nMin1=300\nValue1=7\nMin2=3000\nValue2=9\n"
         << "[User.5001]\nName=Alice\nSilver=500\nSafeBox=1000\nSafePassword=" << kPassword
         << "\n[User.5002]\nName=Bob\nSilver=100\n"
         << "[User.5003]\nName=Carol\nSilver=800\n";
@@ -229,6 +230,50 @@ TEST_F(MoneyFixture, TheWelfareGrantFollowsItsLimitAndThreshold) {
   EXPECT_EQ(left(), 0);
   EXPECT_EQ(claim(bob, value)->id, 1010u) << "the day's grants are used up";
   EXPECT_EQ(bob.Request(214000, Body(104, {{13, value}, {14, 2}}))->id, 1011u);
+}
+
+TEST_F(MoneyFixture, DepositSectionsAreSentAndChosenBetweenHands) {
+  Start();
+  TestClient alice;
+  ASSERT_TRUE(alice.Connect(server_->Port()));
+  ASSERT_EQ(alice.Request(200110, Enter(kAlice, 0))->id, server::kReplyTableInfo);
+  auto table = Next(alice, 240009);
+  ASSERT_TRUE(table.has_value());
+  ASSERT_EQ(table->body.size(), 28u + 2 * 36);
+  EXPECT_EQ(W(table->body, 0), 0) << "the room's own section";
+  EXPECT_EQ(W(table->body, 2), 2);
+  EXPECT_EQ(W(table->body, 7 + 1), 300);
+  EXPECT_EQ(W(table->body, 7 + 4), 7);
+  EXPECT_EQ(W(table->body, 16 + 1), 3000);
+  struct Case {
+    const char* what;
+    int32_t section;
+    int32_t code;
+  };
+  const std::vector<Case> cases = {
+      {"a section whose minimum the chair carries", 1, 0},
+      {"a minimum above the silver carried", 2, 3},
+      {"a section that does not exist", 4, 3},
+      {"a negative section", -1, 3},
+  };
+  for (const Case& k : cases) {
+    ASSERT_EQ(alice.Request(240010, Body(36, {{4, k.section}}))->id, 10u) << k.what;
+    auto result = Next(alice, 240011);
+    ASSERT_TRUE(result.has_value()) << k.what;
+    EXPECT_EQ(W(result->body, 1), k.section) << k.what;
+    EXPECT_EQ(W(result->body, 2), k.code) << k.what;
+  }
+  EXPECT_EQ(alice.Request(240010, Body(32, {}))->id, 1011u);
+  ASSERT_EQ(alice.Request(240014, Body(32, {}))->id, 10u);
+  table = Next(alice, 240009);
+  ASSERT_TRUE(table.has_value());
+  EXPECT_EQ(W(table->body, 0), 1) << "the section chosen before";
+  alice.Request(201160, Body(32, {}), false);
+  ASSERT_TRUE(Next(alice, 211040).has_value());
+  alice.Request(240010, Body(36, {{4, 0}}), true);
+  auto busy = Next(alice, 240011);
+  ASSERT_TRUE(busy.has_value());
+  EXPECT_EQ(W(busy->body, 2), 5) << "no section change during a hand";
 }
 
 TEST_F(MoneyFixture, APlayerMovesToAFreeChairOfAnotherTable) {
