@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "net/nbx_message.h"
 #include "net/user_directory.h"
 #include "platform/clock.h"
+#include "platform/ini.h"
 #include "server/chat.h"
 #include "server/game_bodies.h"
+#include "server/leave_penalty.h"
 #include "server/lookers.h"
 #include "server/play_reading.h"
 #include "server/room_requests.h"
@@ -36,6 +39,12 @@ enum : uint32_t {
   kPushOffline = 211240,
   kPushCallRob = 19840341,
   kPushCallRobEnd = 19840342,
+  kPushForcedLeave = 211000,
+  kPushSilverShort = 211110,
+  kPushScoreShort = 211130,
+  kPushScoreOver = 211132,
+  kPushUserHandsLimit = 211134,
+  kPushTableHandsLimit = 211136,
   kPushGameData = 211160,
   kPushChat = 211200,
   kPushCall = 201200,
@@ -51,6 +60,8 @@ enum : int32_t {
   kInnerTrusteeOff = 19840330,
 };
 constexpr int kChairs = 3;
+constexpr int32_t kRoomOptSilver = 0x4;
+constexpr int32_t kRoomOptNoLeaveInHand = 0x4000;
 constexpr int32_t kRobotMoney = 1000;
 constexpr int32_t kRobotScore = 100;
 
@@ -85,6 +96,10 @@ class RoomTable {
         number_(number),
         t_(Setup(server.Config().roomId, number)) {
     int32_t info[GameTable::kRoomInfoWords] = {};
+    info[1] = cfg_.roomInfo1;
+    info[30] = cfg_.roomInfo30;
+    info[31] = cfg_.roomInfo31;
+    info[34] = cfg_.roomInfo34;
     t_.Init(info);
   }
 
@@ -259,8 +274,16 @@ class RoomTable {
       s.Reply(r, kReplyOk);
       return;
     }
+    if (InHand() && (room_.roomOptions_ & kRoomOptNoLeaveInHand)) {
+      s.Reply(r, kReplyLeaveRefused);
+      return;
+    }
     s.Reply(r, kReplyOk);
     s.binding = {};
+    if (InHand() && cfg_.leaveInHand == ServerConfig::kLeaveEnd) {
+      EndForLeaver(c);
+      return;
+    }
     if (InHand()) {
       // The chair plays on by the server's hand until the hand ends.
       GoOffline(c, /*tell=*/true);
@@ -533,6 +556,10 @@ class RoomTable {
     u->deposit = seat.silver;
     u->level = seat.level;
     if (t_.AddUser(std::move(u)) < 0) return false;
+    // In a silver room every chair plays for its silver.
+    const int32_t options = t_.ChairOptions(c);
+    t_.SetChairOptions(c, (room_.roomOptions_ & kRoomOptSilver) ? (options | kChairOptDeposit)
+                                                                : (options & ~kChairOptDeposit));
     seats_[c] = seat;
     return true;
   }
@@ -667,13 +694,12 @@ class RoomTable {
     std::array<int32_t, 54> deck;
     if (room_.NextDeck(deck)) t_.SetNextDeck(deck.data(), 54);
     ++dealsDone_;
-    StartGameArgs args;
-    args.minimumScore = INT32_MIN + 1;
-    args.minimumReadyPlayers = kChairs;
     int out = -1;
-    if (t_.StartGame(&out, args) != kStartOk) {
+    const int started = t_.StartGame(&out, cfg_.game);
+    if (started != kStartOk) {
       t_.Reset(0);
       t_.SetStatus(kStatusWaiting);
+      StartRefused(started, out);
       return;
     }
     phase_ = Phase::kAuction;
@@ -952,6 +978,65 @@ class RoomTable {
     startAtMs_ = static_cast<int64_t>(plat::NowMs()) + cfg_.resultPauseMs;
   }
 
+  // A player left the running hand: it pays, the others are told that the hand is over, and
+  // the hand ends with no result for anybody else.
+  void EndForLeaver(int c) {
+    const int32_t user = seats_[c].user;
+    const LeavePenalty p = ChargeLeaver(t_, c);
+    if (TableUser* u = t_.SeatUser(c)) {
+      seats_[c].score = u->score;
+      seats_[c].silver = u->deposit;
+    }
+    seats_[c].session = 0;
+    PushAll(kPushForcedLeave, ForcedLeaveBody(user, c, p));
+    CancelHand();
+    RemoveSeat(c, /*tell=*/false);
+    DropRobotsIfAlone();
+  }
+
+  // Ends the running hand without a result: the table goes back to waiting.
+  void CancelHand() {
+    for (int c = 0; c < kChairs; ++c) {
+      if (TableUser* u = t_.SeatUser(c)) {
+        seats_[c].score = u->score;
+        seats_[c].silver = u->deposit;
+      }
+    }
+    t_.Reset(0);
+    t_.SetStatus(kStatusWaiting);
+    phase_ = Phase::kWaiting;
+    actAtMs_ = deadlineMs_ = turnStartMs_ = -1;
+    allPassRun_ = 0;
+    for (int c = 0; c < kChairs; ++c) {
+      if (seats_[c].offline) RemoveSeat(c, /*tell=*/true);
+    }
+  }
+
+  // A start the table refused: the players learn why (the quit boxes of the client).
+  void StartRefused(int code, int chair) {
+    const int32_t user = chair >= 0 && chair < kChairs ? seats_[chair].user : 0;
+    switch (code) {
+      case kStartDepositLow:
+        PushAll(kPushSilverShort, Words(4).Set(0, user).Bytes());
+        break;
+      case kStartScoreLow:
+        PushAll(kPushScoreShort, Words(4).Set(0, user).Bytes());
+        break;
+      case kStartScoreHigh:
+        PushAll(kPushScoreOver, Words(4).Set(0, user).Bytes());
+        break;
+      case kStartTooManyHandsForUser:
+        PushAll(kPushUserHandsLimit,
+                Words(16).Set(0, user).Set(3, cfg_.game.maximumHandsPerUser).Bytes());
+        break;
+      case kStartTooManyHands:
+        PushAll(kPushTableHandsLimit, Words(12).Set(2, cfg_.game.maximumHands).Bytes());
+        break;
+      default:  // a chair without a player: wait for one
+        break;
+    }
+  }
+
   void FillRobotsAfterHand() {
     if (!AnyHuman()) return;
     for (int c = 0; c < kChairs; ++c) {
@@ -990,8 +1075,15 @@ Room::Room(Server& server)
       money_(LoadRoomMoneySettings(server.Config().usersPath)),
       accounts_(server.Config().usersPath) {
   const ServerConfig& cfg = server.Config();
+  roomOptions_ = cfg.roomOptions;
+  if (!cfg.usersPath.empty()) roomOptions_ |= plat::GetIniInt("Room", "Options", 0, cfg.usersPath);
   for (int i = 0; i < cfg.tables; ++i)
     tables_.push_back(std::make_unique<RoomTable>(*this, server, i));
+  if (!cfg.decksPath.empty()) {
+    std::vector<std::string> errors;
+    decks_ = LoadDecks(cfg.decksPath, &errors);
+    for (const std::string& e : errors) std::fprintf(stderr, "qdzv-server: %s\n", e.c_str());
+  }
 
   server.Handle(200110, [this](Session& s, const Request& r) {
     auto e = ParseEnter(r.body.data(), r.body.size());

@@ -56,6 +56,7 @@ class Room {
   std::vector<std::unique_ptr<RoomTable>> tables_;
   std::vector<std::array<int32_t, 54>> decks_;
   size_t nextDeck_ = 0;
+  int32_t roomOptions_ = 0;  // the configured bits and the platform file's [Room] Options
   RoomMoneySettings money_;
   RoomAccounts accounts_;
   std::mt19937 challenges_{std::random_device{}()};

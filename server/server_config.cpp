@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/fs.h"
 #include "platform/ini.h"
 
 namespace server {
@@ -16,6 +17,70 @@ int Hex(char c) {
 }
 
 }  // namespace
+
+StartGameArgs DefaultGameArgs() {
+  StartGameArgs a;
+  a.minimumScore = INT32_MIN + 1;
+  a.minimumReadyPlayers = 3;
+  return a;
+}
+
+std::vector<std::array<int32_t, 54>> LoadDecks(const std::string& path,
+                                               std::vector<std::string>* errors) {
+  std::vector<std::array<int32_t, 54>> decks;
+  std::string text;
+  constexpr size_t kMaxDecksBytes = 4u << 20;
+  const plat::FileStatus st = plat::ReadFileBytes(path, text, kMaxDecksBytes);
+  if (st != plat::FileStatus::kOk) {
+    if (errors) errors->push_back("decks file " + path + " cannot be read; no fixed decks");
+    return decks;
+  }
+  size_t lineNo = 0, pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    std::vector<int64_t> values;
+    bool bad = false;
+    size_t i = 0;
+    while (i < line.size() && !bad) {
+      const char ch = line[i];
+      if (ch == ' ' || ch == ',' || ch == '\t' || ch == '\r') {
+        ++i;
+      } else if (ch >= '0' && ch <= '9') {
+        int64_t v = 0;
+        while (i < line.size() && line[i] >= '0' && line[i] <= '9' && v < 1000)
+          v = v * 10 + (line[i++] - '0');
+        values.push_back(v);
+        bad = values.size() > 54;
+      } else {
+        bad = true;
+      }
+    }
+    if (values.empty() && !bad) continue;  // a blank line
+    std::array<int32_t, 54> deck = {};
+    std::array<bool, 54> seen = {};
+    bad = bad || values.size() != 54;
+    for (size_t k = 0; !bad && k < 54; ++k) {
+      if (values[k] < 0 || values[k] >= 54 || seen[static_cast<size_t>(values[k])]) {
+        bad = true;
+      } else {
+        seen[static_cast<size_t>(values[k])] = true;
+        deck[k] = static_cast<int32_t>(values[k]);
+      }
+    }
+    if (bad) {
+      if (errors)
+        errors->push_back("decks file line " + std::to_string(lineNo) +
+                          " is not 54 distinct cards 0..53; skipped");
+      continue;
+    }
+    decks.push_back(deck);
+  }
+  return decks;
+}
 
 ServerConfig LoadServerConfig(const std::string& path, std::vector<std::string>* errors) {
   auto err = [&](std::string e) {
@@ -63,7 +128,58 @@ ServerConfig LoadServerConfig(const std::string& path, std::vector<std::string>*
   c.razzRevealMs = bounded("Room", "RazzRevealMs", c.razzRevealMs, 0, 60000);
   c.maxHands = bounded("Room", "MaxHands", c.maxHands, 0, INT32_MAX);
   c.seed = num("Random", "Seed", 0);
+  c.decksPath = str("Random", "Decks", "");
   c.usersPath = str("Server", "Users", "");
+  c.persist = num("Server", "Persist", 0) != 0;
+  {
+    std::string leave = str("Room", "LeaveInHand", "end");
+    std::transform(leave.begin(), leave.end(), leave.begin(), [](char ch) {
+      return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+    });
+    if (leave == "robot") {
+      c.leaveInHand = ServerConfig::kLeaveRobot;
+    } else if (leave != "end") {
+      err("[Room] LeaveInHand is neither end nor robot; end is used");
+    }
+  }
+  StartGameArgs& g = c.game;
+  struct GameKey {
+    const char* key;
+    int32_t* value;
+  };
+  const GameKey gameKeys[] = {
+      {"DepositMultiplier", &g.depositMultiplier},
+      {"MinimumDeposit", &g.minimumDeposit},
+      {"FeeRate", &g.feeRate},
+      {"LossLimit", &g.lossLimit},
+      {"LossPercentage", &g.lossPercentage},
+      {"BigWinThreshold", &g.bigWinThreshold},
+      {"FeeMode", &g.feeMode},
+      {"FixedFee", &g.fixedFee},
+      {"DepositCap", &g.depositCap},
+      {"TimeLimit", &g.timeLimit},
+      {"BaseScoreRequest", &g.baseScoreRequest},
+      {"MinimumScore", &g.minimumScore},
+      {"MaximumScore", &g.maximumScore},
+      {"MaximumHandsPerUser", &g.maximumHandsPerUser},
+      {"MaximumHands", &g.maximumHands},
+      {"MinimumReadyPlayers", &g.minimumReadyPlayers},
+      {"PercentageFee", &g.percentageFee},
+      {"PercentageThreshold", &g.percentageThreshold},
+  };
+  for (const GameKey& k : gameKeys) *k.value = num("Game", k.key, *k.value);
+  if (g.feeMode < 0 || g.feeMode > 9) {
+    err("[Game] FeeMode out of range; 0 is used");
+    g.feeMode = 0;
+  }
+  if (g.minimumReadyPlayers < 0 || g.minimumReadyPlayers > 3) {
+    err("[Game] MinimumReadyPlayers out of range; 3 is used");
+    g.minimumReadyPlayers = 3;
+  }
+  c.roomInfo1 = num("Game", "RoomInfo1", 0);
+  c.roomInfo30 = num("Game", "RoomInfo30", 0);
+  c.roomInfo31 = num("Game", "RoomInfo31", 0);
+  c.roomInfo34 = num("Game", "RoomInfo34", 0);
 
   std::string keyError;
   if (!nbx::LoadGameKeyTable(c.keyTablePath, c.keys, &keyError)) {

@@ -2,13 +2,19 @@
 // missing file or key gives the default, a bad value a safe default and an error line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "net/game_keys.h"
+#include "table/game_table.h"
 
 namespace server {
+
+// The start arguments the server uses unless [Game] says otherwise: no deposit minimum, no fee,
+// scores from INT_MIN + 1 up, no hand limits, three ready players.
+StartGameArgs DefaultGameArgs();
 
 struct ServerConfig {
   // [Server]
@@ -41,6 +47,20 @@ struct ServerConfig {
   int redealDelayMs = 500;
   int razzRevealMs = 3000;
   int maxHands = 0;  // 0: unlimited
+  // A player that leaves during a hand: kLeaveEnd charges it and ends the hand for everybody,
+  // kLeaveRobot leaves its chair to the server's play and charges it the hand's result.
+  enum LeaveInHand { kLeaveEnd = 0, kLeaveRobot = 1 };
+  LeaveInHand leaveInHand = kLeaveEnd;
+  // Room option bits besides the platform file's [Room] Options (the room uses both): 0x4
+  // silver room, 0x4000 leaving a running hand refused.
+  int32_t roomOptions = 0;
+  // [Game]: the start arguments of every hand, and the room-information words the table reads.
+  StartGameArgs game = DefaultGameArgs();
+  int32_t roomInfo1 = 0, roomInfo30 = 0, roomInfo31 = 0, roomInfo34 = 0;
+  // Fixed decks, one line of 54 card indices per deal; empty: the table's own shuffle.
+  std::string decksPath;
+  // Write changed silver and score back to the user directory at the end of every hand.
+  bool persist = false;
   // [Random]
   int seed = 0;  // 0: the table's own seeding; N: hand k deals from N + k
   // The user directory (local-platform.ini); empty: every user id is accepted under its number.
@@ -49,6 +69,11 @@ struct ServerConfig {
   // The key table with entry 2 overridden by key2Hex.
   nbx::GameKeyTable keys = nbx::DefaultGameKeyTable();
 };
+
+// Reads the decks file: one deck per non-empty line, 54 distinct card indices 0..53 separated
+// by spaces or commas. A bad line is skipped with an error; a missing file gives no decks.
+std::vector<std::array<int32_t, 54>> LoadDecks(const std::string& path,
+                                               std::vector<std::string>* errors);
 
 // Reads the file; errors (bad values, an unreadable key table) are appended to *errors.
 ServerConfig LoadServerConfig(const std::string& path, std::vector<std::string>* errors);

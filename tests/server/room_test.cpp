@@ -576,7 +576,9 @@ TEST_F(RoomFixture, DisconnectAndRejoinDuringAHand) {
 TEST_F(RoomFixture, LeavingDuringAHandLeavesTheChairToTheServer) {
   decks_ = {OrderedDeck()};
   robotDelayMs_ = 5000;
-  Start();
+  server::ServerConfig cfg;
+  cfg.leaveInHand = server::ServerConfig::kLeaveRobot;
+  Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
   ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);

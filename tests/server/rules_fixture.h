@@ -235,6 +235,9 @@ class RulesFixture : public testing::Test {
   }
 
   void Start(server::ServerConfig config = {}) {
+    StopServer();
+    room_.reset();
+    server_.reset();
     config.port = 0;
     config.robotDelayMs = robotDelayMs_;
     config.dealAnimMs = 0;

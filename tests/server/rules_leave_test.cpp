@@ -1,0 +1,90 @@
+// Leaving a running hand: by default the leaver pays and the hand ends for everybody; a room
+// whose options forbid it refuses the leave and keeps the player seated.
+#include "rules_fixture.h"
+
+namespace {
+
+using namespace rulestest;
+
+class Leave : public RulesFixture {
+ protected:
+  // Two humans at chairs 0 and 1 and a robot, dealt and in the auction.
+  void SeatTwoAndDeal(server::ServerConfig cfg) {
+    robotDelayMs_ = 5000;  // nothing moves but the humans
+    Start(cfg);
+    a_ = std::make_unique<TestClient>();
+    b_ = std::make_unique<TestClient>();
+    TestClient& a = *a_;
+    TestClient& b = *b_;
+    ASSERT_TRUE(a.Connect(server_->Port()));
+    ASSERT_TRUE(b.Connect(server_->Port()));
+    ASSERT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+    ASSERT_EQ(b.Request(200110, EnterBody(5002, 1))->id, server::kReplyTableInfo);
+    for (TestClient* c : {&a, &b}) c->Request(201160, Body(32, {}), false);
+    for (TestClient* c : {&a, &b}) ASSERT_TRUE(SkipTo(*c, 211040).has_value());
+  }
+  void WriteUsers(const std::string& options) {
+    WriteFile("platform.ini", "[Room]\nOptions=" + options +
+                                  "\n[User.5001]\nName=A\nScore=40\nSilver=900\n"
+                                  "[User.5002]\nName=B\nScore=40\nSilver=900\n");
+  }
+  std::unique_ptr<TestClient> a_, b_;
+};
+
+TEST_F(Leave, LeaverPaysAndTheHandEndsForTheOthers) {
+  struct Case {
+    const char* what;
+    int32_t roomOptions;
+    bool silverLost;
+  };
+  for (const Case& k : {Case{"score room", 0, false}, Case{"silver room", 4, true}}) {
+    WriteUsers(std::to_string(k.roomOptions));
+    server::ServerConfig cfg;
+    cfg.usersPath = PathIn("platform.ini");
+    SeatTwoAndDeal(cfg);
+    ASSERT_FALSE(HasFatalFailure()) << k.what;
+    ASSERT_EQ(a_->Request(201130, Body(32, {}))->id, server::kReplyHandRunning);
+    ASSERT_EQ(a_->Request(201125, Body(96, {{0, 5001}}))->id, 10u) << k.what;
+    auto left = SkipTo(*b_, 211000);
+    ASSERT_TRUE(left.has_value()) << k.what;
+    ASSERT_EQ(left->body.size(), 28u);
+    EXPECT_EQ(W(left->body, 0), 5001);
+    EXPECT_EQ(W(left->body, 1), 0) << "the chair that left";
+    EXPECT_EQ(W(left->body, 2), 1) << "a forced quit";
+    EXPECT_LT(W(left->body, 5), 0) << k.what << ": the leaver loses score";
+    if (k.silverLost) {
+      EXPECT_LT(W(left->body, 6), 0) << k.what;
+      EXPECT_GE(W(left->body, 6), -900) << "never more than it carries";
+    } else {
+      EXPECT_EQ(W(left->body, 6), 0) << k.what;
+    }
+    // The hand is over: the one who stayed is not in a hand any more, the leaver's chair is free.
+    EXPECT_EQ(b_->Request(201130, Body(32, {}))->id, 10u) << k.what;
+    EXPECT_EQ(b_->Request(221070, Body(40, {{4, 1}}))->id, 1010u) << "no auction runs";
+    StopServer();
+    const LandlordTable& t = room_->Table(0);
+    EXPECT_EQ(t.Status() & kStatusPlaying, 0) << k.what;
+    EXPECT_EQ(t.SeatUser(0), nullptr) << k.what;
+    const TableUser* stayed = t.SeatUser(1);
+    ASSERT_NE(stayed, nullptr);
+    EXPECT_EQ(stayed->score, 40) << "the one who stayed keeps its score";
+    EXPECT_EQ(stayed->deposit, 900);
+  }
+}
+
+TEST_F(Leave, RoomOption4000RefusesLeavingARunningHand) {
+  WriteUsers("16384");
+  server::ServerConfig cfg;
+  cfg.usersPath = PathIn("platform.ini");
+  SeatTwoAndDeal(cfg);
+  ASSERT_FALSE(HasFatalFailure());
+  auto refused = a_->Request(201125, Body(96, {{0, 5001}}));
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->id, server::kReplyLeaveRefused);
+  EXPECT_TRUE(refused->body.empty());
+  // Still seated and still in the hand.
+  EXPECT_EQ(a_->Request(201130, Body(32, {}))->id, server::kReplyHandRunning);
+  EXPECT_FALSE(b_->WaitPush(200).has_value()) << "the others were told something";
+}
+
+}  // namespace
