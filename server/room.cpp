@@ -251,7 +251,7 @@ class RoomTable {
       }
       case kInnerTimeOutHint: {
         s.Reply(r, kReplyOk);
-        const int64_t now = static_cast<int64_t>(plat::NowMs());
+        const int64_t now = srv_.EventMs();
         // A hint counts only once the turn is past its wait by the server's own clock.
         if (InHand() && turnStartMs_ >= 0 &&
             now >= turnStartMs_ + allowanceMs_ + (t_.ThrowWait() + 1) * 1000LL)
@@ -728,7 +728,7 @@ class RoomTable {
 
   // Starts the server's clock for the current chair's turn.
   void ArmTurn(int allowanceMs) {
-    const int64_t now = static_cast<int64_t>(plat::NowMs());
+    const int64_t now = srv_.EventMs();
     const int c = t_.CurrentChair();
     turnStartMs_ = now;
     allowanceMs_ = allowanceMs;
@@ -975,7 +975,7 @@ class RoomTable {
     }
     DropRobotsIfAlone();
     if (cfg_.robots) FillRobotsAfterHand();
-    startAtMs_ = static_cast<int64_t>(plat::NowMs()) + cfg_.resultPauseMs;
+    startAtMs_ = srv_.EventMs() + cfg_.resultPauseMs;
   }
 
   // A player left the running hand: it pays, the others are told that the hand is over, and
@@ -1421,7 +1421,7 @@ void Room::ChangeTable(RoomTable& from, Session& s, const Request& r) {
     return;
   }
   // The client waits 4 s between changes itself; faster ones are refused.
-  const int64_t now = static_cast<int64_t>(plat::NowMs());
+  const int64_t now = server_.EventMs();
   auto last = lastTableChange_.find(s.binding.user);
   if (last != lastTableChange_.end() && now - last->second < kTableChangeGapMs) {
     s.Reply(r, kReplyChangeTooSoon);

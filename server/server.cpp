@@ -66,6 +66,7 @@ bool Server::WaitRunning(uint32_t timeoutMs) {
 }
 
 intptr_t Server::OnMessage(plat::Message& m) {
+  eventMs_ = static_cast<int64_t>(plat::NowMs());
   switch (m.code) {
     case kMsgAccepted: {
       auto socket = m.TakePayloadValue<plat::Socket>();
@@ -74,8 +75,7 @@ intptr_t Server::OnMessage(plat::Message& m) {
       uint32_t id = nextSession_++;
       auto s = std::make_unique<Session>(
           id, std::move(*socket), config_,
-          [this](Session& session, const Request& r) { OnRequest(session, r); },
-          static_cast<int64_t>(plat::NowMs()));
+          [this](Session& session, const Request& r) { OnRequest(session, r); }, eventMs_);
       if (!s->Start(window_, kMsgSessionNotice)) return 0;
       sessions_[id] = std::move(s);
       return 0;
@@ -83,7 +83,7 @@ intptr_t Server::OnMessage(plat::Message& m) {
     case kMsgSessionNotice: {
       auto it = sessions_.find(static_cast<uint32_t>(m.w));
       if (it == sessions_.end()) return 0;
-      it->second->OnNotice(static_cast<uint32_t>(m.l), static_cast<int64_t>(plat::NowMs()));
+      it->second->OnNotice(static_cast<uint32_t>(m.l), eventMs_);
       if (it->second->Closed()) {
         if (onClosed_) onClosed_(*it->second);
         sessions_.erase(it);
@@ -92,7 +92,7 @@ intptr_t Server::OnMessage(plat::Message& m) {
     }
     case plat::kMsgTimer:
       if (m.w == kSweepTimer) Sweep();
-      if (m.w == kTickTimer && onTick_) onTick_(static_cast<int64_t>(plat::NowMs()));
+      if (m.w == kTickTimer && onTick_) onTick_(eventMs_);
       return 0;
     default:
       return plat::DefaultHandler(m);
@@ -100,7 +100,7 @@ intptr_t Server::OnMessage(plat::Message& m) {
 }
 
 void Server::Sweep() {
-  int64_t now = static_cast<int64_t>(plat::NowMs());
+  const int64_t now = eventMs_;
   for (auto it = sessions_.begin(); it != sessions_.end();) {
     it->second->CheckIdle(now);
     if (it->second->Closed()) {
@@ -125,7 +125,7 @@ void Server::OnRequest(Session& s, const Request& r) {
     // Unknown ids: the answer for an unsupported request when one is awaited, else nothing.
     s.Reply(r, kReplyUnsupported);
   }
-  if (onTick_) onTick_(static_cast<int64_t>(plat::NowMs()));
+  if (onTick_) onTick_(eventMs_);
 }
 
 }  // namespace server

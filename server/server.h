@@ -55,6 +55,10 @@ class Server {
   // every request, so that work a request made due runs in the same loop turn, after its reply.
   void OnTick(std::function<void(int64_t)> f) { onTick_ = std::move(f); }
   static constexpr uint32_t kTickMs = 20;
+  // The clock's milliseconds when the loop began handling its current message. Everything one
+  // message causes happens at this one instant, so a timer armed after a push is not moved by
+  // a clock that a test advances as soon as it sees the push.
+  int64_t EventMs() const { return eventMs_; }
   // The session of an id, or null when it is gone (loop thread only).
   Session* FindSession(uint32_t id) const;
 
@@ -81,6 +85,7 @@ class Server {
   std::function<void(int64_t)> onTick_;
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;
   uint32_t nextSession_ = 1;
+  int64_t eventMs_ = 0;
   plat::WindowId window_ = 0;
   std::atomic<plat::ThreadId> thread_{0};
   plat::Event running_{true};
