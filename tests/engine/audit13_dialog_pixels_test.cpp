@@ -90,4 +90,40 @@ TEST_F(DialogPixelsTest, ClientImageCoversTheClientArea) {
   EXPECT_EQ(Regions(d->GetBackgroundCanvas()), want);
 }
 
+// The title canvas: every SetTitle redraws it in full from the pen at (7, 5), and an empty
+// title leaves it clear so that only the frame shows.
+TEST_F(DialogPixelsTest, TitleIsRedrawnInFull) {
+  // A frame with a 24-pixel top edge, room for a line of 14-pixel text.
+  ImageData tall = gfxtest::TrueColor(12, 30, {}, kImageAlpha);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool hole = x >= 2 && x < 10 && y >= 24 && y < 28;
+      gfxtest::PutArgb(tall.pixels.get() + (y * 12 + x) * 4, hole ? 0 : 0xFF808080u);
+    }
+  auto* d = objects_->Add(std::make_unique<DialogBase>());
+  ImageRef frame = Ref(&tall);
+  d->Create(&frame, 0xFF00FF, 200, 40);
+  TextEntity* title = d->GetTitleCanvas();
+  ASSERT_EQ(title->GetCanvasWidth(), 200);
+  ASSERT_EQ(title->GetCanvasHeight(), 24);
+  auto inked = [&](int fromX, int toX, int fromY, int toY) {
+    int n = 0;
+    for (int y = fromY; y < toY; ++y)
+      for (int x = fromX; x < toX; ++x) n += title->GetPixelAlpha(x, y) != 0;
+    return n;
+  };
+  EXPECT_EQ(inked(0, 200, 0, 24), 0);  // no title yet
+
+  d->SetTitle("Wide title WWWWWWWW");
+  EXPECT_GT(inked(7, 200, 5, 24), 0);
+  EXPECT_EQ(inked(0, 7, 0, 24) + inked(0, 200, 0, 5), 0);  // nothing left of or above the pen
+  const int wide = inked(100, 200, 0, 24);
+  EXPECT_GT(wide, 0);
+
+  d->SetTitle("W");  // the longer title's tail does not stay behind
+  EXPECT_EQ(inked(100, 200, 0, 24), 0);
+  d->SetTitle("");
+  EXPECT_EQ(inked(0, 200, 0, 24), 0);
+}
+
 }  // namespace

@@ -72,6 +72,17 @@ TEST_F(GlyphStripTest, DigitsFromANamedStripAreDrawnSideBySide) {
   EXPECT_EQ(Row(n->GetCanvas()), want);
 }
 
+// A digit strip of fewer than ten frames repeats its frames for the missing digits.
+TEST_F(GlyphStripTest, ShortDigitStripRepeatsItsFrames) {
+  Strip("five", 4, 6, 5);
+  auto* n = Make<engine::NumberText>();
+  n->CreateDigits("five", engine::kGlyphLeftAligned);
+  n->SetNumber(79);
+  std::vector<uint32_t> want(4, FrameColour(2));
+  want.insert(want.end(), 4, FrameColour(4));
+  EXPECT_EQ(Row(n->GetCanvas()), want);
+}
+
 TEST_F(GlyphStripTest, MissingStripsAddNothing) {
   Strip("words", 4, 6, 2);
   auto* t = Make<engine::ImageText>();
