@@ -146,14 +146,24 @@ void ScrollBar::SetGripImage(ImageRef image) {
 
 void ScrollBar::MakeArrow(Button** slot, const ImageRef& image, uint32_t clickCode) {
   if (!track_) return;
-  auto* arrow = static_cast<Button*>(Register(std::make_unique<Button>()));
-  if (!arrow) return;
-  *slot = arrow;
+  // A second call gives the arrow that is there its new picture: making another one would leave
+  // the first on the track, still drawn and still clickable.
+  Button* arrow = *slot;
+  const bool made = arrow == nullptr;
+  if (made) {
+    arrow = static_cast<Button*>(Register(std::make_unique<Button>()));
+    if (!arrow) return;
+    *slot = arrow;
+  }
   EngineEvent click;
   MakeEvent(&click, ownerId_, clickCode, 0, 0);
   arrow->Create(&image, &click, 0, STYLE_PIXEL_HIT);
   arrow->SetZ(track_->GetZ() + 0.1);
-  track_->AddChild(arrow, kPartLinks);
+  if (made) {
+    track_->AddChild(arrow, kPartLinks);
+    // An arrow added to a bar already on screen shows with it at once.
+    if (track_->IsVisible()) arrow->Show();
+  }
   SetScrollState(position_, page_, total_, -1.0);
 }
 

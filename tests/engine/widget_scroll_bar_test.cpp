@@ -421,6 +421,27 @@ TEST_F(ScrollBarTest, ArrowsSitBeyondTheTrackAndOnlyReportTheirClicks) {
   }
 }
 
+TEST_F(ScrollBarTest, ArrowsMadeAgainOrLateReplaceAndShow) {
+  ImageData small = Frames(20, 16, {kRed});
+  ImageData tall = Frames(20, 24, {kGreen});
+  ScrollBar* bar = MakeBar(kScrollVertical);
+  bar->SetScrollState(0, 50, 200, -1.0);
+  bar->Show();
+  // Made while the bar is on screen: shown with it.
+  bar->CreateUpArrow(Ref(&small));
+  Button* first = bar->GetArrowA();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->IsVisible());
+  // Made again: the same arrow with the new picture, nothing left behind.
+  const size_t before = objects_->GetObjectCount();
+  bar->CreateUpArrow(Ref(&tall));
+  EXPECT_EQ(bar->GetArrowA(), first);
+  EXPECT_EQ(objects_->GetObjectCount(), before);
+  EXPECT_DOUBLE_EQ(first->GetHeight(), 24);
+  EXPECT_EQ(bar->GetTotalLength(), 100 + 24);
+  EXPECT_DOUBLE_EQ(first->GetBottom(), bar->GetTop());
+}
+
 TEST_F(ScrollBarTest, ResizeLeavesRoomForTheArrows) {
   ImageData arrowImage = Frames(20, 15, {kRed});
   ScrollBar* bar = MakeBar(kScrollVertical);
