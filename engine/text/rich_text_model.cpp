@@ -119,13 +119,12 @@ void RichTextModel::AppendPlainText(const char* text) {
 
 void RichTextModel::AppendObject(uint32_t objectId) {
   if (!objectId || !host_) return;
-  if (selectionStart_) {
-    if (style_ & RTB_CARET) {
-      DeleteRange(selectionStart_, selectionEnd_);
-      ClearSelection();
-    } else {
-      caretItem_ = nullptr;
-    }
+  // As with text: a box without a caret adds at the end, wherever a click left the caret item.
+  if (!(style_ & RTB_CARET)) {
+    caretItem_ = nullptr;
+  } else if (selectionStart_) {
+    DeleteRange(selectionStart_, selectionEnd_);
+    ClearSelection();
   }
   pendingHead_ = pendingTail_ = nullptr;
   pendingCount_ = 0;
