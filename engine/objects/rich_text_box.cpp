@@ -248,6 +248,8 @@ void RichTextBox::CreateScrollBar() {
     verticalBar_->SetTrackImage(track);
     verticalBar_->SetThumbImage(BarImage(23, "ScrollBar_VertBtn"));
     verticalBar_->SetGripImage(BarImage(24, "ScrollBar_VertPattern"));
+    verticalBar_->CreateUpArrow(BarImage(25, "ScrollBar_VertUpBtn"));
+    verticalBar_->CreateDownArrow(BarImage(26, "ScrollBar_VertDownBtn"));
     verticalBar_->MoveTo(GetX(), GetY());
     verticalBar_->Hide();
   } else {
@@ -260,6 +262,8 @@ void RichTextBox::CreateScrollBar() {
     horizontalBar_->SetTrackImage(track);
     horizontalBar_->SetThumbImage(BarImage(28, "ScrollBar_HorzBtn"));
     horizontalBar_->SetGripImage(BarImage(29, "ScrollBar_HorzPattern"));
+    horizontalBar_->CreateLeftArrow(BarImage(30, "ScrollBar_HorzLeftBtn"));
+    horizontalBar_->CreateRightArrow(BarImage(31, "ScrollBar_HorzRightBtn"));
     horizontalBar_->MoveTo(GetX(), GetY());
     horizontalBar_->Hide();
   }
@@ -352,8 +356,10 @@ void RichTextBox::UpdateObjectClips() {
 }
 
 void RichTextBox::ResizeEmbeddedControls() {
-  const int32_t w = GetAreaWidth();
-  const int32_t h = GetAreaHeight();
+  TellEmbeddedArea(GetAreaWidth(), GetAreaHeight());
+}
+
+void RichTextBox::TellEmbeddedArea(int32_t w, int32_t h) {
   for (RichTextItem* it = model_->FirstItem(); it; it = it->next) {
     if (!(it->flags & ITEM_OBJECT)) continue;
     auto* obj = dynamic_cast<InlineObject*>(FindObjectById(it->code));
@@ -402,18 +408,55 @@ void RichTextBox::ResizeContent(int32_t w, int32_t h) {
     selection_->Clear();
   }
   pixelCache_.assign(static_cast<size_t>(std::max(w, areaW)) * std::max(h, areaH), 0);
-  // The model lays the whole text out again for the new area.
+  // Embedded objects learn the new area first, so that the layout uses the sizes they take
+  // for it; then the model lays the whole text out again.
+  TellEmbeddedArea(areaW, areaH);
   model_->SetArea(areaW, areaH);
-  ResizeEmbeddedControls();
   SyncCanvasRect();
   model_->TakeRedraw();
   Render(false);
 }
 
+bool RichTextBox::FitAreaToContent() {
+  if (!text_ || fitting_) return false;
+  const auto content = static_cast<int32_t>(GetContentHeight());
+  const auto height = static_cast<int32_t>(GetHeight());
+  if (content < 1 || content == GetAreaHeight() || content >= GetScreenHeight() - height) {
+    return false;
+  }
+  const auto top = static_cast<int32_t>(GetTop());
+  const int32_t width = GetAreaWidth() + ShownBarWidth();
+  const int32_t boxHeight = content + ShownBarHeight();
+  fitting_ = true;
+  // The box and its background take the new height with the text area, so that the top edge
+  // can stay where it was.
+  boxHeight_ = boxHeight;
+  Resize(GetWidth(), boxHeight);
+  SetBackgroundSize(static_cast<int32_t>(GetWidth()), boxHeight);
+  ResizeContent(width, boxHeight);
+  MoveTo(GetX(), top + boxHeight / 2.0);
+  Refresh();
+  fitting_ = false;
+  return true;
+}
+
 void RichTextBox::SetMargins(int32_t x, int32_t y) {
   marginX_ = x;
   marginY_ = y;
-  ResizeContent(GetAreaWidth(), GetAreaHeight());
+  // The room of a shown bar is given with the area, so that it is not taken a second time.
+  ResizeContent(GetAreaWidth() + ShownBarWidth(), GetAreaHeight() + ShownBarHeight());
+}
+
+int32_t RichTextBox::ShownBarWidth() const {
+  if (!(GetBoxStyle() & RTB_SCROLLBARS) || !verticalBarShown_ || !verticalBar_) return 0;
+  return static_cast<int32_t>(verticalBar_->GetWidth());
+}
+
+int32_t RichTextBox::ShownBarHeight() const {
+  if (!(GetBoxStyle() & RTB_SCROLLBARS) || verticalBarShown_ || !horizontalBarShown_ ||
+      !horizontalBar_)
+    return 0;
+  return static_cast<int32_t>(horizontalBar_->GetHeight());
 }
 
 void RichTextBox::RedrawBackground() {
@@ -1060,9 +1103,11 @@ int RichTextBox::HandleEvent(const EngineEvent* ev) {
       }
       return 0;
     case kScrollBarArrowUp:
+    case kScrollLeftArrow:  // a single-line box scrolls sideways on both
       LineUp();
       return 1;
     case kScrollBarArrowDown:
+    case kScrollRightArrow:
       LineDown();
       return 1;
     case kEventNotice:

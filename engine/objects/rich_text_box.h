@@ -190,6 +190,10 @@ class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost 
   void DestroyObject(uint32_t id) override;
   using EngineObject::DestroyObject;
 
+  // With RTB_AUTO_HEIGHT the box takes the content's height, its top edge staying in place,
+  // while that leaves the box lower than the screen less its own height.
+  bool FitAreaToContent() override;
+
   // --- LinkTipHost ---
   Entity* GetLinkTipCanvas() const override;
 
@@ -211,6 +215,12 @@ class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost 
   // RTB_AUTO_HEIGHT: the box's height follows its content.
   void FitHeight();
   void DetachObjects();
+  // Sends the container-size event for a w x h area to every embedded object and takes the
+  // objects' sizes into their items.
+  void TellEmbeddedArea(int32_t w, int32_t h);
+  // What a shown scroll bar takes from the text area (0 without one).
+  int32_t ShownBarWidth() const;
+  int32_t ShownBarHeight() const;
   void PaintSelection();
   void ApplyCaret();
   void PrepareObject(Entity* obj, double z);
@@ -227,6 +237,7 @@ class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost 
   bool redrawPending_ = false;
   bool rendering_ = false;
   bool tearingDown_ = false;
+  bool fitting_ = false;
   uint32_t lastRenderTime_ = 0;
   int32_t boxWidth_ = 0;
   int32_t boxHeight_ = 0;

@@ -465,6 +465,7 @@ RichTextItem* RichTextModel::ItemAtIndex(int32_t index) const {
 }
 
 void RichTextModel::FitAndScroll() {
+  if ((style_ & RTB_AUTO_HEIGHT) && host_ && host_->FitAreaToContent()) return;
   if (!(style_ & RTB_AUTOSCROLL)) return;
   if (!(style_ & RTB_SINGLE_LINE)) {
     if (!caretItem_) {

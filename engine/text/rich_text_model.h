@@ -90,6 +90,9 @@ class RichTextHost {
   // The desktop clipboard's text (GBK); empty when it holds none.
   virtual bool SetClipboardText(const std::string& text);
   virtual std::string GetClipboardText();
+  // A box whose height follows its content (RTB_AUTO_HEIGHT) is made as high as the content;
+  // true when it was, and the view then need not scroll.
+  virtual bool FitAreaToContent() { return false; }
 };
 
 // Where the caret is drawn, relative to the text area's top-left corner.
