@@ -330,8 +330,8 @@ void RichTextBox::ScaleSize(double fx, double fy) {
 Rect* RichTextBox::GetTextRect(Rect* out) const {
   *out = Rect{};
   if (!text_) return out;
-  const double hw = (GetAreaWidth() + 1) / 2.0;
-  const double hh = (GetAreaHeight() + 1) / 2.0;
+  const int32_t hw = (GetAreaWidth() + 1) / 2;
+  const int32_t hh = (GetAreaHeight() + 1) / 2;
   out->left = static_cast<int32_t>(text_->GetX() - hw);
   out->top = static_cast<int32_t>(text_->GetY() - hh);
   out->right = static_cast<int32_t>(text_->GetX() + hw);
@@ -1121,8 +1121,8 @@ int RichTextBox::HandleEvent(const EngineEvent* ev) {
       CopySelection();
       return 1;
     case kRichTextPoint:
-      EnginePoint(ev, &x, &y);
-      OnPointCommand(x, y);
+      // Only the point is read: lparam may be a bare {x, y} pair.
+      if (const auto* p = reinterpret_cast<const int32_t*>(ev->lparam)) OnPointCommand(p[0], p[1]);
       return 1;
     case kRichTextClear:
       Clear();

@@ -297,6 +297,36 @@ TEST_F(RichBoxTest, AnAutoHeightBoxFollowsItsContentKeepingItsTop) {
   EXPECT_EQ(box->GetBackgroundCanvas()->GetCanvasHeight(), content);
 }
 
+TEST_F(RichBoxTest, MarginsMoveTheTextAreaAndObjectsFollowTheBox) {
+  TestBox* box = Box(RTB_BACK_COLOUR, 120, 40);
+  Rect r;
+  box->GetTextRect(&r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, 120);
+  EXPECT_EQ(r.bottom, 40);
+  box->SetMargins(0, 3);
+  box->GetTextRect(&r);
+  EXPECT_EQ(r.top, 3);
+  EXPECT_EQ(r.bottom, 43);
+  EXPECT_EQ(box->GetAreaWidth(), 120);
+  EXPECT_EQ(box->GetAreaHeight(), 40);
+
+  box->AppendText("<z=face01>");
+  Deliver();
+  Entity* face = objects_->FindObjectById(box->Model().FirstItem()->code);
+  ASSERT_NE(face, nullptr);
+  const double x0 = face->GetX();
+  box->MoveBy(30, 20);
+  EXPECT_DOUBLE_EQ(face->GetX(), x0 + 30);  // shown objects hang under the text canvas
+  Rect clip;
+  face->GetRect(&clip);
+  box->GetTextRect(&r);
+  EXPECT_EQ(clip.left, r.left);
+  EXPECT_EQ(clip.top, r.top);
+  EXPECT_EQ(r.top, 23);
+}
+
 TEST_F(RichBoxTest, NoticeTextsAreAppendedAndFreed) {
   TestBox* box = Box(RTB_BACK_COLOUR);
   char* text = new char[3]{'h', 'i', 0};
