@@ -176,6 +176,8 @@ class RoomTable {
     } else {
       human.name = std::to_string(e.user);
     }
+    // Silver the user carried when it last left a table of this room comes back with it.
+    if (auto carried = room_.accounts_.Of(e.user).carried) human.silver = *carried;
     if (seat.robot) RemoveSeat(c, /*tell=*/true);
     if (!Sit(c, human)) {
       s.Reply(r, kReplyFailed);
@@ -567,6 +569,7 @@ class RoomTable {
   void RemoveSeat(int c, bool tell) {
     if (!seats_[c].Taken()) return;
     const int32_t user = seats_[c].user;
+    if (!seats_[c].robot) room_.accounts_.Of(user).carried = seats_[c].silver;
     t_.RemoveUser(user, 1);
     seats_[c] = Seat{};
     if (tell) PushAll(kPushPlayerLeft, Words(36).Set(0, user).Set(1, c).Set(7, number_).Bytes());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,9 @@ class RoomAccounts {
     int32_t grantDay = 0;    // yyyymmdd of the grants counted
     int32_t grants = 0;
     int section = 0;  // the deposit section the user plays in (0: the room's basic one)
+    // The silver it carried when it last left a table; unknown until then. The file's value
+    // would undo what the safe box and the hands moved meanwhile.
+    std::optional<int32_t> carried;
   };
   // The user's account, loaded from the file on first use.
   Account& Of(int32_t user);

@@ -198,6 +198,18 @@ TEST_F(MoneyFixture, TheSafeBoxMovesSilverOnlyWithTheRightAnswer) {
   EXPECT_EQ(alice.Request(200042, Move(50))->id, server::kReplyPlayingNoTransfer);
 }
 
+TEST_F(MoneyFixture, SilverMovedToTheSafeBoxStaysThereAfterLeaving) {
+  Start();
+  TestClient alice;
+  Seat(alice, kAlice, 0);
+  ASSERT_EQ(alice.Request(200042, Move(300))->id, 10u);  // carried 500 -> 200
+  ASSERT_EQ(alice.Request(201125, Body(96, {{0, kAlice}}))->id, 10u);
+  ASSERT_EQ(alice.Request(200110, Enter(kAlice, 0))->id, server::kReplyTableInfo);
+  EXPECT_EQ(W(alice.Request(200040, Body(76, {}))->body, 1), 1300);
+  EXPECT_EQ(alice.Request(200042, Move(300))->id, server::kReplyNotEnough)
+      << "the entry brought back the 500 of the file";
+}
+
 TEST_F(MoneyFixture, TheWelfareGrantFollowsItsLimitAndThreshold) {
   Start();
   TestClient bob, alice;
