@@ -12,6 +12,15 @@
 
 namespace engine {
 
+namespace {
+
+// Whether a canvas of w x h pixels has a byte size that its picture's 32-bit field can hold.
+bool FitsByteSize(int w, int h) {
+  return static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 <= UINT32_MAX;
+}
+
+}  // namespace
+
 TextEntity::~TextEntity() {
   ReleaseCanvas();
 }
@@ -51,14 +60,15 @@ void TextEntity::Create(int w, int h, uint32_t backColor, FontEngine* engine) {
   font_.wrap = 1;
   font_.opacity = 255;
   ReleaseCanvas();
-  w = std::max(w, 0);
-  h = std::max(h, 0);
+  w = std::clamp(w, 0, 65535);
+  h = std::clamp(h, 0, 65535);
+  // The picture's byte size is a 32-bit field: a larger canvas would get a block smaller than
+  // its pixels, so it is made empty instead.
+  if (!FitsByteSize(w, h)) w = h = 0;
   image_ = new ImageData();
   image_->serial = 1;
-  image_->width = static_cast<uint16_t>(std::min(w, 65535));
-  image_->height = static_cast<uint16_t>(std::min(h, 65535));
-  w = image_->width;
-  h = image_->height;
+  image_->width = static_cast<uint16_t>(w);
+  image_->height = static_cast<uint16_t>(h);
   image_->byteSize = static_cast<uint32_t>(w) * h * 4;
   image_->pixels = std::make_unique<uint8_t[]>(image_->byteSize);
   image_->colorKey = kNoColor;
@@ -81,6 +91,7 @@ void TextEntity::ResizeCanvas(int w, int h) {
   if (w <= 0 || h <= 0 || !image_) return;
   w = std::min(w, 65535);
   h = std::min(h, 65535);
+  if (!FitsByteSize(w, h)) return;
   const int ow = GetCanvasWidth();
   const int oh = GetCanvasHeight();
   auto block = std::make_unique<uint8_t[]>(static_cast<size_t>(w) * h * 4);
