@@ -318,6 +318,17 @@ class RoomTable {
       ReadyRobots();
       MaybeStart();
     }
+    // The watchdog: a turn that outlived twice its time-out means the server's own clocks
+    // failed; the hand is cancelled rather than left hanging.
+    if (InHand() && now >= nextStallCheckMs_) {
+      nextStallCheckMs_ = now + 1000;
+      if (t_.TableStalled()) {
+        std::fprintf(stderr, "qdzv-server: table %d stalled at chair %d; hand cancelled\n", number_,
+                     t_.CurrentChair());
+        EndOfHand(t_.CurrentChair(), /*cancelled=*/1);
+        return;
+      }
+    }
     // Several server moves may fall due in one tick (robots without think time); a bounded
     // number per tick keeps the loop responsive.
     for (int i = 0; i < 8 && InHand(); ++i) {
@@ -1067,6 +1078,7 @@ class RoomTable {
   int64_t turnStartMs_ = -1;
   int allowanceMs_ = 0;
   int64_t startAtMs_ = -1;
+  int64_t nextStallCheckMs_ = 0;
   int allPassRun_ = 0;
   callrob::CallRobAuction rob_;
   std::atomic<int> hands_{0};  // read by tests from their own thread

@@ -1,0 +1,100 @@
+// Money rules of the room: the start arguments of [Game] refuse a start with the notice the
+// client shows, and a silver room settles silver with the fee of its mode, making no money.
+#include "rules_fixture.h"
+
+namespace {
+
+using namespace rulestest;
+
+class Money : public RulesFixture {
+ protected:
+  void WriteUsers(int options, int silver, int score) {
+    WriteFile("platform.ini", "[Room]\nOptions=" + std::to_string(options) +
+                                  "\n[User.5001]\nName=A\nScore=" + std::to_string(score) +
+                                  "\nSilver=" + std::to_string(silver) + "\n");
+  }
+};
+
+TEST_F(Money, RefusedStartsTellTheTableWhy) {
+  struct Case {
+    const char* what;
+    void (*set)(StartGameArgs&);
+    uint32_t push;
+    size_t bytes;
+    size_t valueWord;  // the limit the notice names, or 0
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"silver below the minimum", [](StartGameArgs& g) { g.minimumDeposit = 500; }, 211110, 4, 0,
+       0},
+      {"score below the minimum", [](StartGameArgs& g) { g.minimumScore = 100; }, 211130, 4, 0, 0},
+      {"score above the maximum", [](StartGameArgs& g) { g.maximumScore = 10; }, 211132, 4, 0, 0},
+      {"hands of a user", [](StartGameArgs& g) { g.maximumHandsPerUser = 0; }, 211134, 16, 3, 0},
+      {"hands of the table", [](StartGameArgs& g) { g.maximumHands = 0; }, 211136, 12, 2, 0},
+  };
+  for (const Case& k : cases) {
+    WriteUsers(4, 100, 50);
+    server::ServerConfig cfg;
+    cfg.usersPath = PathIn("platform.ini");
+    k.set(cfg.game);
+    Start(cfg);
+    auto c = std::make_unique<TestClient>();
+    ASSERT_TRUE(c->Connect(server_->Port()));
+    ASSERT_EQ(c->Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo) << k.what;
+    c->Request(201160, Body(32, {}), false);
+    auto p = SkipTo(*c, k.push, 8, 1000);
+    ASSERT_TRUE(p.has_value()) << k.what;
+    ASSERT_EQ(p->body.size(), k.bytes) << k.what;
+    if (k.push != 211136) {
+      EXPECT_EQ(W(p->body, 0), 5001) << k.what;
+    }
+    if (k.valueWord) {
+      EXPECT_EQ(W(p->body, k.valueWord), k.value) << k.what;
+    }
+    EXPECT_FALSE(SkipTo(*c, 211040, 8, 200).has_value()) << k.what << ": dealt anyway";
+    EXPECT_EQ(c->Request(201130, Body(32, {}))->id, 10u) << k.what << ": a hand runs";
+  }
+}
+
+// Silver rooms: the result carries silver changes that, with the fees, sum to zero, the fee of
+// fixed-fee mode is charged to every chair, and the next hand starts from the settled silver.
+TEST_F(Money, SilverRoomSettlesSilverWithTheFee) {
+  WriteUsers(4, 1000, 0);
+  server::ServerConfig cfg;
+  cfg.usersPath = PathIn("platform.ini");
+  cfg.seed = 5;
+  cfg.game.feeMode = 7;
+  cfg.game.fixedFee = 5;
+  Start(cfg);
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  std::array<int32_t, 3> expected = {-1, -1, -1};  // each chair's silver before the next hand
+  int settled = 0;
+  for (int hand = 0; hand < 6 && settled < 2; ++hand) {
+    c.Request(201160, Body(32, {}), false);
+    HandPlayer p;
+    p.own = 0;
+    p.bid = 3;
+    PlayOut(c, p);
+    ASSERT_FALSE(HasFatalFailure()) << "hand " << hand;
+    if (W(p.result, hr::kCancelled) == 1) continue;
+    ++settled;
+    int64_t money = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      const int32_t before = W(p.result, hr::kDepositsBefore + ch);
+      if (expected[ch] >= 0) {
+        EXPECT_EQ(before, expected[ch]) << "chair " << ch;
+      }
+      EXPECT_EQ(W(p.result, hr::kFees + ch), 5) << "chair " << ch;
+      money += W(p.result, hr::kDepositChanges + ch) + W(p.result, hr::kFees + ch);
+      expected[ch] = before + W(p.result, hr::kDepositChanges + ch);
+      EXPECT_GE(expected[ch], 0);
+    }
+    EXPECT_EQ(money, 0) << "money made or lost in hand " << hand;
+    EXPECT_NE(W(p.result, hr::kDepositChanges + p.landlord), -5) << "no silver moved";
+  }
+  EXPECT_EQ(settled, 2);
+}
+
+}  // namespace
