@@ -522,23 +522,6 @@ void RichTextBox::SyncModel() {
   if (model_->TakeRedraw()) RequestRedraw();
 }
 
-void RichTextBox::FitHeight() {
-  if (!(GetBoxStyle() & RTB_AUTO_HEIGHT) || !background_) return;
-  const auto content = static_cast<int32_t>(model_->GetContentHeight());
-  if (content < 1 || content >= GetScreenHeight() - GetHeight() || content == GetAreaHeight()) {
-    return;
-  }
-  // The box takes the content's height and keeps its top edge where it was.
-  const auto top = static_cast<int32_t>(GetTop());
-  const int32_t height = content + (boxHeight_ - GetAreaHeight());
-  boxHeight_ = height;
-  Resize(GetWidth(), height);
-  SetBackgroundSize(static_cast<int32_t>(background_->GetWidth()), height);
-  ResizeContent(GetAreaWidth(), content);
-  MoveTo(GetX(), top + height / 2.0);
-  Refresh();
-}
-
 void RichTextBox::AppendTextAndFree(char* markup) {
   AppendText(markup);
   delete[] markup;
@@ -547,14 +530,12 @@ void RichTextBox::AppendTextAndFree(char* markup) {
 void RichTextBox::AppendText(const char* markup) {
   if (!markup || !*markup) return;
   model_->AppendText(markup);
-  FitHeight();
   SyncModel();
 }
 
 void RichTextBox::AppendPlainText(const char* text) {
   if (!text || !*text) return;
   model_->AppendPlainText(text);
-  FitHeight();
   SyncModel();
 }
 
@@ -568,13 +549,11 @@ void RichTextBox::AppendObject(InlineObject* obj) {
   if (GetStyle() & STYLE_TOP_LAYER) obj->MakeTopLayer();
   PrepareObject(obj, GetObjectZ());
   model_->AppendObject(obj->GetId());
-  FitHeight();
   SyncModel();
 }
 
 void RichTextBox::FitAndScroll() {
   model_->FitAndScroll();
-  FitHeight();
   SyncModel();
 }
 

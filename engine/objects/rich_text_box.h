@@ -212,8 +212,6 @@ class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost 
   void SubscribeInput(uint32_t code);
   void UnsubscribeInput(uint32_t code);
   void EnginePoint(const EngineEvent* ev, int32_t* x, int32_t* y) const;
-  // RTB_AUTO_HEIGHT: the box's height follows its content.
-  void FitHeight();
   void DetachObjects();
   // Sends the container-size event for a w x h area to every embedded object and takes the
   // objects' sizes into their items.
