@@ -1420,9 +1420,13 @@ bool Room::CheckSilverRange(RoomTable& t, Session& s, const Request& r) {
     return false;
   }
   const int32_t carried = t.CarriedSilver(s);
-  const uint32_t code = SilverRangeReply(money_, carried);
+  // In a deposit section the section's minimum is the bound.
+  RoomMoneySettings range = money_;
+  range.minSilver =
+      std::max(range.minSilver, range.SectionMin(accounts_.Of(s.binding.user).section));
+  const uint32_t code = SilverRangeReply(range, carried);
   if (code != kReplyOk) {
-    auto body = SilverRangeBody(money_, s.binding.user, server_.Config().roomId, carried);
+    auto body = SilverRangeBody(range, s.binding.user, server_.Config().roomId, carried);
     s.Reply(r, code, body.data(), body.size());
     return false;
   }

@@ -276,6 +276,13 @@ TEST_F(MoneyFixture, DepositSectionsAreSentAndChosenBetweenHands) {
     EXPECT_EQ(W(result->body, 2), k.code) << k.what;
   }
   EXPECT_EQ(alice.Request(240010, Body(32, {}))->id, 1011u);
+  // In section 1 its minimum gates the start: 250 carried is enough for the room, not for it.
+  ASSERT_EQ(alice.Request(200042, Move(250))->id, 10u);
+  auto low = alice.Request(201165, Body(32, {}));
+  ASSERT_TRUE(low.has_value());
+  EXPECT_EQ(low->id, server::kReplySilverBelowMin);
+  EXPECT_EQ(W(low->body, 2), 250);
+  EXPECT_EQ(W(low->body, 3), 300);
   ASSERT_EQ(alice.Request(240014, Body(32, {}))->id, 10u);
   table = Next(alice, 240009);
   ASSERT_TRUE(table.has_value());
