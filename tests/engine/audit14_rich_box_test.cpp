@@ -1,5 +1,6 @@
 // The rich text box's scroll-bar arrows, its margins beside a shown bar, embedded objects that
-// take a new size when the text area changes, and a box whose height follows its content.
+// take a new size when the text area changes, a box whose height follows its content, the
+// background colour and picture, and hiding on focus loss.
 #include <memory>
 #include <string>
 
@@ -161,6 +162,49 @@ TEST_F(Audit14BoxTest, AnAutoHeightBoxGrowsDownToItsContentWhileTheScreenHasRoom
   EXPECT_EQ(box->GetAreaHeight(), 46);
   EXPECT_DOUBLE_EQ(box->GetHeight(), 46);
   EXPECT_EQ(box->Model().ScrollY(), 78 - 46);
+}
+
+TEST_F(Audit14BoxTest, BackgroundColourAndPictureSwapTheirStyleBits) {
+  RichTextBox* box = Box(RTB_BACK_COLOUR, 40, 20);
+  Deliver();
+  EXPECT_EQ(Pixel(30, 15), 0xFFFFFFu);  // the white fill made by Create
+  box->SetBackgroundColor(0x0000FF);    // red, in 0x00BBGGRR
+  Deliver();
+  EXPECT_EQ(Pixel(30, 15), 0xFF0000u);
+
+  box->SetBackgroundImage("face01");
+  Deliver();
+  EXPECT_EQ(box->GetBoxStyle() & (RTB_BACK_IMAGE | RTB_BACK_COLOUR), RTB_BACK_IMAGE);
+  EXPECT_EQ(box->GetBackgroundCanvas()->GetBackColor(), 0xFF00FFu);
+  EXPECT_EQ(Pixel(3, 3), 0x00FF00u);    // the picture at (0, 0) in its own 8 x 8
+  EXPECT_NE(Pixel(30, 15), 0xFF0000u);  // the rest is see-through
+  ImageRef ref;
+  box->GetImageRef(&ref, "face01", 0);
+  box->DrawBackgroundImage(ref, 20, 10, 4, 4);
+  Deliver();
+  EXPECT_EQ(Pixel(21, 11), 0x00FF00u);
+  EXPECT_NE(Pixel(25, 15), 0x00FF00u);  // drawn at 4 x 4
+
+  box->SetBackgroundColor(0xFF0000);  // blue
+  Deliver();
+  EXPECT_EQ(box->GetBoxStyle() & (RTB_BACK_IMAGE | RTB_BACK_COLOUR), RTB_BACK_COLOUR);
+  EXPECT_EQ(Pixel(3, 3), 0x0000FFu);
+}
+
+TEST_F(Audit14BoxTest, FocusLossHidesOnlyABoxThatAsksForIt) {
+  for (bool hide : {false, true}) {
+    SCOPED_TRACE(hide);
+    RichTextBox* box =
+        Box(RTB_BACK_COLOUR | RTB_SELECTABLE | RTB_CARET | (hide ? RTB_HIDE_ON_BLUR : 0u), 40, 20);
+    box->AppendText("ab");
+    box->PlaceCaret(nullptr);
+    ASSERT_TRUE(box->GetCaretCanvas()->IsVisible());
+    EngineEvent lost{box->GetId(), kInputLostFocus, 0, 0};
+    box->SendEvent(&lost);
+    EXPECT_FALSE(box->GetCaretCanvas()->IsVisible());
+    EXPECT_EQ(box->IsVisible(), !hide);
+    box->Hide();
+  }
 }
 
 }  // namespace
