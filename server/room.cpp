@@ -14,6 +14,7 @@
 #include "server/game_bodies.h"
 #include "server/leave_penalty.h"
 #include "server/lookers.h"
+#include "server/persist.h"
 #include "server/play_reading.h"
 #include "server/room_requests.h"
 #include "table/autoplay.h"
@@ -974,12 +975,7 @@ class RoomTable {
     if (!cancelled) ++hands_;
     PushAll(kPushResult, bytes);
     // Money and score the table settled stay with the seats for the next hand.
-    for (int c = 0; c < kChairs; ++c) {
-      if (TableUser* u = t_.SeatUser(c)) {
-        seats_[c].score = u->score;
-        seats_[c].silver = u->deposit;
-      }
-    }
+    for (int c = 0; c < kChairs; ++c) KeepSettled(c);
     t_.Reset(0);
     t_.SetStatus(kStatusWaiting);
     phase_ = Phase::kWaiting;
@@ -992,15 +988,27 @@ class RoomTable {
     startAtMs_ = srv_.EventMs() + cfg_.resultPauseMs;
   }
 
+  // The seat takes the score and silver the table settled; with Persist on, a player's changed
+  // values are written back to the user directory.
+  void KeepSettled(int c) {
+    TableUser* u = t_.SeatUser(c);
+    if (u == nullptr) return;
+    Seat& seat = seats_[c];
+    const bool changed = seat.score != u->score || seat.silver != u->deposit;
+    seat.score = u->score;
+    seat.silver = u->deposit;
+    if (changed && cfg_.persist && !seat.robot &&
+        !PersistUser(cfg_.usersPath, seat.user, seat.silver, seat.score))
+      std::fprintf(stderr, "qdzv-server: user %d not written back to %s\n", seat.user,
+                   cfg_.usersPath.c_str());
+  }
+
   // A player left the running hand: it pays, the others are told that the hand is over, and
   // the hand ends with no result for anybody else.
   void EndForLeaver(int c) {
     const int32_t user = seats_[c].user;
     const LeavePenalty p = ChargeLeaver(t_, c);
-    if (TableUser* u = t_.SeatUser(c)) {
-      seats_[c].score = u->score;
-      seats_[c].silver = u->deposit;
-    }
+    KeepSettled(c);
     seats_[c].session = 0;
     PushAll(kPushForcedLeave, ForcedLeaveBody(user, c, p));
     CancelHand();
@@ -1010,12 +1018,7 @@ class RoomTable {
 
   // Ends the running hand without a result: the table goes back to waiting.
   void CancelHand() {
-    for (int c = 0; c < kChairs; ++c) {
-      if (TableUser* u = t_.SeatUser(c)) {
-        seats_[c].score = u->score;
-        seats_[c].silver = u->deposit;
-      }
-    }
+    for (int c = 0; c < kChairs; ++c) KeepSettled(c);
     t_.Reset(0);
     t_.SetStatus(kStatusWaiting);
     phase_ = Phase::kWaiting;

@@ -1,5 +1,6 @@
 // Money rules of the room: the start arguments of [Game] refuse a start with the notice the
 // client shows, and a silver room settles silver with the fee of its mode, making no money.
+#include "platform/ini.h"
 #include "rules_fixture.h"
 
 namespace {
@@ -95,6 +96,47 @@ TEST_F(Money, SilverRoomSettlesSilverWithTheFee) {
     EXPECT_NE(W(p.result, hr::kDepositChanges + p.landlord), -5) << "no silver moved";
   }
   EXPECT_EQ(settled, 2);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rulestest;
+
+// With Persist on, a player's settled silver and score go back to the user directory at the end
+// of the hand; the other lines of the file stay, and robots are never written.
+TEST_F(Money, PersistWritesTheSettledValuesBack) {
+  WriteFile("platform.ini",
+            "; the local platform\n[Room]\nOptions=4\n[User.5001]\nName=A\nScore=30\nSilver=800\n"
+            "Level=2\n");
+  server::ServerConfig cfg;
+  cfg.usersPath = PathIn("platform.ini");
+  cfg.persist = true;
+  cfg.seed = 9;
+  Start(cfg);
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  HandPlayer p;
+  for (int hand = 0; hand < 6; ++hand) {
+    c.Request(201160, Body(32, {}), false);
+    p = HandPlayer();
+    p.bid = 3;
+    PlayOut(c, p);
+    ASSERT_FALSE(HasFatalFailure());
+    if (W(p.result, hr::kCancelled) == 0) break;
+  }
+  ASSERT_EQ(W(p.result, hr::kCancelled), 0);
+  StopServer();
+  const std::string path = PathIn("platform.ini");
+  EXPECT_EQ(plat::GetIniInt("User.5001", "Silver", -1, path),
+            800 + W(p.result, hr::kDepositChanges));
+  EXPECT_EQ(plat::GetIniInt("User.5001", "Score", -1, path), 30 + W(p.result, hr::kScoreChanges));
+  EXPECT_EQ(plat::GetIniInt("User.5001", "Level", -1, path), 2);
+  EXPECT_EQ(plat::GetIniString("User.5001", "Name", "", path), "A");
+  EXPECT_EQ(plat::GetIniInt("Room", "Options", -1, path), 4);
+  EXPECT_EQ(plat::GetIniString("User.900002", "Name", "", path), "") << "a robot was written";
 }
 
 }  // namespace
