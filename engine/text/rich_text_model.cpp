@@ -82,6 +82,9 @@ void RichTextModel::SetMaxLines(int32_t n) {
 void RichTextModel::AppendText(const char* markup) {
   if (!markup || !*markup) return;
   insertedCount_ = 0;
+  // Text typed over a selection takes its place, and the caret (hidden while the selection
+  // was shown) comes back after it, so that editing goes on from there.
+  const bool replacing = (style_ & RTB_CARET) && selectionStart_;
   if (!(style_ & RTB_CARET)) {
     caretItem_ = nullptr;
   } else if (selectionStart_) {
@@ -90,12 +93,14 @@ void RichTextModel::AppendText(const char* markup) {
   }
   ParseMarkup(markup);
   FitAndScroll();
+  if (replacing) PlaceCaret(caretItem_);
   RequestRedraw();
 }
 
 void RichTextModel::AppendPlainText(const char* text) {
   if (!text || !*text) return;
   insertedCount_ = 0;
+  const bool replacing = (style_ & RTB_CARET) && selectionStart_;
   if (!(style_ & RTB_CARET)) {
     caretItem_ = nullptr;
   } else if (selectionStart_) {
@@ -114,6 +119,7 @@ void RichTextModel::AppendPlainText(const char* text) {
   }
   FlushItems();
   FitAndScroll();
+  if (replacing) PlaceCaret(caretItem_);
   RequestRedraw();
 }
 

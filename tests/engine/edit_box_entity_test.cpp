@@ -118,6 +118,12 @@ TEST_F(EditBoxEntityTest, EnterSubmitsToTheReceiverAndHistoryComesBack) {
   EXPECT_EQ(shown, (std::vector<std::string>{"b", "a", "c", "a"}));
   Type("z");
   EXPECT_EQ(box->GetText(), "z");
+  // The caret is back after the text that replaced the selection, and editing goes on.
+  EXPECT_TRUE(box->GetCaretCanvas()->IsVisible());
+  Type("y");
+  Key(plat::kKeyBack);
+  Key(plat::kKeyBack);
+  EXPECT_EQ(box->GetText(), "");
 }
 
 TEST_F(EditBoxEntityTest, ASubmittedTextWithoutItsReceiverIsFreed) {
