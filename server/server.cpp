@@ -121,6 +121,9 @@ void Server::OnRequest(Session& s, const Request& r) {
   auto it = handlers_.find(r.id);
   if (it != handlers_.end()) {
     it->second(s, r);
+    // A client blocks on every request it flagged for an answer, so one that its handler took
+    // without answering (a notice, say) is acknowledged here rather than left waiting.
+    if (r.replyWanted && !s.Answered(r)) s.Reply(r, kReplyOk);
   } else {
     // Unknown ids: the answer for an unsupported request when one is awaited, else nothing.
     s.Reply(r, kReplyUnsupported);

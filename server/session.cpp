@@ -124,6 +124,8 @@ void Session::DeliverPush(const uint8_t* message, size_t n) {
 
 bool Session::Reply(const Request& request, uint32_t replyId, const void* data, size_t n) {
   if (!request.replyWanted) return false;
+  answeredId_ = request.messageId;
+  answeredAny_ = true;
   return Send(kNbxFrameReply, request.messageId, replyId, data, n);
 }
 

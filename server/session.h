@@ -45,6 +45,10 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
 
   // The reply to a request that asked for one (a request that did not is never answered).
   bool Reply(const Request& request, uint32_t replyId, const void* data = nullptr, size_t n = 0);
+  // Whether a reply to this request has gone out (or was tried on a closed session).
+  bool Answered(const Request& request) const {
+    return closed_ || (answeredAny_ && answeredId_ == request.messageId);
+  }
   // A pushed notification: its own message id from the session's counter.
   bool Push(uint32_t notifyId, const void* data = nullptr, size_t n = 0);
 
@@ -72,6 +76,8 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   void Consume(const uint8_t* data, size_t n);
 
   uint32_t id_;
+  uint32_t answeredId_ = 0;  // message id of the last request replied to
+  bool answeredAny_ = false;
   plat::Socket socket_;
   const ServerConfig& config_;
   RequestHandler handler_;

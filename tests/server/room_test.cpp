@@ -620,8 +620,21 @@ TEST_F(RoomFixture, ReplyWantedRequestsAreAnsweredAtOnce) {
   ASSERT_TRUE(c.Connect(server_->Port()));
   ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
   const std::vector<std::pair<uint32_t, uint32_t>> cases = {
-      {201302, 10},    {201300, 10}, {240006, 10000}, {201303, 10000}, {214000, 10000},
-      {201220, 10000}, {200040, 10}, {214010, 10},    {201130, 10},    {123456, 10000},
+      {201302, 10},
+      {201300, 10},
+      {240006, 10000},
+      {201303, 10000},
+      {214000, 10000},
+      {201220, 10000},
+      {200040, 10},
+      {214010, 10},
+      {201130, 10},
+      {123456, 10000},
+      // Notices the server takes without an answer of their own are acknowledged when asked.
+      {201020, 10},
+      {201162, 10},
+      {201212, 10},
+      {214110, 10},
   };
   for (auto [id, code] : cases) {
     auto a = c.Request(id, Body(32, {}));
