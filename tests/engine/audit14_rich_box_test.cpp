@@ -1,8 +1,11 @@
 // The rich text box's scroll-bar arrows, its margins beside a shown bar, embedded objects that
 // take a new size when the text area changes, a box whose height follows its content, the
-// background colour and picture, and hiding on focus loss.
+// background colour and picture, hiding on focus loss, and ready-made objects told, hidden
+// and taken out.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/objects/button.h"
 #include "engine/objects/inline_object.h"
@@ -205,6 +208,56 @@ TEST_F(Audit14BoxTest, FocusLossHidesOnlyABoxThatAsksForIt) {
     EXPECT_EQ(box->IsVisible(), !hide);
     box->Hide();
   }
+}
+
+// Remembers the container sizes it is told.
+class SizeRecorder : public InlineObject {
+ public:
+  void OnContainerResize(uint32_t width, uint32_t height) override {
+    told.push_back({width, height});
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> told;
+};
+
+TEST_F(Audit14BoxTest, ReadyMadeObjectsAreToldAboutATooSmallAreaAndCanBeTakenOutOrHidden) {
+  AddImage("wide", 150, 8, {0xFF0000FF});
+  RichTextBox* box = Box(RTB_BACK_COLOUR, 100, 40);
+  auto make = [&](const char* image) {
+    auto* obj = objects_->Add(std::make_unique<SizeRecorder>(), box);
+    ImageRef ref;
+    obj->GetImageRef(&ref, image, 0);
+    obj->MakePicture(ref, 0, 0);
+    return obj;
+  };
+  SizeRecorder* small = make("face01");
+  SizeRecorder* wide = make("wide");
+  SizeRecorder* kept = make("face01");
+  box->AppendObject(small);
+  box->AppendObject(kept);
+  box->AppendObject(wide);
+  EXPECT_TRUE(small->told.empty());  // it fits: nothing to tell
+  EXPECT_EQ(wide->told, (std::vector<std::pair<uint32_t, uint32_t>>{{100, 40}}));
+  Deliver();
+  EXPECT_TRUE(small->IsVisible());
+  ASSERT_EQ(box->GetItemCount(), 3);
+  ASSERT_EQ(engine::NthItem(box->Model(), 1)->x, 8);
+
+  // Hidden: the object goes out of sight and stays so through renders.
+  box->HideItemAt(0);
+  box->RelayoutAll();
+  Deliver();
+  EXPECT_FALSE(small->IsVisible());
+  EXPECT_EQ(engine::NthItem(box->Model(), 1)->x, 0);  // the gap is closed
+
+  // Taken out: with destroyObject false the object survives for its owner.
+  const uint32_t keptId = kept->GetId();
+  const uint32_t wideId = wide->GetId();
+  box->RemoveObjectItem(keptId, false);
+  box->RemoveObjectItem(wideId, true);
+  Deliver();
+  EXPECT_EQ(box->GetItemCount(), 1);
+  EXPECT_NE(objects_->FindObjectById(keptId), nullptr);
+  EXPECT_EQ(objects_->FindObjectById(wideId), nullptr);
 }
 
 }  // namespace
