@@ -194,9 +194,9 @@ void RichTextBox::SetBoxStyle(uint32_t style) {
   }
   if (style & RTB_EXTRA_PART) {
     CreateExtraPart();
-  } else if (extraPart_) {
-    EngineObject::DestroyObject(extraPart_, true);
-    extraPart_ = nullptr;
+  } else {
+    if (Entity* part = GetExtraPart()) EngineObject::DestroyObject(part, true);
+    extraPartId_ = 0;
   }
 }
 

@@ -105,6 +105,7 @@ class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost 
   ScrollBar* GetHorizontalBar() const { return horizontalBar_; }
   bool IsVerticalBarShown() const { return verticalBarShown_; }
   bool IsHorizontalBarShown() const { return horizontalBarShown_; }
+  Entity* GetExtraPart() const { return extraPartId_ ? FindObjectById(extraPartId_) : nullptr; }
   // The item list with its layout, caret and selection. A caller that changes it directly
   // follows with RequestRedraw (or SyncModel) so that the box shows the change.
   RichTextModel& Model() { return *model_; }
@@ -200,6 +201,9 @@ class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost 
  protected:
   // A derived box puts in its own model, made with this box as its host, before Create.
   void SetModel(std::unique_ptr<RichTextModel> model);
+  // The part a derived box makes in CreateExtraPart; the box destroys it when a later style
+  // lacks RTB_EXTRA_PART. Kept by id, so a part its maker removed is simply gone.
+  void SetExtraPart(Entity* part) { extraPartId_ = part ? part->GetId() : 0; }
   // Whether Ctrl is held (copy and paste keys).
   virtual bool ControlHeld() const;
 
@@ -247,7 +251,7 @@ class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost 
   uint32_t hoveredLink_ = 0;
   ScrollBar* verticalBar_ = nullptr;
   ScrollBar* horizontalBar_ = nullptr;
-  Entity* extraPart_ = nullptr;
+  uint32_t extraPartId_ = 0;
   bool verticalBarShown_ = false;
   bool horizontalBarShown_ = false;
   uint32_t caretColour_ = 0;

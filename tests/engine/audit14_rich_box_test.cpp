@@ -1,7 +1,7 @@
 // The rich text box's scroll-bar arrows, its margins beside a shown bar, embedded objects that
 // take a new size when the text area changes, a box whose height follows its content, the
-// background colour and picture, hiding on focus loss, and ready-made objects told, hidden
-// and taken out.
+// background colour and picture, hiding on focus loss, ready-made objects told, hidden and taken
+// out, and a derived box's extra part.
 #include <memory>
 #include <string>
 #include <utility>
@@ -258,6 +258,36 @@ TEST_F(Audit14BoxTest, ReadyMadeObjectsAreToldAboutATooSmallAreaAndCanBeTakenOut
   EXPECT_EQ(box->GetItemCount(), 1);
   EXPECT_NE(objects_->FindObjectById(keptId), nullptr);
   EXPECT_EQ(objects_->FindObjectById(wideId), nullptr);
+}
+
+// A box with a part of its own: one picture, made once by the hook.
+class PartBox : public RichTextBox {
+ public:
+  void CreateExtraPart() override {
+    ++calls;
+    if (GetExtraPart()) return;
+    ImageRef ref;
+    GetImageRef(&ref, "face01", 0);
+    SetExtraPart(CreatePicture(&ref));
+  }
+  int calls = 0;
+};
+
+TEST_F(Audit14BoxTest, TheExtraPartIsMadeByTheHookAndGoesWithoutItsStyleBit) {
+  auto* box = objects_->Add(std::make_unique<PartBox>());
+  box->Create(60, 20, RTB_BACK_COLOUR, 0);
+  EXPECT_EQ(box->calls, 0);
+  box->SetBoxStyle(RTB_BACK_COLOUR | RTB_EXTRA_PART);
+  box->SetBoxStyle(RTB_BACK_COLOUR | RTB_EXTRA_PART);
+  EXPECT_EQ(box->calls, 2);
+  Entity* part = box->GetExtraPart();
+  ASSERT_NE(part, nullptr);
+  const uint32_t id = part->GetId();
+  box->SetBoxStyle(RTB_BACK_COLOUR);
+  Deliver();
+  EXPECT_EQ(objects_->FindObjectById(id), nullptr);
+  EXPECT_EQ(box->GetExtraPart(), nullptr);
+  EXPECT_EQ(box->calls, 2);
 }
 
 }  // namespace
