@@ -63,19 +63,22 @@ class RichTextBox::Painter : public RichTextPainter {
     uint8_t* pixels = canvas->GetPixels();
     const int32_t aw = box_.GetAreaWidth();
     const int32_t ah = box_.GetAreaHeight();
-    if (!pixels || aw != canvas->GetCanvasWidth() || ah != canvas->GetCanvasHeight()) return;
+    if (!pixels || aw != canvas->GetCanvasWidth() || ah != canvas->GetCanvasHeight() ||
+        box_.pixelCache_.size() < static_cast<size_t>(aw) * ah) {
+      return;
+    }
     const auto* cache = reinterpret_cast<const uint8_t*>(box_.pixelCache_.data());
+    // Columns outside the area on either side are cut once; rows one by one.
+    const int32_t skip = std::max({0, -srcX, -dstX});
+    const int32_t span = std::min({w, aw - srcX, aw - dstX}) - skip;
+    if (span <= 0) return;
     for (int32_t row = 0; row < h; ++row) {
       const int32_t sy = srcY + row;
       const int32_t dy = dstY + row;
       if (sy < 0 || sy >= ah || dy < 0 || dy >= ah) continue;
-      for (int32_t col = 0; col < w; ++col) {
-        const int32_t sx = srcX + col;
-        const int32_t dx = dstX + col;
-        if (sx < 0 || sx >= aw || dx < 0 || dx >= aw) continue;
-        std::memcpy(pixels + (static_cast<size_t>(dy) * aw + dx) * 4,
-                    cache + (static_cast<size_t>(sy) * aw + sx) * 4, 4);
-      }
+      std::memcpy(pixels + (static_cast<size_t>(dy) * aw + dstX + skip) * 4,
+                  cache + (static_cast<size_t>(sy) * aw + srcX + skip) * 4,
+                  static_cast<size_t>(span) * 4);
     }
   }
 
