@@ -212,22 +212,20 @@ class RoomTable {
 
   void Bid(Session& s, const Request& r, const BidBody& b) {
     const int c = s.binding.chair;
-    s.Reply(r, DoBid(c, b.giveUp, b.points) ? kReplyOk : kReplyFailed);
+    Answer(s, r, DoBid(c, b.giveUp, b.points), Phase::kAuction);
   }
 
   void CallRob(Session& s, const Request& r, const CallRobBody& b) {
     const int c = s.binding.chair;
-    s.Reply(r, DoCallRob(c, static_cast<callrob::Move>(b.move)) ? kReplyOk : kReplyFailed);
+    Answer(s, r, DoCallRob(c, static_cast<callrob::Move>(b.move)), Phase::kAuction);
   }
 
   void Throw(Session& s, const Request& r, const ThrowBody& b) {
     const int c = s.binding.chair;
-    s.Reply(r, DoThrow(c, b.cards.data(), b.count, b.claimedType) ? kReplyOk : kReplyFailed);
+    Answer(s, r, DoThrow(c, b.cards.data(), b.count, b.claimedType), Phase::kPlay);
   }
 
-  void Pass(Session& s, const Request& r) {
-    s.Reply(r, DoPass(s.binding.chair) ? kReplyOk : kReplyFailed);
-  }
+  void Pass(Session& s, const Request& r) { Answer(s, r, DoPass(s.binding.chair), Phase::kPlay); }
 
   void GameMessage(Session& s, const Request& r, const GameMessageBody& g) {
     const int c = s.binding.chair;
@@ -733,6 +731,8 @@ class RoomTable {
       auto bytes = WordsToBytes(deal.data(), deal.size());
       s->Push(kPushDeal, bytes.data(), bytes.size());
     };
+    Note(t_.CurrentChair(), kPushDeal, redeal ? "redeal: first turn" : "deal: first turn",
+         {t_.CurrentChair()});
     for (int c = 0; c < kChairs; ++c)
       if (seats_[c].session != 0) dealTo(seats_[c].session, c, 0);
     // A new deal ends every looker-on's view of the last one.
@@ -819,6 +819,7 @@ class RoomTable {
     if (!t_.OnBid(req, &finished)) return false;
     if (!finished) {
       PushAll(kPushBid, Words(16).Set(1, c).Set(2, giveUp).Set(3, giveUp ? 0 : points).Bytes());
+      Note(c, kPushBid, "bid: give-up, points", {giveUp, giveUp ? 0 : points});
       ArmTurn(0);
       return true;
     }
@@ -837,6 +838,7 @@ class RoomTable {
     for (int i = 0; i < 3; ++i) w.Set(2 + i, t_.BottomCard(i));
     w.Set(34, c).Set(35, giveUp).Set(36, giveUp ? 0 : points);
     PushAll(kPushLandlord, w.Bytes());
+    Note(t_.Banker(), kPushLandlord, "landlord: bid", {t_.RunningBid()});
     ArmTurn(t_.RazzMode() ? cfg_.razzRevealMs : 0);
     return true;
   }
@@ -854,6 +856,7 @@ class RoomTable {
       Words w(28);
       w.Set(1, c).Set(2, rob_.Current()).Set(3 + static_cast<size_t>(flag), 1);
       PushAll(kPushCallRob, w.Bytes());
+      Note(c, kPushCallRob, "call or rob: move", {flag});
       ArmTurn(0);
       return true;
     }
@@ -868,6 +871,7 @@ class RoomTable {
     for (int i = 0; i < 3; ++i) w.Set(2 + static_cast<size_t>(i), t_.BottomCard(i));
     w.Set(34, c).Set(35 + static_cast<size_t>(flag), 1);
     PushAll(kPushCallRobEnd, w.Bytes());
+    Note(t_.Banker(), kPushCallRobEnd, "landlord: multiple", {rob_.Multiple()});
     ArmTurn(t_.RazzMode() ? cfg_.razzRevealMs : 0);
     return true;
   }
@@ -926,6 +930,11 @@ class RoomTable {
     w.Set(12, play.type).Set(13, play.beatsMask).Set(14, play.strength).Set(15, k);
     for (int i = 0; i < k; ++i) w.Set(16 + static_cast<size_t>(i), play.cards[i]);
     PushAll(kPushThrow, w.Bytes());
+    if (srv_.Journaling()) {
+      std::string cardsText = "play: type " + std::to_string(play.type) + ", cards";
+      for (int i = 0; i < k; ++i) cardsText += " " + std::to_string(play.cards[i]);
+      Note(c, kPushThrow, cardsText);
+    }
     if (over) {
       EndOfHand(c, 0);
     } else {
@@ -949,6 +958,7 @@ class RoomTable {
     w.Set(0, seats_[c].user).Set(1, cfg_.roomId).Set(2, c).Set(3, number_);
     w.Set(4, result.w[PlayResult::kNext]).Set(5, newRound).Set(6, standing).Set(8, t_.ThrowWait());
     PushAll(kPushPass, w.Bytes());
+    Note(c, kPushPass, "pass: new round", {newRound});
     ArmTurn(0);
     return true;
   }
@@ -974,6 +984,10 @@ class RoomTable {
     // Counted before the result goes out: whoever has seen the result sees the count too.
     if (!cancelled) ++hands_;
     PushAll(kPushResult, bytes);
+    Note(winner, kPushResult, "result: cancelled, score changes, silver changes",
+         {cancelled, result[hr::kScoreChanges], result[hr::kScoreChanges + 1],
+          result[hr::kScoreChanges + 2], result[hr::kDepositChanges],
+          result[hr::kDepositChanges + 1], result[hr::kDepositChanges + 2]});
     // Money and score the table settled stay with the seats for the next hand.
     for (int c = 0; c < kChairs; ++c) KeepSettled(c);
     t_.Reset(0);
@@ -986,6 +1000,27 @@ class RoomTable {
     DropRobotsIfAlone();
     if (cfg_.robots) FillRobotsAfterHand();
     startAtMs_ = srv_.EventMs() + cfg_.resultPauseMs;
+  }
+
+  // The answer to a move; a refusal goes to the journal with its reason.
+  void Answer(Session& s, const Request& r, bool done, Phase wanted) {
+    if (!done && srv_.Journaling()) {
+      const int c = s.binding.chair;
+      const char* why = !InHand()                ? "no hand runs"
+                        : phase_ != wanted       ? "not this phase of the hand"
+                        : c != t_.CurrentChair() ? "not this chair's turn"
+                                                 : "the table refused the move";
+      srv_.RecordEvent(s.binding.user, c, r.id, std::string("refused: ") + why);
+    }
+    s.Reply(r, done ? kReplyOk : kReplyFailed);
+  }
+
+  // A hand's event in the journal, with the numbers that say what happened.
+  void Note(int c, uint32_t id, const std::string& what, std::initializer_list<int32_t> v = {}) {
+    if (!srv_.Journaling()) return;
+    std::string note = what;
+    for (int32_t x : v) note += " " + std::to_string(x);
+    srv_.RecordEvent(c >= 0 && c < kChairs ? seats_[c].user : 0, c, id, note);
   }
 
   // The seat takes the score and silver the table settled; with Persist on, a player's changed
@@ -1011,6 +1046,7 @@ class RoomTable {
     KeepSettled(c);
     seats_[c].session = 0;
     PushAll(kPushForcedLeave, ForcedLeaveBody(user, c, p));
+    Note(c, kPushForcedLeave, "left during the hand: score, silver", {p.score, p.silver});
     CancelHand();
     RemoveSeat(c, /*tell=*/false);
     DropRobotsIfAlone();

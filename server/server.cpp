@@ -1,5 +1,7 @@
 #include "server/server.h"
 
+#include <cstdio>
+
 #include "platform/clock.h"
 
 namespace server {
@@ -35,7 +37,42 @@ bool Server::Open(std::string* error) {
                plat::NetErrorName(e);
     return false;
   }
+  if (!config_.journalPath.empty()) {
+    std::string journalError;
+    // The server runs without a journal it cannot write; the reason goes to stderr.
+    if (!journal_.Open(config_.journalPath, &journalError))
+      std::fprintf(stderr, "qdzv-server: %s\n", journalError.c_str());
+  }
   return true;
+}
+
+void Server::Record(const Session* s, const char* dir, uint32_t id, int64_t len, int64_t code,
+                    std::string note) {
+  if (!journal_.IsOpen()) return;
+  JournalLine l;
+  l.t = static_cast<int64_t>(plat::NowMs());
+  if (s) {
+    l.conn = s->Id();
+    l.uid = s->binding.user;
+    l.chair = s->binding.chair;
+  }
+  l.dir = dir;
+  l.id = id;
+  l.len = len;
+  l.code = code;
+  l.note = std::move(note);
+  journal_.Write(l);
+}
+
+void Server::RecordEvent(int32_t uid, int32_t chair, uint32_t id, std::string note) {
+  if (!journal_.IsOpen()) return;
+  JournalLine l;
+  l.t = static_cast<int64_t>(plat::NowMs());
+  l.uid = uid;
+  l.chair = chair;
+  l.id = id;
+  l.note = std::move(note);
+  journal_.Write(l);
 }
 
 int Server::Run() {
@@ -77,6 +114,13 @@ intptr_t Server::OnMessage(plat::Message& m) {
           id, std::move(*socket), config_,
           [this](Session& session, const Request& r) { OnRequest(session, r); }, eventMs_);
       if (!s->Start(window_, kMsgSessionNotice)) return 0;
+      if (journal_.IsOpen()) {
+        Session* session = s.get();
+        session->OnSent([this, session](const char* dir, uint32_t sentId, int64_t code, size_t n) {
+          Record(session, dir, sentId, static_cast<int64_t>(n), code);
+        });
+        Record(session, "event", 0, -1, -1, "connected");
+      }
       sessions_[id] = std::move(s);
       return 0;
     }
@@ -85,6 +129,7 @@ intptr_t Server::OnMessage(plat::Message& m) {
       if (it == sessions_.end()) return 0;
       it->second->OnNotice(static_cast<uint32_t>(m.l), eventMs_);
       if (it->second->Closed()) {
+        Record(it->second.get(), "event", 0, -1, -1, "closed: " + it->second->CloseReason());
         if (onClosed_) onClosed_(*it->second);
         sessions_.erase(it);
       }
@@ -104,6 +149,7 @@ void Server::Sweep() {
   for (auto it = sessions_.begin(); it != sessions_.end();) {
     it->second->CheckIdle(now);
     if (it->second->Closed()) {
+      Record(it->second.get(), "event", 0, -1, -1, "closed: " + it->second->CloseReason());
       if (onClosed_) onClosed_(*it->second);
       it = sessions_.erase(it);
     } else {
@@ -118,6 +164,8 @@ Session* Server::FindSession(uint32_t id) const {
 }
 
 void Server::OnRequest(Session& s, const Request& r) {
+  Record(&s, "req", r.id, static_cast<int64_t>(r.body.size()), -1,
+         r.replyWanted ? std::string() : std::string("no reply wanted"));
   auto it = handlers_.find(r.id);
   if (it != handlers_.end()) {
     it->second(s, r);

@@ -13,6 +13,7 @@
 #include "platform/listener.h"
 #include "platform/loop.h"
 #include "platform/sync.h"
+#include "server/journal.h"
 #include "server/server_config.h"
 #include "server/session.h"
 
@@ -59,6 +60,13 @@ class Server {
   // message causes happens at this one instant, so a timer armed after a push is not moved by
   // a clock that a test advances as soon as it sees the push.
   int64_t EventMs() const { return eventMs_; }
+  // Writes a journal line when [Server] Journal names a file (loop thread only); the session,
+  // when given, supplies the connection, user and chair.
+  void Record(const Session* s, const char* dir, uint32_t id, int64_t len, int64_t code,
+              std::string note = {});
+  // An event of a table: its user and chair given directly.
+  void RecordEvent(int32_t uid, int32_t chair, uint32_t id, std::string note);
+  bool Journaling() const { return journal_.IsOpen(); }
   // The session of an id, or null when it is gone (loop thread only).
   Session* FindSession(uint32_t id) const;
 
@@ -86,6 +94,7 @@ class Server {
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;
   uint32_t nextSession_ = 1;
   int64_t eventMs_ = 0;
+  Journal journal_;
   plat::WindowId window_ = 0;
   std::atomic<plat::ThreadId> thread_{0};
   plat::Event running_{true};

@@ -126,11 +126,15 @@ bool Session::Reply(const Request& request, uint32_t replyId, const void* data, 
   if (!request.replyWanted) return false;
   answeredId_ = request.messageId;
   answeredAny_ = true;
-  return Send(kNbxFrameReply, request.messageId, replyId, data, n);
+  const bool sent = Send(kNbxFrameReply, request.messageId, replyId, data, n);
+  if (sent && sent_) sent_("reply", request.id, replyId, n);
+  return sent;
 }
 
 bool Session::Push(uint32_t notifyId, const void* data, size_t n) {
-  return Send(kNbxFramePush, writer_.NextMessageId(), notifyId, data, n);
+  const bool sent = Send(kNbxFramePush, writer_.NextMessageId(), notifyId, data, n);
+  if (sent && sent_) sent_("push", notifyId, -1, n);
+  return sent;
 }
 
 bool Session::Send(uint32_t kind, uint32_t messageId, uint32_t id, const void* data, size_t n) {

@@ -52,6 +52,11 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   // A pushed notification: its own message id from the session's counter.
   bool Push(uint32_t notifyId, const void* data = nullptr, size_t n = 0);
 
+  // Called after every reply and push that went out: the direction ("reply" or "push"), the
+  // request or notification id, the reply id (replies only) and the body bytes.
+  using SentHook = std::function<void(const char* dir, uint32_t id, int64_t code, size_t n)>;
+  void OnSent(SentHook hook) { sent_ = std::move(hook); }
+
   void Close(const std::string& why);
   bool Closed() const { return closed_; }
   const std::string& CloseReason() const { return closeReason_; }
@@ -93,6 +98,7 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   bool closed_ = false;
   std::string closeReason_;
   int64_t nowMs_ = 0;
+  SentHook sent_;
 };
 
 }  // namespace server
