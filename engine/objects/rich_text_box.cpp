@@ -324,10 +324,12 @@ void RichTextBox::MoveBy(double dx, double dy) {
 }
 
 void RichTextBox::ScaleSize(double fx, double fy) {
+  // The text area keeps its share of the box; a shown bar's room is scaled with it and taken
+  // off again by ResizeContent.
+  const int32_t w = GetAreaWidth() + ShownBarWidth();
+  const int32_t h = GetAreaHeight() + ShownBarHeight();
   ControlBase::ScaleSize(fx, fy);
-  // The text area keeps its share of the box.
-  ResizeContent(static_cast<int32_t>(GetAreaWidth() * fx),
-                static_cast<int32_t>(GetAreaHeight() * fy));
+  ResizeContent(static_cast<int32_t>(w * fx), static_cast<int32_t>(h * fy));
 }
 
 Rect* RichTextBox::GetTextRect(Rect* out) const {

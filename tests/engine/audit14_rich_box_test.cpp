@@ -1,7 +1,7 @@
-// The rich text box's scroll-bar arrows, its margins beside a shown bar, embedded objects that
-// take a new size when the text area changes, a box whose height follows its content, the
-// background colour and picture, hiding on focus loss, ready-made objects told, hidden and taken
-// out, and a derived box's extra part.
+// The rich text box's scroll-bar arrows, its margins and scaling beside a shown bar, embedded
+// objects that take a new size when the text area changes, a box whose height follows its content,
+// the background colour and picture, hiding on focus loss, ready-made objects told, hidden and
+// taken out, and a derived box's extra part.
 #include <memory>
 #include <string>
 #include <utility>
@@ -125,6 +125,20 @@ TEST_F(Audit14BoxTest, MarginsBesideAShownBarKeepTheAreaWidth) {
     EXPECT_EQ(box->GetAreaHeight(), 40);
     EXPECT_DOUBLE_EQ(box->GetTextCanvas()->GetY(), box->GetY() + 3);
   }
+}
+
+TEST_F(Audit14BoxTest, ScalingBesideAShownBarKeepsTheAreaItsShare) {
+  RichTextBox* box = Box(RTB_BACK_COLOUR | RTB_SCROLLBARS | RTB_AUTOSCROLL, 80, 40);
+  box->AppendText("one\ntwo\nthree\nfour\nfive\n");
+  Deliver();
+  ASSERT_TRUE(box->IsVerticalBarShown());
+  ASSERT_EQ(box->GetAreaWidth(), 70);
+  box->ScaleSize(1.0, 1.0);
+  EXPECT_EQ(box->GetAreaWidth(), 70);
+  box->ScaleSize(2.0, 1.0);
+  ASSERT_TRUE(box->IsVerticalBarShown());
+  EXPECT_EQ(box->GetAreaWidth() + static_cast<int32_t>(box->GetVerticalBar()->GetWidth()), 160);
+  EXPECT_EQ(box->GetAreaHeight(), 40);
 }
 
 TEST_F(Audit14BoxTest, EmbeddedObjectsTakeTheirNewSizeBeforeTheTextIsLaidOut) {
