@@ -25,21 +25,14 @@ StartGameArgs DefaultGameArgs() {
   return a;
 }
 
-std::vector<std::array<int32_t, 54>> LoadDecks(const std::string& path,
-                                               std::vector<std::string>* errors) {
+std::vector<std::array<int32_t, 54>> ParseDecks(std::string_view text,
+                                                std::vector<std::string>* errors) {
   std::vector<std::array<int32_t, 54>> decks;
-  std::string text;
-  constexpr size_t kMaxDecksBytes = 4u << 20;
-  const plat::FileStatus st = plat::ReadFileBytes(path, text, kMaxDecksBytes);
-  if (st != plat::FileStatus::kOk) {
-    if (errors) errors->push_back("decks file " + path + " cannot be read; no fixed decks");
-    return decks;
-  }
   size_t lineNo = 0, pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(pos, end - pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++lineNo;
     std::vector<int64_t> values;
@@ -80,6 +73,17 @@ std::vector<std::array<int32_t, 54>> LoadDecks(const std::string& path,
     decks.push_back(deck);
   }
   return decks;
+}
+
+std::vector<std::array<int32_t, 54>> LoadDecks(const std::string& path,
+                                               std::vector<std::string>* errors) {
+  std::string text;
+  constexpr size_t kMaxDecksBytes = 4u << 20;
+  if (plat::ReadFileBytes(path, text, kMaxDecksBytes) != plat::FileStatus::kOk) {
+    if (errors) errors->push_back("decks file " + path + " cannot be read; no fixed decks");
+    return {};
+  }
+  return ParseDecks(text, errors);
 }
 
 ServerConfig LoadServerConfig(const std::string& path, std::vector<std::string>* errors) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/game_keys.h"
@@ -74,6 +75,9 @@ struct ServerConfig {
 // by spaces or commas. A bad line is skipped with an error; a missing file gives no decks.
 std::vector<std::array<int32_t, 54>> LoadDecks(const std::string& path,
                                                std::vector<std::string>* errors);
+// The same for the text of such a file.
+std::vector<std::array<int32_t, 54>> ParseDecks(std::string_view text,
+                                                std::vector<std::string>* errors);
 
 // Reads the file; errors (bad values, an unreadable key table) are appended to *errors.
 ServerConfig LoadServerConfig(const std::string& path, std::vector<std::string>* errors);
