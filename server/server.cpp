@@ -104,6 +104,22 @@ bool Server::WaitRunning(uint32_t timeoutMs) {
 
 intptr_t Server::OnMessage(plat::Message& m) {
   eventMs_ = static_cast<int64_t>(plat::NowMs());
+  intptr_t result = HandleMessage(m);
+  FlushSessions();
+  return result;
+}
+
+void Server::FlushSessions() {
+  // A session may be queued more than once (its queue emptied and filled again); the later
+  // entries find nothing to write.
+  for (uint32_t id : toFlush_) {
+    auto it = sessions_.find(id);
+    if (it != sessions_.end()) it->second->Flush();
+  }
+  toFlush_.clear();
+}
+
+intptr_t Server::HandleMessage(plat::Message& m) {
   switch (m.code) {
     case kMsgAccepted: {
       auto socket = m.TakePayloadValue<plat::Socket>();
@@ -121,6 +137,7 @@ intptr_t Server::OnMessage(plat::Message& m) {
         });
         Record(session, "event", 0, -1, -1, "connected");
       }
+      s->SetFlushList(&toFlush_);
       sessions_[id] = std::move(s);
       return 0;
     }

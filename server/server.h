@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/listener.h"
 #include "platform/loop.h"
@@ -83,8 +84,10 @@ class Server {
 
  private:
   intptr_t OnMessage(plat::Message& m);
+  intptr_t HandleMessage(plat::Message& m);
   void OnRequest(Session& s, const Request& r);
   void Sweep();
+  void FlushSessions();
 
   ServerConfig config_;
   plat::Listener listener_;
@@ -93,6 +96,7 @@ class Server {
   std::function<void(int64_t)> onTick_;
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;
   uint32_t nextSession_ = 1;
+  std::vector<uint32_t> toFlush_;  // sessions with queued output since the last flush
   int64_t eventMs_ = 0;
   Journal journal_;
   plat::WindowId window_ = 0;

@@ -61,12 +61,22 @@ void Session::CheckIdle(int64_t nowMs) {
 
 void Session::ReadAll() {
   uint8_t buf[16384];
+  // A read that fills the buffer is likely followed by more: it is read from the socket itself.
+  // The read after a short one goes through the poller, which then watches for the next bytes
+  // (one wake-up of the poller's thread per drain, not one per read).
+  bool direct = true;
   while (!closed_) {
     plat::NetError e = plat::NetError::None;
-    ptrdiff_t n = poller_->Receive(buf, sizeof buf, &e);
+    ptrdiff_t n =
+        direct ? socket_.Receive(buf, sizeof buf, &e) : poller_->Receive(buf, sizeof buf, &e);
     if (n > 0) {
       lastInMs_ = nowMs_;
+      direct = static_cast<size_t>(n) == sizeof buf;
       Consume(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (direct && n < 0 && e == plat::NetError::WouldBlock) {
+      direct = false;  // empty already: the poller's read re-arms the notice
       continue;
     }
     if (n == 0) {
@@ -146,6 +156,7 @@ bool Session::Send(uint32_t kind, uint32_t messageId, uint32_t id, const void* d
   const uint8_t* key = nbx::GameKey(config_.keys, nbx::kGameChannelKeyEntry);
   uint32_t crypt = config_.encryptOut ? uint32_t{kNbxCodecAes} : 0u;
   if (!EncodeMessage(msg, key, 128, crypt, 0, kNbxMaxChunk, chunks)) return false;
+  const bool wasEmpty = out_.empty();
   int frames =
       writer_.WriteFrames(chunks.GetData(), chunks.GetSize(), messageId, false, config_.sendCrc,
                           kind, [this](const uint8_t* frame, size_t size) {
@@ -156,26 +167,39 @@ bool Session::Send(uint32_t kind, uint32_t messageId, uint32_t id, const void* d
     Close(out_.size() > kMaxPendingOut ? "peer does not read" : "message did not encode");
     return false;
   }
-  return Flush();
+  if (!flushList_) return Flush();
+  if (wasEmpty) flushList_->push_back(id_);
+  return true;
+}
+
+bool Session::SendOut() {
+  size_t done = 0;
+  bool ok = true;
+  while (done < out_.size()) {
+    plat::NetError e = plat::NetError::None;
+    ptrdiff_t sent = poller_->Send(out_.data() + done, out_.size() - done, &e);
+    if (sent > 0) {
+      done += static_cast<size_t>(sent);
+      continue;
+    }
+    ok = sent < 0 && e == plat::NetError::WouldBlock;  // then the write notice resumes
+    break;
+  }
+  out_.erase(out_.begin(), out_.begin() + static_cast<ptrdiff_t>(done));
+  return ok;
 }
 
 bool Session::Flush() {
-  while (!out_.empty() && !closed_) {
-    plat::NetError e = plat::NetError::None;
-    ptrdiff_t sent = poller_->Send(out_.data(), out_.size(), &e);
-    if (sent > 0) {
-      out_.erase(out_.begin(), out_.begin() + sent);
-      continue;
-    }
-    if (sent < 0 && e == plat::NetError::WouldBlock) return true;  // the write notice resumes
-    Close("write failed");
-    return false;
-  }
-  return !closed_;
+  if (closed_) return false;
+  if (out_.empty() || SendOut()) return true;
+  Close("write failed");
+  return false;
 }
 
 void Session::Close(const std::string& why) {
   if (closed_) return;
+  // What was queued before the close still goes out, as far as the socket takes it at once.
+  if (poller_ && !out_.empty()) SendOut();
   closed_ = true;
   closeReason_ = why;
   if (poller_) poller_->Stop();

@@ -51,8 +51,16 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   }
   // A pushed notification: its own message id from the session's counter.
   bool Push(uint32_t notifyId, const void* data = nullptr, size_t n = 0);
+  // Replies and pushes are queued and go out together when the server flushes the session,
+  // once the loop message that made them is handled (one write for a request's reply and every
+  // push it caused). A session whose queue goes from empty to not empty adds its id to the
+  // list, when one is set.
+  void SetFlushList(std::vector<uint32_t>* list) { flushList_ = list; }
+  // Writes what the socket takes of the queue; the rest waits for the socket's write notice.
+  // False when the session is closed or the write failed (which closes it).
+  bool Flush();
 
-  // Called after every reply and push that went out: the direction ("reply" or "push"), the
+  // Called after every reply and push queued to go out: the direction ("reply" or "push"), the
   // request or notification id, the reply id (replies only) and the body bytes.
   using SentHook = std::function<void(const char* dir, uint32_t id, int64_t code, size_t n)>;
   void OnSent(SentHook hook) { sent_ = std::move(hook); }
@@ -76,7 +84,7 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   void DeliverPush(const uint8_t* message, size_t n) override;
   void DeliverReply(const uint8_t*, size_t) override {}
   bool Send(uint32_t kind, uint32_t messageId, uint32_t id, const void* data, size_t n);
-  bool Flush();
+  bool SendOut();
   void ReadAll();
   void Consume(const uint8_t* data, size_t n);
 
@@ -95,6 +103,7 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   int64_t openedMs_;
   int64_t lastInMs_;
   std::vector<uint8_t> out_;  // bytes the socket did not take yet
+  std::vector<uint32_t>* flushList_ = nullptr;
   bool closed_ = false;
   std::string closeReason_;
   int64_t nowMs_ = 0;

@@ -1,14 +1,30 @@
 // Speed of the local game server: one room of 50 tables, each with one scripted player and two
-// robots, playing whole hands over loopback. Reports hands per second and the round-trip times
-// of the table requests (p50, p99), beside the round trip of the version check (a request that
-// does no table work), measured in the same run.
+// robots, playing whole hands over loopback. The 50 players are driven at once by a few client
+// threads (each polls the connections of its own tables and answers whichever table is waiting
+// for it), so the server's loop thread, not a client, sets the pace. Reports hands per second,
+// how busy the loop thread was, and the round-trip times of the table requests (p50, p99) beside
+// those of the version check (a request that does no table work), measured in the same run.
+//
+// Three runs: as fast as the server goes with its threads free to use any core; as fast as it
+// goes with its threads (the loop, the accept thread and the per-connection pollers, all started
+// from the loop thread) held on one core while the clients use the others; and on one core
+// with the hands offered at a fixed rate of 200 hands per second (each table starts its hands on
+// a schedule), where the round trips show what a player waits at that load rather than the
+// queue of a server that is kept saturated.
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +40,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kTables = 50;
 constexpr int kRoom = 1025;
+// Client threads; each drives kTables / kDrivers tables.
+constexpr int kDrivers = 5;
+// Hands each table plays in one benchmark iteration.
+constexpr int kHandsPerTable = 4;
+// The paced run: the rate offered by all tables together, and the hands per table.
+constexpr double kPacedHandsPerSecond = 200;
+constexpr int kPacedHandsPerTable = 8;
+// One iteration gives up after this long (a hand takes milliseconds).
+constexpr auto kIterationLimit = std::chrono::seconds(60);
 
 int32_t W(const std::vector<uint8_t>& b, size_t i) {
   return i * 4 + 4 <= b.size() ? static_cast<int32_t>(NbxLoad32(b.data() + 4 * i)) : -1;
@@ -35,90 +60,220 @@ std::vector<uint8_t> Body(size_t bytes, std::initializer_list<std::pair<size_t, 
   return b;
 }
 
-std::vector<double> g_tableRtt, g_versionRtt;
+// Round trips in microseconds, gathered per client thread and joined at the end.
+struct RoundTrips {
+  std::vector<double> table, version;
+  void Join(const RoundTrips& o) {
+    table.insert(table.end(), o.table.begin(), o.table.end());
+    version.insert(version.end(), o.version.begin(), o.version.end());
+  }
+};
 
-// A timed request; false when no answer came.
-bool Timed(servertest::TestClient& c, uint32_t id, const std::vector<uint8_t>& body,
-           std::vector<double>& into) {
-  const auto t0 = Clock::now();
-  auto a = c.Request(id, body);
-  into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  return a.has_value();
-}
+// The scripted player of one table, in chair 0: gives up in the auction and plays by the time-out
+// rule. Non-blocking: Advance handles what has arrived and sends what the table waits for.
+class TablePlayer {
+ public:
+  bool Enter(uint16_t port, int table) {
+    return client_.Connect(port) &&
+           client_.Request(200110, Body(108, {{0, 5001 + table}, {3, kRoom}, {4, table}, {5, 0}}))
+               .has_value();
+  }
+  int Fd() const { return client_.Fd(); }
+  bool Done() const { return handsLeft_ == 0 && waiting_ == kNone && !startPending_; }
+  int64_t Hands() const { return handsPlayed_; }
 
-// Plays one hand as chair 0 (give up in the auction, the time-out rule in the play); false when
-// the hand did not finish.
-bool PlayOneHand(servertest::TestClient& c) {
-  c.Request(201160, Body(32, {}), false);
-  std::vector<int32_t> hand;
-  int current = -1, lastChair = -1, landlord = -1;
-  CardTypeRecord last = {};
-  for (int guard = 0; guard < 500; ++guard) {
-    if (current == 0 && landlord < 0) {
-      if (!Timed(c, 221070, Body(40, {{4, 1}}), g_tableRtt)) return false;
-    } else if (current == 0 && !hand.empty()) {
-      autoplay::Turn t;
-      t.hand = hand.data();
-      t.handCount = static_cast<int>(hand.size());
-      t.last = last;
-      t.lastChair = lastChair;
-      t.landlord = landlord;
-      int32_t out[20];
-      const int k = autoplay::TimeOutPlay(t, out);
-      std::vector<uint8_t> b(64 + 4 * static_cast<size_t>(k), 0);
-      NbxStore32(b.data() + 60, static_cast<uint32_t>(k));
-      for (int i = 0; i < k; ++i) NbxStore32(b.data() + 64 + 4 * i, static_cast<uint32_t>(out[i]));
-      if (!Timed(c, k > 0 ? 221080 : 223000, k > 0 ? b : Body(56, {}), g_tableRtt)) return false;
+  // Starts a run of `hands` hands, the first at once or, with a period, at `first` and each
+  // next one a period after the one before; false when the start did not go out.
+  bool Begin(int hands, Clock::time_point first = {}, Clock::duration period = {}) {
+    handsLeft_ = hands;
+    nextStart_ = first;
+    period_ = period;
+    startPending_ = true;
+    return StartIfDue(Clock::now());
+  }
+
+  // Starts the next hand when it is due; false when the start did not go out.
+  bool StartIfDue(Clock::time_point now) {
+    if (!startPending_ || now < nextStart_) return true;
+    startPending_ = false;
+    nextStart_ += period_;
+    return StartHand();
+  }
+  // When the next hand is due, or nullopt when none waits.
+  std::optional<Clock::time_point> NextStart() const {
+    if (!startPending_) return std::nullopt;
+    return nextStart_;
+  }
+
+  // Reads what came, follows the hand and answers the table; false when the connection broke
+  // or a request could not be sent.
+  bool Advance(RoundTrips& rtt) {
+    if (!client_.Pump()) return false;
+    const auto now = Clock::now();
+    while (auto r = client_.TakeReply()) {
+      const double us = std::chrono::duration<double, std::micro>(now - sentAt_).count();
+      if (waiting_ == kTableReply) rtt.table.push_back(us);
+      if (waiting_ == kVersionReply) {
+        rtt.version.push_back(us);
+        waiting_ = kNone;
+        startPending_ = handsLeft_ > 0;
+        if (!StartIfDue(now)) return false;
+      }
+      waiting_ = kNone;
     }
-    auto p = c.WaitPush(3000);
-    if (!p) return false;
-    const auto& b = p->body;
-    switch (p->id) {
+    while (auto p = client_.TakePush()) OnPush(*p);
+    if (waiting_ != kNone || !inHand_) return true;
+    if (handOver_) {
+      // The version check between hands: the reference round trip.
+      inHand_ = false;
+      --handsLeft_;
+      ++handsPlayed_;
+      return Timed(201001, {}, kVersionReply);
+    }
+    if (!turnMoved_ || current_ != 0) return true;
+    turnMoved_ = false;
+    if (landlord_ < 0) return Timed(221070, Body(40, {{4, 1}}), kTableReply);
+    if (hand_.empty()) return true;
+    autoplay::Turn t;
+    t.hand = hand_.data();
+    t.handCount = static_cast<int>(hand_.size());
+    t.last = last_;
+    t.lastChair = lastChair_;
+    t.landlord = landlord_;
+    int32_t out[20];
+    const int k = autoplay::TimeOutPlay(t, out);
+    if (k == 0) return Timed(223000, Body(56, {}), kTableReply);
+    std::vector<uint8_t> b(64 + 4 * static_cast<size_t>(k), 0);
+    NbxStore32(b.data() + 60, static_cast<uint32_t>(k));
+    for (int i = 0; i < k; ++i) NbxStore32(b.data() + 64 + 4 * i, static_cast<uint32_t>(out[i]));
+    return Timed(221080, b, kTableReply);
+  }
+
+ private:
+  enum Waiting { kNone, kTableReply, kVersionReply };
+
+  bool StartHand() {
+    inHand_ = true;
+    handOver_ = false;
+    // What the last hand left behind is not a turn of this one: the deal tells the turn.
+    turnMoved_ = false;
+    current_ = -1;
+    return client_.Send(201160, Body(32, {}), false);
+  }
+
+  bool Timed(uint32_t id, const std::vector<uint8_t>& body, Waiting what) {
+    sentAt_ = Clock::now();
+    waiting_ = what;
+    return client_.Send(id, body);
+  }
+
+  void OnPush(const servertest::Answer& p) {
+    const auto& b = p.body;
+    switch (p.id) {
       case 211040:
-        hand.clear();
-        for (int i = 0; i < 17; ++i) hand.push_back(W(b, 20 + i));
-        current = W(b, 14);
-        lastChair = landlord = -1;
-        last = {};
+        hand_.clear();
+        for (int i = 0; i < 17; ++i) hand_.push_back(W(b, 20 + i));
+        current_ = W(b, 14);
+        lastChair_ = landlord_ = -1;
+        last_ = {};
+        turnMoved_ = true;
         break;
       case 221165:
-        current = (W(b, 1) + 2) % 3;
+        current_ = (W(b, 1) + 2) % 3;
+        turnMoved_ = true;
         break;
       case 221168:
-        landlord = current = W(b, 0);
-        if (landlord == 0)
-          for (int i = 0; i < 3; ++i) hand.push_back(W(b, 2 + i));
+        landlord_ = current_ = W(b, 0);
+        if (landlord_ == 0)
+          for (int i = 0; i < 3; ++i) hand_.push_back(W(b, 2 + i));
+        turnMoved_ = true;
         break;
       case 221170: {
         const int n = std::clamp(W(b, 15), 0, 20);
-        lastChair = W(b, 3);
-        last = {};
-        last.type = W(b, 12);
-        last.beatsMask = W(b, 13);
-        last.strength = W(b, 14);
-        last.cardCount = n;
-        std::fill(last.cards, last.cards + 64, -1);
+        lastChair_ = W(b, 3);
+        last_ = {};
+        last_.type = W(b, 12);
+        last_.beatsMask = W(b, 13);
+        last_.strength = W(b, 14);
+        last_.cardCount = n;
+        std::fill(last_.cards, last_.cards + 64, -1);
         for (int i = 0; i < n; ++i) {
-          last.cards[i] = W(b, 16 + static_cast<size_t>(i));
-          if (lastChair == 0) std::erase(hand, last.cards[i]);
+          last_.cards[i] = W(b, 16 + static_cast<size_t>(i));
+          if (lastChair_ == 0) std::erase(hand_, last_.cards[i]);
         }
-        current = W(b, 5);
+        current_ = W(b, 5);
+        turnMoved_ = true;
         break;
       }
       case 223100:
-        current = W(b, 4);
+        current_ = W(b, 4);
         if (W(b, 5) == 1) {
-          lastChair = -1;
-          last = {};
+          lastChair_ = -1;
+          last_ = {};
         }
+        turnMoved_ = true;
         break;
       case 211080:
-        return true;
+        if (inHand_) handOver_ = true;
+        break;
       default:
         break;
     }
   }
-  return false;
+
+  servertest::TestClient client_;
+  int handsLeft_ = 0;
+  int64_t handsPlayed_ = 0;
+  bool inHand_ = false;
+  bool handOver_ = false;
+  bool turnMoved_ = false;  // a push moved the turn since chair 0 last acted
+  Waiting waiting_ = kNone;
+  Clock::time_point sentAt_;
+  bool startPending_ = false;
+  Clock::time_point nextStart_;
+  Clock::duration period_{};
+  std::vector<int32_t> hand_;
+  int current_ = -1, lastChair_ = -1, landlord_ = -1;
+  CardTypeRecord last_ = {};
+};
+
+// One thread's share of the tables: their players and, for a paced run, when each one's first
+// hand starts.
+struct Share {
+  std::vector<TablePlayer*> players;
+  std::vector<Clock::time_point> firstStart;
+  Clock::duration period{};
+};
+
+// Plays `hands` hands at each player of the share (all at once, from one thread); false on a
+// broken connection or when the time ran out.
+bool PlayTables(const Share& share, int hands, RoundTrips& rtt) {
+  const auto giveUp = Clock::now() + kIterationLimit;
+  std::vector<pollfd> fds;
+  for (size_t i = 0; i < share.players.size(); ++i) {
+    const auto first = share.firstStart.empty() ? Clock::time_point{} : share.firstStart[i];
+    if (!share.players[i]->Begin(hands, first, share.period)) return false;
+    fds.push_back({share.players[i]->Fd(), POLLIN, 0});
+  }
+  for (;;) {
+    auto now = Clock::now();
+    bool done = true;
+    auto wake = now + std::chrono::milliseconds(100);
+    for (TablePlayer* p : share.players) {
+      if (!p->StartIfDue(now)) return false;
+      done = done && p->Done();
+      if (auto next = p->NextStart()) wake = std::min(wake, *next);
+    }
+    if (done) return true;
+    if (now > giveUp) return false;
+    const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+    if (::poll(fds.data(), fds.size(), static_cast<int>(std::max<int64_t>(waitMs, 0))) <= 0)
+      continue;
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      if (!share.players[i]->Advance(rtt)) return false;
+    }
+  }
 }
 
 double Percentile(std::vector<double> v, double q) {
@@ -127,7 +282,50 @@ double Percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
+// Cores this process may run on.
+std::vector<int> AllowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cores;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) cores.push_back(c);
+  return cores;
+}
+
+void PinThread(pthread_t t, const std::vector<int>& cores) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c : cores) CPU_SET(c, &set);
+  pthread_setaffinity_np(t, sizeof set, &set);
+}
+
+double ThreadCpuSeconds(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Report {
+  const char* name;
+  RoundTrips rtt;
+};
+std::mutex g_reportsLock;
+std::vector<Report> g_reports;
+
+// state.range(0): 1 holds the server's threads on one core; state.range(1): 1 offers the hands
+// at kPacedHandsPerSecond instead of as fast as they go.
 void BM_FiftyTablesOfRobots(benchmark::State& state) {
+  const bool oneCore = state.range(0) == 1;
+  const bool paced = state.range(1) == 1;
+  const int handsPerTable = paced ? kPacedHandsPerTable : kHandsPerTable;
+  std::vector<int> cores = AllowedCores();
+  std::vector<int> serverCore, clientCores = cores;
+  if (oneCore && cores.size() >= 2) {
+    serverCore = {cores.back()};
+    clientCores.pop_back();
+  }
+
   server::ServerConfig cfg;
   cfg.port = 0;
   cfg.tables = kTables;
@@ -144,46 +342,98 @@ void BM_FiftyTablesOfRobots(benchmark::State& state) {
   }
   server::InstallBasicRequests(srv);
   server::Room room(srv);
-  std::thread loop([&] { srv.Run(); });
+  std::thread loop([&] {
+    // Threads the server starts from here (accept, pollers) keep this thread's cores.
+    if (!serverCore.empty()) PinThread(pthread_self(), serverCore);
+    srv.Run();
+  });
   srv.WaitRunning(3000);
-  std::vector<std::unique_ptr<servertest::TestClient>> clients;
+  clockid_t loopClock{};
+  pthread_getcpuclockid(loop.native_handle(), &loopClock);
+
+  std::vector<std::unique_ptr<TablePlayer>> players;
   for (int i = 0; i < kTables; ++i) {
-    auto c = std::make_unique<servertest::TestClient>();
-    if (!c->Connect(srv.Port()) ||
-        !c->Request(200110, Body(108, {{0, 5001 + i}, {3, kRoom}, {4, i}, {5, 0}}))) {
+    auto p = std::make_unique<TablePlayer>();
+    if (!p->Enter(srv.Port(), i)) {
       state.SkipWithError("enter failed");
       break;
     }
-    clients.push_back(std::move(c));
+    players.push_back(std::move(p));
   }
+
+  RoundTrips all;
+  double loopCpu = 0, wall = 0;
   int64_t hands = 0;
   for (auto _ : state) {
-    for (auto& c : clients) {
-      if (!PlayOneHand(*c)) {
-        state.SkipWithError("a hand did not finish");
-        break;
+    if (players.size() != kTables) break;
+    std::vector<RoundTrips> rtt(kDrivers);
+    std::atomic<bool> failed{false};
+    const double cpu0 = ThreadCpuSeconds(loopClock);
+    const auto t0 = Clock::now();
+    // Paced: every table starts a hand once a period, the tables' starts spread evenly over it.
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(kTables / kPacedHandsPerSecond));
+    std::vector<Share> shares(kDrivers);
+    for (int i = 0; i < kTables; ++i) {
+      Share& share = shares[i % kDrivers];
+      share.players.push_back(players[i].get());
+      if (paced) {
+        share.period = period;
+        share.firstStart.push_back(t0 + period * i / kTables);
       }
-      ++hands;
-      Timed(*c, 201001, {}, g_versionRtt);
     }
+    std::vector<std::thread> drivers;
+    for (int d = 0; d < kDrivers; ++d) {
+      drivers.emplace_back([&, d] {
+        if (!serverCore.empty()) PinThread(pthread_self(), clientCores);
+        if (!PlayTables(shares[d], handsPerTable, rtt[d])) failed = true;
+      });
+    }
+    for (auto& t : drivers) t.join();
+    wall += std::chrono::duration<double>(Clock::now() - t0).count();
+    loopCpu += ThreadCpuSeconds(loopClock) - cpu0;
+    if (failed) {
+      state.SkipWithError("a hand did not finish");
+      break;
+    }
+    for (const auto& r : rtt) all.Join(r);
   }
+  for (const auto& p : players) hands += p->Hands();
   state.counters["hands/s"] =
       benchmark::Counter(static_cast<double>(hands), benchmark::Counter::kIsRate);
-  clients.clear();
+  // The share of the wall time the loop thread was on a core: near 1, the loop sets the pace.
+  state.counters["loop_busy"] = wall > 0 ? loopCpu / wall : 0;
+  {
+    std::lock_guard lock(g_reportsLock);
+    g_reports.push_back({paced     ? "one core, 200 hands/s offered"
+                         : oneCore ? "one core, as fast as it goes"
+                                   : "threads free, as fast as it goes",
+                         std::move(all)});
+  }
+  players.clear();
   srv.Stop();
   loop.join();
 }
-BENCHMARK(BM_FiftyTablesOfRobots)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+BENCHMARK(BM_FiftyTablesOfRobots)
+    ->ArgNames({"one_core", "paced"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 }  // namespace
 
 // The round-trip figures, printed when the program ends.
 struct PrintAtExit {
   ~PrintAtExit() {
-    std::printf("table request round trip: p50 %.0f us, p99 %.0f us (%zu requests)\n",
-                Percentile(g_tableRtt, 0.5), Percentile(g_tableRtt, 0.99), g_tableRtt.size());
-    std::printf("reference, version check round trip: p50 %.0f us, p99 %.0f us\n",
-                Percentile(g_versionRtt, 0.5), Percentile(g_versionRtt, 0.99));
+    for (const Report& r : g_reports) {
+      std::printf("%s: table request round trip p50 %.0f us, p99 %.0f us (%zu requests)\n", r.name,
+                  Percentile(r.rtt.table, 0.5), Percentile(r.rtt.table, 0.99), r.rtt.table.size());
+      std::printf("%s: reference, version check round trip p50 %.0f us, p99 %.0f us\n", r.name,
+                  Percentile(r.rtt.version, 0.5), Percentile(r.rtt.version, 0.99));
+    }
   }
 } g_printAtExit;
 

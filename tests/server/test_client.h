@@ -64,24 +64,39 @@ class TestClient : private NbxReassembler::Sink {
     return n == 0;
   }
 
-  // Sends a request; with replyWanted, waits for its reply.
-  std::optional<Answer> Request(uint32_t id, const std::vector<uint8_t>& body,
-                                bool replyWanted = true, int timeoutMs = 3000,
-                                uint32_t frameKind = kNbxFramePush) {
+  // The frames of a request as Send writes them; from now on its reply, if one is wanted, is
+  // the one awaited. Empty when the message does not encode.
+  std::vector<uint8_t> Frames(uint32_t id, const std::vector<uint8_t>& body,
+                              bool replyWanted = true, uint32_t frameKind = kNbxFramePush) {
     NbxMessage m;
     m.header[1] = id;
     if (!body.empty()) SetMessageData(&m, body.data(), body.size());
     NbxBuffer chunks;
-    if (!EncodeMessage(m, key_, 128, kNbxCodecAes, 0, kNbxMaxChunk, chunks)) return std::nullopt;
+    std::vector<uint8_t> frames;
+    if (!EncodeMessage(m, key_, 128, kNbxCodecAes, 0, kNbxMaxChunk, chunks)) return frames;
     uint32_t messageId = writer_.NextMessageId();
     if (replyWanted) reassembler_.ExpectReply(messageId);
-    std::vector<uint8_t> frames;
     writer_.WriteFrames(chunks.GetData(), chunks.GetSize(), messageId, replyWanted, true, frameKind,
                         [&](const uint8_t* f, size_t n) {
                           frames.insert(frames.end(), f, f + n);
                           return true;
                         });
-    if (!SendRaw(frames.data(), frames.size())) return std::nullopt;
+    return frames;
+  }
+
+  // Sends a request and returns at once; false when it could not be encoded or sent. The
+  // reply, if one is wanted, is collected by Pump or a wait.
+  bool Send(uint32_t id, const std::vector<uint8_t>& body, bool replyWanted = true,
+            uint32_t frameKind = kNbxFramePush) {
+    std::vector<uint8_t> frames = Frames(id, body, replyWanted, frameKind);
+    return !frames.empty() && SendRaw(frames.data(), frames.size());
+  }
+
+  // Sends a request; with replyWanted, waits for its reply.
+  std::optional<Answer> Request(uint32_t id, const std::vector<uint8_t>& body,
+                                bool replyWanted = true, int timeoutMs = 3000,
+                                uint32_t frameKind = kNbxFramePush) {
+    if (!Send(id, body, replyWanted, frameKind)) return std::nullopt;
     if (!replyWanted) return Answer{};
     if (!WaitUntil([&] { return !replies_.empty(); }, timeoutMs)) return std::nullopt;
     Answer a = std::move(replies_.front());
@@ -96,6 +111,27 @@ class TestClient : private NbxReassembler::Sink {
     return a;
   }
 
+  // Reads whatever has arrived, without waiting (for clients that drive several connections
+  // from one poll). False once the connection is closed.
+  bool Pump() {
+    while (!closed_) {
+      uint8_t buf[8192];
+      plat::NetError e;
+      ptrdiff_t n = socket_.Receive(buf, sizeof buf, &e);
+      if (n > 0) {
+        reader_.Feed(buf, static_cast<size_t>(n));
+        continue;
+      }
+      if (n == 0 || e != plat::NetError::WouldBlock) closed_ = true;
+      break;
+    }
+    return !closed_;
+  }
+  // The oldest reply or push collected so far, without waiting.
+  std::optional<Answer> TakeReply() { return Take(replies_); }
+  std::optional<Answer> TakePush() { return Take(pushes_); }
+  int Fd() const { return socket_.Fd(); }
+
   // True when the server closed the connection within the time.
   bool WaitClosed(int timeoutMs = 3000) {
     WaitUntil([&] { return closed_; }, timeoutMs);
@@ -104,6 +140,12 @@ class TestClient : private NbxReassembler::Sink {
   size_t PendingReplies() const { return replies_.size(); }
 
  private:
+  static std::optional<Answer> Take(std::deque<Answer>& from) {
+    if (from.empty()) return std::nullopt;
+    Answer a = std::move(from.front());
+    from.pop_front();
+    return a;
+  }
   template <typename Pred>
   bool WaitUntil(Pred done, int timeoutMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -135,6 +135,25 @@ TEST_F(ServerFixture, ProtocolFaultsCloseTheSession) {
   EXPECT_TRUE(good.Request(201001, {}).has_value());
 }
 
+TEST_F(ServerFixture, AnswersQueuedBeforeAFaultStillGoOut) {
+  Start();
+  TestClient c;
+  ASSERT_TRUE(c.Connect(Port()));
+  // One write: a request whose reply and push are queued, then a frame length far beyond any
+  // fragment. The session closes on the bad frame, after what it owed the good request.
+  const std::vector<uint8_t> body = {1, 2, 3, 4};
+  std::vector<uint8_t> bytes = c.Frames(777, body);
+  ASSERT_FALSE(bytes.empty());
+  bytes.insert(bytes.end(), {0xFF, 0xFF, 0, 0});
+  ASSERT_TRUE(c.SendRaw(bytes.data(), bytes.size()));
+  EXPECT_TRUE(c.WaitClosed());
+  ASSERT_TRUE(c.TakeReply().has_value());
+  auto p = c.TakePush();
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->id, 777u);
+  EXPECT_EQ(p->body, body);
+}
+
 TEST_F(ServerFixture, ConnectionsBeyondTheLimitAreClosed) {
   server::ServerConfig config;
   config.maxConnections = 2;
