@@ -57,7 +57,6 @@ class ServicesOverModules : public painttest::PaintScene {
     return text.str();
   }
 
-  ObjectModule* objects_ = nullptr;
   EngineObject* obj_ = nullptr;
   std::string dir_;
 };

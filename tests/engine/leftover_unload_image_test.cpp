@@ -47,7 +47,6 @@ class UnloadImageTest : public painttest::PaintScene {
   }
   const ResourceRecord* Record() const { return resources_->FindRecord(MakeResKey("dot.imge")); }
 
-  ObjectModule* objects_ = nullptr;
   EngineObject* obj_ = nullptr;
   std::string dir_;
   std::string file_;

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/window.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/gfx_fixtures.h"
 
 namespace painttest {
@@ -34,31 +35,15 @@ inline ImageHolder PrivateHolder(ImageData* image) {
   return h;
 }
 
-class PaintScene : public ::testing::Test {
+class PaintScene : public enginetest::HeadlessEngine {
  protected:
   static constexpr int kW = 16;
   static constexpr int kH = 12;
 
   void SetUp() override {
-    plat::headless::Enable();
-    std::string error;
-    plat::WindowOptions options;
-    options.bounds = {0, 0, kW, kH};
-    window_ = plat::Window::Create(options, &error);
-    ASSERT_TRUE(window_) << error;
-    auto resources = std::make_unique<ResourceModule>();
-    resources_ = resources.get();
-    ASSERT_EQ(core_.LoadModule(std::move(resources), true, true), kEngineOk);
-    auto paint = std::make_unique<GdiPaintModule>();
-    paint_ = paint.get();
-    ASSERT_EQ(core_.LoadModule(std::move(paint), true, true), kEngineOk);
+    ASSERT_NO_FATAL_FAILURE(StartEngine(kW, kH, 0));
     paint_->SetOutputWindow(window_.get());
-    paint_->Resize(kW, kH);
     window_->TakePresentedRects();
-  }
-  void TearDown() override {
-    core_.UnloadAll();
-    window_.reset();
   }
 
   // A draw list over the given rectangles drawing (state, holder) pairs in order.
@@ -90,20 +75,14 @@ class PaintScene : public ::testing::Test {
     s.visible = 1;
     return s;
   }
-  uint32_t Out(int x, int y) const { return gfxtest::GetArgb(paint_->Output() + (y * kW + x) * 4); }
+  uint32_t Out(int x, int y) const { return Composed(x, y); }
   uint32_t Shown(int x, int y) const {
     uint32_t argb = 0;
     window_->ReadPresentedPixel(x, y, argb);
     return argb;
   }
 
-  plat::ManualClock clock_{1000};
-  plat::ScopedClock scope_{clock_};
   BlockPool pool_{sizeof(DrawRecord), 64};
-  std::unique_ptr<plat::Window> window_;
-  GameCore core_;
-  ResourceModule* resources_ = nullptr;
-  GdiPaintModule* paint_ = nullptr;
 };
 
 }  // namespace painttest

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/window.h"
+#include "tests/engine/engine_fixture.h"
 #include "tests/engine/gfx_fixtures.h"
 #include "tests/engine/objects_fixture.h"
 
@@ -42,38 +43,15 @@ class Owner : public objtest::Sprite {
   std::vector<std::string> texts;
 };
 
-class Engine : public ::testing::Test {
+class Engine : public enginetest::HeadlessEngine {
  protected:
   static constexpr int kW = 200;
   static constexpr int kH = 120;
 
   void SetUp() override {
-    plat::headless::Enable();
-    std::string error;
-    plat::WindowOptions options;
-    options.bounds = {0, 0, kW, kH};
-    window_ = plat::Window::Create(options, &error);
-    ASSERT_TRUE(window_) << error;
-    auto resources = std::make_unique<ResourceModule>();
-    ASSERT_EQ(core_.LoadModule(std::move(resources), true, true), kEngineOk);
-    auto objects = std::make_unique<ObjectModule>();
-    objects_ = objects.get();
-    ASSERT_EQ(core_.LoadModule(std::move(objects), true, false), kEngineOk);
-    auto paint = std::make_unique<GdiPaintModule>();
-    paint_ = paint.get();
-    ASSERT_EQ(core_.LoadModule(std::move(paint), true, true), kEngineOk);
-    auto input = std::make_unique<InputModule>();
-    input_ = input.get();
-    ASSERT_EQ(core_.LoadModule(std::move(input), true, true), kEngineOk);
+    ASSERT_NO_FATAL_FAILURE(StartEngine(kW, kH, kWithObjects | kWithInput));
     input_->SetWindow(window_.get());
-    paint_->Resize(kW, kH);
-    objects_->SetViewCentre(kW / 2, kH / 2);
-    objects_->SetViewSize(kW, kH);
     owner_ = objects_->Add(std::make_unique<Owner>());
-  }
-  void TearDown() override {
-    core_.UnloadAll();
-    window_.reset();
   }
 
   // A cached picture of w x h per frame, frame f filled with colours[f].
@@ -104,17 +82,8 @@ class Engine : public ::testing::Test {
   }
   void Deliver() { Run(60); }
   // The composed window pixel as 0xRRGGBB.
-  uint32_t Pixel(int x, int y) const {
-    return gfxtest::GetArgb(paint_->Output() + (y * kW + x) * 4) & 0xFFFFFF;
-  }
+  uint32_t Pixel(int x, int y) const { return Composed(x, y) & 0xFFFFFF; }
 
-  plat::ManualClock clock_{1000};
-  plat::ScopedClock scope_{clock_};
-  std::unique_ptr<plat::Window> window_;
-  GameCore core_;
-  ObjectModule* objects_ = nullptr;
-  GdiPaintModule* paint_ = nullptr;
-  InputModule* input_ = nullptr;
   Owner* owner_ = nullptr;
 };
 

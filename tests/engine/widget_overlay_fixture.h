@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/window.h"
+#include "tests/engine/engine_fixture.h"
 
 namespace boardtest {
 
@@ -43,7 +44,7 @@ class Receiver : public ControlBase {
   std::vector<Got> got;
 };
 
-class BoardScene : public ::testing::Test {
+class BoardScene : public enginetest::HeadlessEngine {
  protected:
   static constexpr int kW = 400;
   static constexpr int kH = 300;
@@ -51,32 +52,10 @@ class BoardScene : public ::testing::Test {
   static constexpr uint32_t kCancel = 80000102;
 
   void SetUp() override {
-    plat::headless::Enable();
     core_.InitDefaults();
-    std::string error;
-    plat::WindowOptions options;
-    options.bounds = {0, 0, kW, kH};
-    window_ = plat::Window::Create(options, &error);
-    ASSERT_TRUE(window_) << error;
-    ASSERT_EQ(core_.LoadModule(std::make_unique<ResourceModule>(), true, true), kEngineOk);
-    auto objects = std::make_unique<ObjectModule>();
-    objects_ = objects.get();
-    ASSERT_EQ(core_.LoadModule(std::move(objects), true, false), kEngineOk);
-    auto paint = std::make_unique<GdiPaintModule>();
-    paint_ = paint.get();
-    ASSERT_EQ(core_.LoadModule(std::move(paint), true, true), kEngineOk);
-    auto input = std::make_unique<InputModule>();
-    input_ = input.get();
-    ASSERT_EQ(core_.LoadModule(std::move(input), true, true), kEngineOk);
+    ASSERT_NO_FATAL_FAILURE(StartEngine(kW, kH, kWithObjects | kWithInput));
     paint_->SetOutputWindow(window_.get());
-    paint_->Resize(kW, kH);
-    objects_->SetViewCentre(kW / 2, kH / 2);
-    objects_->SetViewSize(kW, kH);
     rx_ = objects_->Add(std::make_unique<Receiver>());
-  }
-  void TearDown() override {
-    core_.UnloadAll();
-    window_.reset();
   }
 
   // One engine tick 11 ms after the last (the object module ticks when more than 10 ms passed).
@@ -112,13 +91,6 @@ class BoardScene : public ::testing::Test {
     Step();
   }
 
-  plat::ManualClock clock_{1000};
-  plat::ScopedClock scope_{clock_};
-  std::unique_ptr<plat::Window> window_;
-  GameCore core_;
-  ObjectModule* objects_ = nullptr;
-  GdiPaintModule* paint_ = nullptr;
-  InputModule* input_ = nullptr;
   Receiver* rx_ = nullptr;
 };
 
