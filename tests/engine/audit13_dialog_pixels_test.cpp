@@ -11,6 +11,7 @@
 namespace {
 
 using namespace objtest;
+using gfxtest::WholeRef;
 
 // A 6 x 6 frame with borders 2 wide: the eight border regions are told apart by their blue
 // value (1 top-left, 2 top, 3 top-right, 4 left, 6 right, 7 bottom-left, 8 bottom, 9
@@ -26,14 +27,6 @@ ImageData RegionFrame() {
                        region == 5 ? 0 : 0xFF000000u | static_cast<uint32_t>(region));
     }
   return img;
-}
-
-ImageRef Ref(ImageData* img) {
-  ImageRef r;
-  r.image = img;
-  r.width = img->width;
-  r.height = img->height;
-  return r;
 }
 
 // The region seen at each pixel of the canvas (0 where transparent), row by row.
@@ -54,7 +47,7 @@ class DialogPixelsTest : public Scene {
 
 TEST_F(DialogPixelsTest, BordersStretchAroundATransparentClientArea) {
   auto* d = objects_->Add(std::make_unique<DialogBase>());
-  ImageRef frame = Ref(&frame_);
+  ImageRef frame = WholeRef(&frame_);
   d->Create(&frame, 0xFF00FF, 4, 3);
   const std::vector<std::vector<int>> want = {
       {1, 1, 2, 2, 2, 2, 3, 3},  //
@@ -76,8 +69,8 @@ TEST_F(DialogPixelsTest, BordersStretchAroundATransparentClientArea) {
 
 TEST_F(DialogPixelsTest, ClientImageCoversTheClientArea) {
   auto* d = objects_->Add(std::make_unique<DialogBase>());
-  ImageRef frame = Ref(&frame_);
-  ImageRef client = Ref(&client_);
+  ImageRef frame = WholeRef(&frame_);
+  ImageRef client = WholeRef(&client_);
   d->CreateWithClientImage(&frame, &client, 3, 2);
   const std::vector<std::vector<int>> want = {
       {1, 1, 2, 2, 2, 3, 3},     //
@@ -101,7 +94,7 @@ TEST_F(DialogPixelsTest, TitleIsRedrawnInFull) {
       gfxtest::PutArgb(tall.pixels.get() + (y * 12 + x) * 4, hole ? 0 : 0xFF808080u);
     }
   auto* d = objects_->Add(std::make_unique<DialogBase>());
-  ImageRef frame = Ref(&tall);
+  ImageRef frame = WholeRef(&tall);
   d->Create(&frame, 0xFF00FF, 200, 40);
   TextEntity* title = d->GetTitleCanvas();
   ASSERT_EQ(title->GetCanvasWidth(), 200);

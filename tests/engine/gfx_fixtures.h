@@ -80,6 +80,15 @@ inline engine::ImageData Palette(int w, int h, std::initializer_list<uint8_t> in
   return img;
 }
 
+// A reference to the whole of a picture the test owns, at its own size.
+inline engine::ImageRef WholeRef(engine::ImageData* img) {
+  engine::ImageRef r;
+  r.image = img;
+  r.width = img->width;
+  r.height = img->height;
+  return r;
+}
+
 // A destination buffer filled with one value.
 struct Canvas {
   int w, h;

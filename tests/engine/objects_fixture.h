@@ -1,5 +1,6 @@
 // A small scene for object tests: a core with an object module on a manual clock, a paint
-// module that keeps the draw lists it is given, and an entity that carries a picture.
+// module that keeps the draw lists it is given, and an entity that carries a picture; and the
+// same scene with a real input module fed pointer input by hand.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/game_core.h"
+#include "engine/core/input_module.h"
 #include "engine/graphics/image.h"
 #include "engine/objects/entity.h"
 #include "engine/objects/object_module.h"
@@ -109,6 +111,48 @@ class Scene : public ::testing::Test {
   GameCore core_;
   ObjectModule* objects_ = nullptr;
   KeepingPaintModule* paint_ = nullptr;
+};
+
+// The scene with an input module, and pointer input given straight to it; each helper leaves
+// two ticks for the events to be delivered.
+class InputScene : public Scene {
+ protected:
+  void SetUp() override {
+    Scene::SetUp();
+    auto input = std::make_unique<InputModule>();
+    input_ = input.get();
+    ASSERT_EQ(core_.LoadModule(std::move(input), true, true), kEngineOk);
+  }
+  void Deliver() {
+    Step();
+    Step();
+  }
+  void Move(int x, int y) {
+    input_->OnMouseMove(x, y, 0);
+    Deliver();
+  }
+  // The pointer moved to (x, y) and the left button pressed there.
+  void Press(int x, int y) {
+    input_->OnMouseMove(x, y, 0);
+    input_->OnLButtonDown(x, y, 0);
+    Deliver();
+  }
+  void Release(int x, int y) {
+    input_->OnLButtonUp(x, y, 0);
+    Deliver();
+  }
+  // Leaves any double-click window behind.
+  void Pause() {
+    for (int i = 0; i < 60; ++i) Step();
+  }
+  // A press and release at (x, y), then a pause, so that the next press is a click of its own.
+  void Click(int x, int y) {
+    Press(x, y);
+    Release(x, y);
+    Pause();
+  }
+
+  InputModule* input_ = nullptr;
 };
 
 }  // namespace objtest

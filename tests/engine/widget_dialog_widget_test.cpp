@@ -11,6 +11,7 @@
 namespace {
 
 using namespace objtest;
+using gfxtest::WholeRef;
 
 // A frame of opaque borders `border` wide around a transparent hole.
 ImageData FrameImage(int w, int h, int border) {
@@ -25,20 +26,13 @@ ImageData FrameImage(int w, int h, int border) {
 
 class DialogTest : public Scene {
  protected:
-  static ImageRef Ref(ImageData* img) {
-    ImageRef r;
-    r.image = img;
-    r.width = img->width;
-    r.height = img->height;
-    return r;
-  }
   ImageData thin_ = FrameImage(8, 8, 2);
   ImageData thick_ = FrameImage(12, 12, 4);
 };
 
 TEST_F(DialogTest, ClientAreaInsideTheFrame) {
   auto* d = objects_->Add(std::make_unique<DialogBase>());
-  ImageRef frame = Ref(&thin_);
+  ImageRef frame = WholeRef(&thin_);
   d->Create(&frame, 0xFF00FF, 100, 60);
   Rect client;
   d->GetClientRect(&client);
@@ -49,7 +43,7 @@ TEST_F(DialogTest, ClientAreaInsideTheFrame) {
   EXPECT_DOUBLE_EQ(d->GetTitleCanvas()->GetHeight(), 2);
 
   // A thicker frame keeps the outer size and shrinks the client area.
-  ImageRef thick = Ref(&thick_);
+  ImageRef thick = WholeRef(&thick_);
   d->SetBackground(&thick);
   d->GetClientRect(&client);
   EXPECT_EQ(client, (Rect{4, 4, 100, 60}));
@@ -61,7 +55,7 @@ TEST_F(DialogTest, ClientAreaInsideTheFrame) {
 
 TEST_F(DialogTest, ClientCanvasAndClientObjects) {
   auto* d = objects_->Add(std::make_unique<DialogBase>());
-  ImageRef frame = Ref(&thin_);
+  ImageRef frame = WholeRef(&thin_);
   d->Create(&frame, 0xFF00FF, 40, 20);
   d->MoveTo(200, 100);
   d->Show();

@@ -25,13 +25,10 @@ class Receiver : public Sprite {
   std::vector<uint32_t> codes;
 };
 
-class ListBoxTest : public Scene {
+class ListBoxTest : public InputScene {
  protected:
   void SetUp() override {
-    Scene::SetUp();
-    auto input = std::make_unique<InputModule>();
-    input_ = input.get();
-    ASSERT_EQ(core_.LoadModule(std::move(input), true, true), kEngineOk);
+    InputScene::SetUp();
     receiver_ = Place<Receiver>(20, 280, 20, 20);
     receiver_->SetEnabled(true);
   }
@@ -50,24 +47,6 @@ class ListBoxTest : public Scene {
     MakeEvent(&click, receiver_->GetId(), code, 0, 0);
     return list->AddItem(text, &click, 0x000000, 0);
   }
-  void Deliver() {
-    Step();
-    Step();
-  }
-  void Move(int x, int y) {
-    input_->OnMouseMove(x, y, 0);
-    Deliver();
-  }
-  void Click(int x, int y) {
-    input_->OnMouseMove(x, y, 0);
-    input_->OnLButtonDown(x, y, 0);
-    Deliver();
-    input_->OnLButtonUp(x, y, 0);
-    Deliver();
-    for (int i = 0; i < 60; ++i) Step();  // past the double-click time
-  }
-
-  InputModule* input_ = nullptr;
   Receiver* receiver_ = nullptr;
 };
 

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace objtest;
+using gfxtest::WholeRef;
 
 // Keeps what the bar and its arrows report.
 class Owner : public Sprite {
@@ -49,25 +50,14 @@ ImageData Frames(int w, int h, std::initializer_list<uint32_t> colours) {
   return img;
 }
 
-ImageRef Ref(ImageData* img) {
-  ImageRef r;
-  r.image = img;
-  r.width = img->width;
-  r.height = img->height;
-  return r;
-}
-
 constexpr uint32_t kRed = 0xFFFF0000;    // 0x0000FF as a colour value
 constexpr uint32_t kGreen = 0xFF00FF00;  // 0x00FF00
 constexpr uint32_t kBlue = 0xFF0000FF;   // 0xFF0000
 
-class ScrollBarTest : public Scene {
+class ScrollBarTest : public InputScene {
  protected:
   void SetUp() override {
-    Scene::SetUp();
-    auto input = std::make_unique<InputModule>();
-    input_ = input.get();
-    ASSERT_EQ(core_.LoadModule(std::move(input), true, true), kEngineOk);
+    InputScene::SetUp();
     owner_ = Place<Owner>(390, 290, 4, 4);
   }
   // A vertical bar's track runs from y 100 to 200 at x 100 (20 wide); a horizontal one's from
@@ -85,29 +75,6 @@ class ScrollBarTest : public Scene {
     bar->Refresh();
     return bar;
   }
-  void Deliver() {
-    Step();
-    Step();
-  }
-  void Move(int x, int y) {
-    input_->OnMouseMove(x, y, 0);
-    Deliver();
-  }
-  void Press(int x, int y) {
-    input_->OnMouseMove(x, y, 0);
-    input_->OnLButtonDown(x, y, 0);
-    Deliver();
-  }
-  void Release(int x, int y) {
-    input_->OnLButtonUp(x, y, 0);
-    Deliver();
-  }
-  // Leaves any double-click window behind.
-  void Pause() {
-    for (int i = 0; i < 60; ++i) Step();
-  }
-
-  InputModule* input_ = nullptr;
   Owner* owner_ = nullptr;
 };
 
@@ -269,7 +236,7 @@ TEST_F(ScrollBarTest, ThumbLookFollowsThePointer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.image ? c.image->frameCount : 0);
     ScrollBar* bar = MakeBar(kScrollVertical);
-    if (c.image) bar->SetThumbImage(Ref(c.image));
+    if (c.image) bar->SetThumbImage(WholeRef(c.image));
     bar->SetScrollState(0, 50, 200, -1.0);
     TextEntity* thumb = bar->GetThumb();
     auto expect = [&](int32_t frame, const Look& look) {
@@ -300,7 +267,7 @@ TEST_F(ScrollBarTest, TrackImageIsStretchedAlongTheBar) {
   ImageData track = Frames(20, 10, {kGreen});
   ScrollBar* bar = MakeBar(kScrollVertical);
   EXPECT_EQ(bar->GetTrack()->GetPixelColor(10, 50), 0x808040u);  // the plain fill
-  bar->SetTrackImage(Ref(&track));
+  bar->SetTrackImage(WholeRef(&track));
   for (int y : {0, 50, 99}) EXPECT_EQ(bar->GetTrack()->GetPixelColor(10, y), 0x00FF00u) << y;
 }
 
@@ -327,7 +294,7 @@ TEST_F(ScrollBarTest, GripRidesOnTheThumb) {
   ImageData large = Frames(8, 6, {kRed});
   ScrollBar* bar = MakeBar(kScrollVertical);
   bar->SetScrollState(0, 50, 200, -1.0);
-  bar->SetGripImage(Ref(&small));
+  bar->SetGripImage(WholeRef(&small));
   PictureEntity* grip = bar->GetGrip();
   ASSERT_NE(grip, nullptr);
   TextEntity* thumb = bar->GetThumb();
@@ -338,7 +305,7 @@ TEST_F(ScrollBarTest, GripRidesOnTheThumb) {
 
   bar->SetScrollState(150, 50, 200, -1.0);
   EXPECT_DOUBLE_EQ(grip->GetY(), thumb->GetY());  // follows the thumb
-  bar->SetGripImage(Ref(&large));
+  bar->SetGripImage(WholeRef(&large));
   EXPECT_EQ(bar->GetGrip(), grip);  // the same picture with a new image and size
   EXPECT_DOUBLE_EQ(grip->GetWidth(), 8);
   bar->Hide();
@@ -367,21 +334,21 @@ TEST_F(ScrollBarTest, ArrowsSitBeyondTheTrackAndOnlyReportTheirClicks) {
     const size_t before = objects_->GetObjectCount();
     // The other orientation's arrows are not made.
     if (c.orientation == kScrollVertical) {
-      bar->CreateLeftArrow(Ref(&arrowImage));
-      bar->CreateRightArrow(Ref(&arrowImage));
+      bar->CreateLeftArrow(WholeRef(&arrowImage));
+      bar->CreateRightArrow(WholeRef(&arrowImage));
     } else {
-      bar->CreateUpArrow(Ref(&arrowImage));
-      bar->CreateDownArrow(Ref(&arrowImage));
+      bar->CreateUpArrow(WholeRef(&arrowImage));
+      bar->CreateDownArrow(WholeRef(&arrowImage));
     }
     EXPECT_EQ(bar->GetArrowA(), nullptr);
     EXPECT_EQ(bar->GetArrowB(), nullptr);
     EXPECT_EQ(objects_->GetObjectCount(), before);
     if (c.orientation == kScrollVertical) {
-      bar->CreateUpArrow(Ref(&arrowImage));
-      bar->CreateDownArrow(Ref(&arrowImage));
+      bar->CreateUpArrow(WholeRef(&arrowImage));
+      bar->CreateDownArrow(WholeRef(&arrowImage));
     } else {
-      bar->CreateLeftArrow(Ref(&arrowImage));
-      bar->CreateRightArrow(Ref(&arrowImage));
+      bar->CreateLeftArrow(WholeRef(&arrowImage));
+      bar->CreateRightArrow(WholeRef(&arrowImage));
     }
     Button* a = bar->GetArrowA();
     Button* b = bar->GetArrowB();
@@ -428,13 +395,13 @@ TEST_F(ScrollBarTest, ArrowsMadeAgainOrLateReplaceAndShow) {
   bar->SetScrollState(0, 50, 200, -1.0);
   bar->Show();
   // Made while the bar is on screen: shown with it.
-  bar->CreateUpArrow(Ref(&small));
+  bar->CreateUpArrow(WholeRef(&small));
   Button* first = bar->GetArrowA();
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->IsVisible());
   // Made again: the same arrow with the new picture, nothing left behind.
   const size_t before = objects_->GetObjectCount();
-  bar->CreateUpArrow(Ref(&tall));
+  bar->CreateUpArrow(WholeRef(&tall));
   EXPECT_EQ(bar->GetArrowA(), first);
   EXPECT_EQ(objects_->GetObjectCount(), before);
   EXPECT_DOUBLE_EQ(first->GetHeight(), 24);
@@ -445,8 +412,8 @@ TEST_F(ScrollBarTest, ArrowsMadeAgainOrLateReplaceAndShow) {
 TEST_F(ScrollBarTest, ResizeLeavesRoomForTheArrows) {
   ImageData arrowImage = Frames(20, 15, {kRed});
   ScrollBar* bar = MakeBar(kScrollVertical);
-  bar->CreateUpArrow(Ref(&arrowImage));
-  bar->CreateDownArrow(Ref(&arrowImage));
+  bar->CreateUpArrow(WholeRef(&arrowImage));
+  bar->CreateDownArrow(WholeRef(&arrowImage));
   bar->SetScrollState(0, 50, 200, -1.0);
   struct Case {
     double length;
