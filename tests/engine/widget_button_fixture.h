@@ -1,7 +1,7 @@
 // A headless engine window for widget tests: the host window with all five modules on a manual
 // clock, a root panel that records the events it receives (the widgets' click target), pointer
-// and key input injected into the window, and multi-frame pictures whose frames are told apart
-// by colour.
+// and key input injected into the window (also as the steps of a step table), and multi-frame
+// pictures whose frames are told apart by colour.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -121,10 +121,41 @@ class WidgetScene : public ::testing::Test {
     Pump(20);
   }
 
+  // One step of a widget's step table, played on w: e pointer onto (100, 100), o pointer away
+  // to (200, 200), d left press and u left release where the pointer is, - disable, + enable.
+  // The pointer starts away. Returns false, doing nothing, for any other step.
+  bool PointerStep(char step, ControlBase* w) {
+    switch (step) {
+      case 'e':
+        MoveTo(stepX_ = 100, stepY_ = 100);
+        return true;
+      case 'o':
+        MoveTo(stepX_ = 200, stepY_ = 200);
+        return true;
+      case 'd':
+        Press(stepX_, stepY_);
+        return true;
+      case 'u':
+        Release(stepX_, stepY_);
+        return true;
+      case '-':
+        w->Enable(false);
+        return true;
+      case '+':
+        w->Enable(true);
+        return true;
+      default:
+        return false;
+    }
+  }
+
   plat::ManualClock clock_{1000};
   plat::ScopedClock scope_{clock_};
   CVexlumenWnd host_;
   Panel* panel_ = nullptr;
+
+ private:
+  int stepX_ = 200, stepY_ = 200;  // where PointerStep left the pointer
 };
 
 }  // namespace widgettest

@@ -53,8 +53,8 @@ class ButtonWidgetTest : public WidgetScene {
   ImageData picture_ = FramePicture(40, 20, 4);
 };
 
-// e pointer onto the button, o pointer away, d left press, u left release (where the pointer
-// is), k Enter, x the key 'A', - disable, + enable, L lock, N unlock.
+// The pointer and enable steps of PointerStep (e onto the button, o away, d press, u release,
+// - disable, + enable), and k Enter, x the key 'A', L lock, N unlock.
 struct Steps {
   const char* name;
   uint32_t flags;
@@ -74,41 +74,24 @@ class ButtonInputTest : public ButtonWidgetTest, public ::testing::WithParamInte
 TEST_P(ButtonInputTest, FramesAndClicks) {
   const Steps& s = GetParam();
   Button* b = MakeButton(s.flags, s.code);
-  int x = 200, y = 200;
   std::string frames, fired;
   size_t clicks = 0;
   for (const char* p = s.steps; *p; ++p) {
-    switch (*p) {
-      case 'e':
-        MoveTo(x = 100, y = 100);
-        break;
-      case 'o':
-        MoveTo(x = 200, y = 200);
-        break;
-      case 'd':
-        Press(x, y);
-        break;
-      case 'u':
-        Release(x, y);
-        break;
-      case 'k':
-        Key(13);
-        break;
-      case 'x':
-        Key('A');
-        break;
-      case '-':
-        b->Enable(false);
-        break;
-      case '+':
-        b->Enable(true);
-        break;
-      case 'L':
-        b->SetLocked(true);
-        break;
-      case 'N':
-        b->SetLocked(false);
-        break;
+    if (!PointerStep(*p, b)) {
+      switch (*p) {
+        case 'k':
+          Key(13);
+          break;
+        case 'x':
+          Key('A');
+          break;
+        case 'L':
+          b->SetLocked(true);
+          break;
+        case 'N':
+          b->SetLocked(false);
+          break;
+      }
     }
     Pump(20);
     frames += static_cast<char>('0' + b->GetFrame());

@@ -41,8 +41,8 @@ class TextButtonTest : public WidgetScene {
   }
 };
 
-// e pointer onto the button, o pointer away, d left press, u left release, - disable,
-// + enable.
+// The steps of PointerStep: e pointer onto the button, o pointer away, d left press, u left
+// release, - disable, + enable.
 struct Steps {
   const char* name;
   uint32_t code;
@@ -62,29 +62,7 @@ TEST_P(TextButtonInputTest, LooksAndClicks) {
   const Steps& s = GetParam();
   auto* b = MakeButton<LoggedButton>("OK", s.code);
   b->looks.clear();
-  int x = 200, y = 200;
-  for (const char* p = s.steps; *p; ++p) {
-    switch (*p) {
-      case 'e':
-        MoveTo(x = 100, y = 100);
-        break;
-      case 'o':
-        MoveTo(x = 200, y = 200);
-        break;
-      case 'd':
-        Press(x, y);
-        break;
-      case 'u':
-        Release(x, y);
-        break;
-      case '-':
-        b->Enable(false);
-        break;
-      case '+':
-        b->Enable(true);
-        break;
-    }
-  }
+  for (const char* p = s.steps; *p; ++p) PointerStep(*p, b);
   Pump(20);
   EXPECT_EQ(b->looks, s.looks) << s.steps;
   EXPECT_EQ(panel_->TakeCommands().size(), s.fired) << s.steps;
