@@ -6,24 +6,14 @@
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/progress_bar.h"
 #include "engine/objects/text_entity.h"
+#include "tests/engine/progress_fixture.h"
 #include "tests/engine/widget_button_fixture.h"
 
 namespace {
 
 using namespace widgettest;
 
-// Keeps the values the bar reports while the pointers in the events are still valid.
-class Owner : public Entity {
- public:
-  int HandleEvent(const EngineEvent* ev) override {
-    if (ev->code == kProgressChanged)
-      changed.push_back(*reinterpret_cast<const double*>(ev->wparam));
-    if (ev->code == kProgressDragging)
-      dragged.push_back(reinterpret_cast<const double*>(ev->wparam)[0]);
-    return Entity::HandleEvent(ev);
-  }
-  std::vector<double> changed, dragged;
-};
+using Owner = progresstest::ProgressOwner<Entity>;
 
 class ProgressInputTest : public WidgetScene {
  protected:

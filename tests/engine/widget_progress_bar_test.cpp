@@ -7,25 +7,14 @@
 #include "engine/objects/text_entity.h"
 #include "gfx_fixtures.h"
 #include "objects_fixture.h"
+#include "progress_fixture.h"
 
 namespace {
 
 using namespace objtest;
 
-// Keeps the values the bar reports.
-class Owner : public Sprite {
- public:
-  int HandleEvent(const EngineEvent* ev) override {
-    if (ev->code == kProgressChanged)
-      changed.push_back(*reinterpret_cast<const double*>(ev->wparam));
-    if (ev->code == kProgressDragging)
-      dragged.push_back(reinterpret_cast<const double*>(ev->wparam)[0]);
-    if (ev->code == 80000050) ++done;
-    return Entity::HandleEvent(ev);
-  }
-  std::vector<double> changed, dragged;
-  int done = 0;
-};
+using Owner = progresstest::ProgressOwner<Sprite>;
+using progresstest::kProgressDoneCode;
 
 class ProgressBarWidgetTest : public Scene {
  protected:
@@ -77,7 +66,7 @@ TEST_F(ProgressBarWidgetTest, ThumbSitsAtTheEndOfTheClampedFill) {
 }
 
 TEST_F(ProgressBarWidgetTest, AnimationStepsOnTheClockAndTheNewerOneWins) {
-  EngineEvent done{owner_->GetId(), 80000050, 0, 0};
+  EngineEvent done{owner_->GetId(), kProgressDoneCode, 0, 0};
   bar_->AnimateTo(1.0, 0.1, 100, &done);
   bar_->AnimateTo(0.3, 0.1, 100, &done);
   RunFor(1500);
