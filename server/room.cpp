@@ -309,6 +309,13 @@ class RoomTable {
     }
   }
 
+  // The server stops: a running hand ends cancelled, with no change for anybody.
+  void CancelForStop() {
+    if (!InHand()) return;
+    Note(t_.CurrentChair(), kPushResult, "hand cancelled: the server stops");
+    EndOfHand(t_.CurrentChair(), /*cancelled=*/1);
+  }
+
   // ---- the clock
 
   void Tick(int64_t now) {
@@ -1267,6 +1274,10 @@ Room::Room(Server& server)
                     t.AnswerCardView(s, *a);
                   s.Reply(r, kReplyOk);
                 }));
+  // A server that stops cancels the running hands: nobody wins or loses by the stop.
+  server.OnStopping([this] {
+    for (auto& t : tables_) t->CancelForStop();
+  });
   server.OnTick([this](int64_t now) {
     for (auto& t : tables_) t->Tick(now);
   });

@@ -85,6 +85,8 @@ int Server::Run() {
   running_.Set();
   int code = plat::RunLoop();
   listener_.Stop();
+  eventMs_ = static_cast<int64_t>(plat::NowMs());
+  if (onStopping_) onStopping_();
   for (auto& [id, s] : sessions_) s->Close("server stopped");
   sessions_.clear();
   plat::RemoveWindow(window_);

@@ -52,6 +52,9 @@ class Server {
   void Handle(uint32_t requestId, Handler handler) { handlers_[requestId] = std::move(handler); }
   // Called when a session ends (its binding may need a table's attention).
   void OnSessionClosed(std::function<void(Session&)> f) { onClosed_ = std::move(f); }
+  // Called on the loop thread once the loop has ended and before the sessions are closed, so
+  // that running hands can be ended with a word to their players.
+  void OnStopping(std::function<void()> f) { onStopping_ = std::move(f); }
 
   // Called on the loop thread with the clock's milliseconds: every tick (kTickMs) and right after
   // every request, so that work a request made due runs in the same loop turn, after its reply.
@@ -94,6 +97,7 @@ class Server {
   std::map<uint32_t, Handler> handlers_;
   std::function<void(Session&)> onClosed_;
   std::function<void(int64_t)> onTick_;
+  std::function<void()> onStopping_;
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;
   uint32_t nextSession_ = 1;
   std::vector<uint32_t> toFlush_;  // sessions with queued output since the last flush

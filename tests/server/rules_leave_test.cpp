@@ -88,3 +88,27 @@ TEST_F(Leave, RoomOption4000RefusesLeavingARunningHand) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace rulestest;
+
+// A server that stops in the middle of a hand cancels it: its players get a cancelled result
+// with no change for anybody before their connections close.
+TEST_F(RulesFixture, StoppingTheServerCancelsTheRunningHand) {
+  robotDelayMs_ = 5000;
+  Start();
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  c.Request(201160, Body(32, {}), false);
+  ASSERT_TRUE(SkipTo(c, 211040).has_value());
+  StopServer();
+  auto result = SkipTo(c, 211080);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(W(result->body, hr::kCancelled), 1);
+  for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(W(result->body, hr::kScoreChanges + ch), 0);
+  EXPECT_TRUE(c.WaitClosed());
+}
+
+}  // namespace

@@ -88,18 +88,18 @@ TEST_F(Wildcard, SubstitutionIsTheServersReadingWithAllFourValues) {
       DeckOf({std::vector<int32_t>{}, {C(0, 1), C(1, 1), C(2, 1), C(3, 1), C(0, 8)}, {}}, {})};
   robotDelayMs_ = 5000;  // robots wait for the clock, so the table stays as the play left it
   Start();
-  TestClient c;
-  ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
-  auto deal = SkipTo(c, 211040);
+  auto c = std::make_unique<TestClient>();
+  ASSERT_TRUE(c->Connect(server_->Port()));
+  ASSERT_EQ(c->Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c->Request(201160, Body(32, {}), false);
+  auto deal = SkipTo(*c, 211040);
   ASSERT_TRUE(deal.has_value());
   ASSERT_EQ(W(deal->body, 14), 1) << "the human bids first";
-  ASSERT_EQ(c.Request(221070, Body(40, {{5, 3}}))->id, 10u);
-  ASSERT_EQ(W(Expect(c, 221168).body, 0), 1);
+  ASSERT_EQ(c->Request(221070, Body(40, {{5, 3}}))->id, 10u);
+  ASSERT_EQ(W(Expect(*c, 221168).body, 0), 1);
   const std::vector<int32_t> run = {C(0, 8), C(0, 1), C(1, 1), C(2, 1), C(3, 1)};
-  ASSERT_EQ(c.Request(221080, ThrowBody(run, CT_STRAIGHT, {15, 15, 15, 15}))->id, 10u);
-  auto play = Expect(c, 221170);
+  ASSERT_EQ(c->Request(221080, ThrowBody(run, CT_STRAIGHT, {15, 15, 15, 15}))->id, 10u);
+  auto play = Expect(*c, 221170);
   EXPECT_EQ(W(play.body, 12), CT_STRAIGHT);
   EXPECT_EQ(W(play.body, 15), 5);
   std::array<int32_t, 4> subs;
@@ -112,13 +112,20 @@ TEST_F(Wildcard, SubstitutionIsTheServersReadingWithAllFourValues) {
   for (size_t i = 1; i < ranks.size(); ++i)
     EXPECT_EQ(ranks[i], ranks[i - 1] + 1) << "the wildcards do not make the run";
   EXPECT_LE(ranks.back(), 12) << "a run ends at the ace";
-  StopServer();
-  LandlordTable& t = room_->Table(0);
-  EXPECT_EQ(t.RazzSubstitution(), subs);
-  std::vector<int32_t> view(kGameDataBytes / 4, 0);
-  t.BuildChairView(view.data(), kGameDataBytes, 1, 0);
-  EXPECT_EQ(view[809], subs[0] | subs[1] << 4 | subs[2] << 8 | subs[3] << 16);
   EXPECT_NE(subs[3], 0);
+  // The chair view of a player coming back carries the packed substitution.
+  c.reset();
+  TestClient again;
+  ASSERT_TRUE(again.Connect(server_->Port()));
+  std::optional<Answer> view;
+  for (int i = 0; i < 50; ++i) {  // the server notices the close on its next loop turn
+    view = again.Request(200110, EnterBody(5001, 1));
+    ASSERT_TRUE(view.has_value());
+    if (view->id != server::kReplyExists) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(view->id, server::kReplyChairView);
+  EXPECT_EQ(W(view->body, 809), subs[0] | subs[1] << 4 | subs[2] << 8 | subs[3] << 16);
 }
 
 // The landlord's first move waits for the client's reveal of the wildcard rank.
