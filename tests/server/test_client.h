@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +24,13 @@ struct Answer {
   std::vector<uint8_t> body;
 };
 
-class TestClient : private NbxReassembler::Sink {
+class TestClient : private NbxReassembler::Sink, private NbxFrameHandler {
  public:
-  explicit TestClient(const uint8_t* key = nullptr) : reassembler_(*this), reader_(reassembler_) {
+  // Changes one outgoing frame of a request (its index from 0) before it is sent: tests of
+  // malformed frames.
+  using FrameEdit = std::function<void(std::vector<uint8_t>& frame, int index)>;
+
+  explicit TestClient(const uint8_t* key = nullptr) : reassembler_(*this), reader_(*this) {
     const nbx::GameKeyTable& t = nbx::DefaultGameKeyTable();
     std::memcpy(key_, key ? key : nbx::GameKey(t, nbx::kGameChannelKeyEntry), 16);
   }
@@ -67,18 +72,22 @@ class TestClient : private NbxReassembler::Sink {
   // The frames of a request as Send writes them; from now on its reply, if one is wanted, is
   // the one awaited. Empty when the message does not encode.
   std::vector<uint8_t> Frames(uint32_t id, const std::vector<uint8_t>& body,
-                              bool replyWanted = true, uint32_t frameKind = kNbxFramePush) {
+                              bool replyWanted = true, uint32_t frameKind = kNbxFramePush,
+                              const FrameEdit& edit = {}) {
     NbxMessage m;
     m.header[1] = id;
     if (!body.empty()) SetMessageData(&m, body.data(), body.size());
     NbxBuffer chunks;
     std::vector<uint8_t> frames;
+    int index = 0;
     if (!EncodeMessage(m, key_, 128, kNbxCodecAes, 0, kNbxMaxChunk, chunks)) return frames;
     uint32_t messageId = writer_.NextMessageId();
     if (replyWanted) reassembler_.ExpectReply(messageId);
     writer_.WriteFrames(chunks.GetData(), chunks.GetSize(), messageId, replyWanted, true, frameKind,
                         [&](const uint8_t* f, size_t n) {
-                          frames.insert(frames.end(), f, f + n);
+                          std::vector<uint8_t> frame(f, f + n);
+                          if (edit) edit(frame, index++);
+                          frames.insert(frames.end(), frame.begin(), frame.end());
                           return true;
                         });
     return frames;
@@ -87,16 +96,16 @@ class TestClient : private NbxReassembler::Sink {
   // Sends a request and returns at once; false when it could not be encoded or sent. The
   // reply, if one is wanted, is collected by Pump or a wait.
   bool Send(uint32_t id, const std::vector<uint8_t>& body, bool replyWanted = true,
-            uint32_t frameKind = kNbxFramePush) {
-    std::vector<uint8_t> frames = Frames(id, body, replyWanted, frameKind);
+            uint32_t frameKind = kNbxFramePush, const FrameEdit& edit = {}) {
+    std::vector<uint8_t> frames = Frames(id, body, replyWanted, frameKind, edit);
     return !frames.empty() && SendRaw(frames.data(), frames.size());
   }
 
   // Sends a request; with replyWanted, waits for its reply.
   std::optional<Answer> Request(uint32_t id, const std::vector<uint8_t>& body,
                                 bool replyWanted = true, int timeoutMs = 3000,
-                                uint32_t frameKind = kNbxFramePush) {
-    if (!Send(id, body, replyWanted, frameKind)) return std::nullopt;
+                                uint32_t frameKind = kNbxFramePush, const FrameEdit& edit = {}) {
+    if (!Send(id, body, replyWanted, frameKind, edit)) return std::nullopt;
     if (!replyWanted) return Answer{};
     if (!WaitUntil([&] { return !replies_.empty(); }, timeoutMs)) return std::nullopt;
     Answer a = std::move(replies_.front());
@@ -138,6 +147,10 @@ class TestClient : private NbxReassembler::Sink {
     return closed_;
   }
   size_t PendingReplies() const { return replies_.size(); }
+  // Reply frames that came while no request of this client waited for them, or for another
+  // request than the one waiting. The reassembler drops them quietly; the game client's
+  // connection would fail on them.
+  size_t StrayReplies() const { return strayReplies_; }
 
  private:
   static std::optional<Answer> Take(std::deque<Answer>& from) {
@@ -168,6 +181,15 @@ class TestClient : private NbxReassembler::Sink {
     }
     return true;
   }
+  int DispatchFrame(const uint8_t* frame, uint32_t n) override {
+    const NbxFrameHeader h = ReadFrameHeader(frame);
+    if (h.kind == kNbxFrameReply) {
+      uint32_t expected = 0;
+      reassembler_.GetExpectedReply(&expected, nullptr);
+      if (expected == 0 || h.messageId != expected) ++strayReplies_;
+    }
+    return reassembler_.DispatchFrame(frame, n);
+  }
   void Deliver(const uint8_t* message, size_t n, std::deque<Answer>& into) {
     std::unique_ptr<NbxRouteBlock> route;
     std::unique_ptr<NbxMessage> msg;
@@ -187,6 +209,7 @@ class TestClient : private NbxReassembler::Sink {
   NbxFrameWriter writer_;
   std::deque<Answer> replies_, pushes_;
   bool closed_ = false;
+  size_t strayReplies_ = 0;
 };
 
 }  // namespace servertest

@@ -1,0 +1,237 @@
+// Frames a client may get wrong, and the reply rule over the whole request catalogue: a bad
+// frame closes the session, a good one in any legal form is served, and a reply goes out for
+// exactly the frames that asked for one.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "net/nbx_frame.h"
+#include "net/nbx_message.h"
+#include "rules_fixture.h"
+#include "server/basic_requests.h"
+#include "server/server.h"
+#include "test_client.h"
+
+namespace {
+
+using servertest::TestClient;
+
+// A bare server (no room) with a test request 777 that echoes its body as push 777.
+class FrameFixture : public testing::Test {
+ protected:
+  void Start(server::ServerConfig config = {}) {
+    config.port = 0;
+    server_ = std::make_unique<server::Server>(config);
+    std::string error;
+    ASSERT_TRUE(server_->Open(&error)) << error;
+    server::InstallBasicRequests(*server_);
+    server_->Handle(777, [](server::Session& s, const server::Request& r) {
+      s.Reply(r, server::kReplyOk);
+      s.Push(777, r.body.data(), r.body.size());
+    });
+    thread_ = std::thread([this] { server_->Run(); });
+    ASSERT_TRUE(server_->WaitRunning(3000));
+  }
+  void TearDown() override {
+    if (server_) {
+      server_->Stop();
+      thread_.join();
+    }
+  }
+  uint16_t Port() const { return server_->Port(); }
+  std::unique_ptr<server::Server> server_;
+  std::thread thread_;
+};
+
+// Frame bytes: [N][13 header words][L][fragment]; header word k at byte 4 + 4k.
+void SetHeaderWord(std::vector<uint8_t>& f, size_t word, uint32_t v) {
+  NbxStore32(f.data() + 4 + 4 * word, v);
+}
+uint32_t HeaderWord(const std::vector<uint8_t>& f, size_t word) {
+  return NbxLoad32(f.data() + 4 + 4 * word);
+}
+// Puts a CRC over the frame as it now stands.
+void Reseal(std::vector<uint8_t>& f) {
+  SetHeaderWord(f, 2, 1);
+  SetHeaderWord(f, 3, NbxFrameCrc(f.data() + 4, static_cast<uint32_t>(f.size() - 4)));
+}
+
+TEST_F(FrameFixture, MalformedFramesCloseTheSessionAndLegalFormsAreServed) {
+  Start();
+  struct Case {
+    const char* what;
+    TestClient::FrameEdit edit;
+    bool served;  // answered (true) or the session closed (false)
+  };
+  const std::vector<Case> cases = {
+      {"no CRC",
+       [](std::vector<uint8_t>& f, int) {
+         SetHeaderWord(f, 2, 0);
+         SetHeaderWord(f, 3, 0);
+       },
+       true},
+      {"wrong CRC", [](std::vector<uint8_t>& f, int) { SetHeaderWord(f, 3, HeaderWord(f, 3) ^ 1); },
+       false},
+      {"message id 0",
+       [](std::vector<uint8_t>& f, int) {
+         SetHeaderWord(f, 6, 0);
+         Reseal(f);
+       },
+       false},
+      {"fragment index 0",
+       [](std::vector<uint8_t>& f, int) {
+         SetHeaderWord(f, 7, 0);
+         Reseal(f);
+       },
+       false},
+      {"kind 3",
+       [](std::vector<uint8_t>& f, int) {
+         SetHeaderWord(f, 0, 3);
+         Reseal(f);
+       },
+       false},
+      {"fragment length word not N - 56",
+       [](std::vector<uint8_t>& f, int) {
+         NbxStore32(f.data() + 4 + kNbxFrameHeaderSize, NbxLoad32(f.data()) - 57);
+         Reseal(f);
+       },
+       false},
+      // A 24-byte frame, which the client's own reader lets through: a request needs a fragment.
+      {"frame length 24",
+       [](std::vector<uint8_t>& f, int) {
+         f.assign(28, 0);
+         NbxStore32(f.data(), 24);
+       },
+       false},
+  };
+  for (const Case& k : cases) {
+    TestClient c;
+    ASSERT_TRUE(c.Connect(Port())) << k.what;
+    auto a = c.Request(201001, {}, true, 1000, kNbxFramePush, k.edit);
+    if (k.served) {
+      ASSERT_TRUE(a.has_value()) << k.what;
+      EXPECT_EQ(a->id, 10u) << k.what;
+      EXPECT_FALSE(c.WaitClosed(100)) << k.what;
+    } else {
+      EXPECT_FALSE(a.has_value()) << k.what;
+      EXPECT_TRUE(c.WaitClosed()) << k.what;
+    }
+  }
+}
+
+// Requests and pushes longer than one fragment travel as several frames; a fragment out of
+// order drops the request it belongs to but not the session; a request above the message cap
+// closes the session.
+TEST_F(FrameFixture, LongMessagesAreJoinedAndCapped) {
+  server::ServerConfig config;
+  config.maxMessageBytes = 12000;
+  Start(config);
+  std::vector<uint8_t> body(9000);
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i * 7);
+
+  TestClient c;
+  ASSERT_TRUE(c.Connect(Port()));
+  int frames = 0;
+  auto a = c.Request(777, body, true, 3000, kNbxFramePush,
+                     [&](std::vector<uint8_t>&, int) { ++frames; });
+  ASSERT_TRUE(a.has_value());
+  EXPECT_GE(frames, 3);
+  EXPECT_EQ(a->id, 10u);
+  auto echo = c.WaitPush();
+  ASSERT_TRUE(echo.has_value());
+  EXPECT_EQ(echo->id, 777u);
+  EXPECT_EQ(echo->body, body);
+
+  // The second fragment claims to be the third: the request is dropped, the session lives.
+  auto gapped = c.Request(777, body, true, 300, kNbxFramePush, [](std::vector<uint8_t>& f, int i) {
+    if (i == 1) {
+      SetHeaderWord(f, 7, 3);
+      Reseal(f);
+    }
+  });
+  EXPECT_FALSE(gapped.has_value());
+  EXPECT_FALSE(c.WaitPush(100).has_value());
+  auto after = c.Request(201001, {});
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->id, 10u);
+  EXPECT_EQ(c.StrayReplies(), 0u);
+
+  TestClient big;
+  ASSERT_TRUE(big.Connect(Port()));
+  EXPECT_FALSE(big.Request(777, std::vector<uint8_t>(13000, 1), true, 1000).has_value());
+  EXPECT_TRUE(big.WaitClosed());
+}
+
+// The stray-reply count sees a reply nobody waits for (here a handler that answers twice).
+TEST_F(FrameFixture, AReplyNobodyWaitsForIsSeen) {
+  Start();
+  server_->Handle(778, [](server::Session& s, const server::Request& r) {
+    s.Reply(r, server::kReplyOk);
+    s.Reply(r, server::kReplyOk);
+  });
+  TestClient c;
+  ASSERT_TRUE(c.Connect(Port()));
+  ASSERT_TRUE(c.Request(778, {}).has_value());
+  ASSERT_TRUE(c.Request(201001, {}).has_value());
+  EXPECT_EQ(c.StrayReplies(), 1u);
+}
+
+// Every request of the catalogue, as the client sends it, before and after entering a table:
+// each one flagged for an answer gets exactly one at once (the clock never moves), the same ids
+// without the flag get none.
+class Catalogue : public rulestest::RulesFixture {};
+
+TEST_F(Catalogue, EveryFlaggedRequestIsAnsweredAndNoOtherIs) {
+  using rulestest::Body;
+  robotDelayMs_ = 5000;
+  Start();
+  struct Case {
+    uint32_t id;
+    size_t bytes;    // the body the client sends
+    int64_t before;  // the answer before entering; -1: any
+    int64_t seated;  // the answer once seated; -1: any
+  };
+  const std::vector<Case> cases = {
+      {201001, 0, 10, 10},        {201308, 0, 10, 10},        {201020, 16, 10, 10},
+      {201160, 32, 1011, 10},     {201165, 32, 1011, -1},     {201302, 32, 1011, -1},
+      {201300, 32, 1011, -1},     {221070, 40, 1011, 1011},   {240003, 48, 1011, 1011},
+      {221080, 68, 1011, 1011},   {223000, 56, 1011, 1010},   {229510, 20, 1011, 10},
+      {201130, 32, 10, -1},       {214010, 0, 10, 10},        {240006, 432, 1011, 10000},
+      {200040, 76, 10, 10},       {201140, 32, 1011, 10},     {201211, 128, 1011, 10},
+      {201200, 40, 1011, 10},     {229550, 32, 1011, 10},     {229560, 40, 1011, 10},
+      {201162, 32, 10, 10},       {240007, 32, 10, 10},       {201212, 32, 10, 10},
+      {201213, 32, 10, 10},       {201180, 32, 10, 10},       {201210, 32, 10, 10},
+      {201161, 32, 10, 10},       {201221, 32, 10, 10},       {201230, 32, 10, 10},
+      {201231, 32, 10, 10},       {201232, 32, 10, 10},       {214102, 32, 10, 10},
+      {214104, 32, 10, 10},       {214110, 32, 10, 10},       {201303, 32, 10000, 10000},
+      {200041, 112, 1011, -1},    {200042, 112, 1011, -1},    {200043, 76, 1011, -1},
+      {214000, 104, 1011, 10000}, {214001, 136, 1011, 10000}, {240010, 36, 1011, 10000},
+      {240014, 32, 1011, 10000},  {201220, 32, 10000, 10000}, {240009, 32, 10000, 10000},
+      {123456, 32, 10000, 10000},
+  };
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  auto pass = [&](bool seated) {
+    for (const Case& k : cases) {
+      auto a = c.Request(k.id, std::vector<uint8_t>(k.bytes, 0));
+      ASSERT_TRUE(a.has_value()) << k.id << (seated ? " seated" : " before entering");
+      const int64_t want = seated ? k.seated : k.before;
+      if (want >= 0) {
+        EXPECT_EQ(a->id, static_cast<uint32_t>(want)) << k.id;
+      }
+    }
+    for (const Case& k : cases) c.Request(k.id, std::vector<uint8_t>(k.bytes, 0), false);
+    auto version = c.Request(201001, {});
+    ASSERT_TRUE(version.has_value());
+    EXPECT_EQ(version->body.size(), 8u);
+    EXPECT_EQ(c.PendingReplies(), 0u);
+    EXPECT_EQ(c.StrayReplies(), 0u) << (seated ? "seated" : "before entering");
+  };
+  pass(false);
+  ASSERT_EQ(c.Request(200110, rulestest::EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  pass(true);
+  ASSERT_EQ(c.Request(201125, Body(96, {{0, 5001}}))->id, 10u);
+  EXPECT_EQ(c.StrayReplies(), 0u);
+}
+
+}  // namespace
