@@ -43,7 +43,7 @@ constexpr int kRoom = 1025;
 // Client threads; each drives kTables / kDrivers tables.
 constexpr int kDrivers = 5;
 // Hands each table plays in one benchmark iteration.
-constexpr int kHandsPerTable = 4;
+constexpr int kHandsPerTable = 12;
 // The paced run: the rate offered by all tables together, and the hands per table.
 constexpr double kPacedHandsPerSecond = 200;
 constexpr int kPacedHandsPerTable = 8;
