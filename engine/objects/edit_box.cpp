@@ -2,13 +2,33 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/core/input_module.h"
 
 namespace engine {
 
+namespace {
+
+// The box's model: the steps of the editing that a derived box may replace (its keys, Enter,
+// submitting, the history, pasting) are taken through the box's own operations.
+class BoxModel final : public EditBoxModel {
+ public:
+  explicit BoxModel(EditBox* box) : EditBoxModel(box), box_(box) {}
+  int HandleKey(uint32_t key, bool) override { return box_->HandleKey(key, 0); }
+  void OnEnter() override { box_->OnEnter(); }
+  void Submit() override { box_->Submit(); }
+  void AddHistory(const std::string& text) override { box_->AddHistory(text.c_str()); }
+  void Paste() override { box_->Paste(); }
+
+ private:
+  EditBox* box_;
+};
+
+}  // namespace
+
 EditBox::EditBox() {
-  SetModel(std::make_unique<EditBoxModel>(this));
+  SetModel(std::make_unique<BoxModel>(this));
   EditBoxModel& m = Edit();
   m.onSubmit = [this](uint32_t target, uint32_t code, std::string text) {
     auto* block = new char[text.size() + 1];
@@ -67,32 +87,35 @@ void EditBox::OnChar(const InputState* record) {
 
 void EditBox::OnKeyDown(const InputState* record) {
   if (!record) return;
-  Edit().OnKeyDown(record->keyDown, ControlHeld());
+  Edit().DropPlaceholder();
+  // A key the edit box does not take goes to the plain box (Ctrl+C copies).
+  if (!HandleKey(record->keyDown, record->keyFlags)) OnKey(record->keyDown, record->keyFlags);
   SyncModel();
 }
 
+// The model's own bodies are called by name: its virtual steps lead back here.
 int EditBox::HandleKey(uint32_t key, uint32_t) {
-  const int handled = Edit().HandleKey(key, ControlHeld());
+  const int handled = Edit().EditBoxModel::HandleKey(key, ControlHeld());
   SyncModel();
   return handled;
 }
 
 void EditBox::OnEnter() {
-  Edit().OnEnter();
+  Edit().EditBoxModel::OnEnter();
   SyncModel();
 }
 
 void EditBox::Submit() {
-  Edit().Submit();
+  Edit().EditBoxModel::Submit();
   SyncModel();
 }
 
 void EditBox::AddHistory(const char* text) {
-  Edit().AddHistory(text ? text : "");
+  Edit().EditBoxModel::AddHistory(text ? text : "");
 }
 
 void EditBox::Paste() {
-  Edit().Paste();
+  Edit().EditBoxModel::Paste();
   SyncModel();
 }
 

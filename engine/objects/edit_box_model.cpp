@@ -98,11 +98,15 @@ void EditBoxModel::OnChar(const char* bytes) {
   if (GetStyle() & RTB_SUBMIT_ON_CHANGE) Submit();
 }
 
+bool EditBoxModel::DropPlaceholder() {
+  if (!placeholderShown_) return false;
+  Clear();
+  placeholderShown_ = false;
+  return true;
+}
+
 void EditBoxModel::OnKeyDown(uint32_t key, bool ctrlDown) {
-  if (placeholderShown_) {
-    Clear();
-    placeholderShown_ = false;
-  }
+  DropPlaceholder();
   if (HandleKey(key, ctrlDown)) return;
   if (!selecting_ && key == KEY_C && ctrlDown) CopySelection();
 }
@@ -175,7 +179,7 @@ void EditBoxModel::AddHistory(const std::string& text) {
 
 void EditBoxModel::Submit() {
   std::string text = GetText();
-  AddHistory(text);
+  if (GetStyle() & RTB_HISTORY) AddHistory(text);
   // Without a receiver the text is simply dropped (nothing is handed out to be freed).
   if (submitTarget_ && submitCode_ && onSubmit)
     onSubmit(submitTarget_, submitCode_, std::move(text));
@@ -192,10 +196,7 @@ void EditBoxModel::Paste() {
 
 void EditBoxModel::TakeFocus() {
   PlaceCaret(caretItem_);
-  if (placeholderShown_) {
-    Clear();
-    placeholderShown_ = false;
-  }
+  DropPlaceholder();
 }
 
 void EditBoxModel::OnLeftDown(int32_t x, int32_t y) {

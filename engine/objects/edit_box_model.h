@@ -54,12 +54,16 @@ class EditBoxModel : public RichTextModel {
   void OnChar(const char* bytes);
   // A key press; ctrlDown tells whether the Ctrl key is held.
   void OnKeyDown(uint32_t key, bool ctrlDown);
-  int HandleKey(uint32_t key, bool ctrlDown);
-  void OnEnter();
-  void Submit();
-  void AddHistory(const std::string& text);
-  void Paste();
+  // The steps below are virtual so that a box built over the model can route them through its
+  // own operations (which derived boxes may replace).
+  virtual int HandleKey(uint32_t key, bool ctrlDown);
+  virtual void OnEnter();
+  virtual void Submit();
+  virtual void AddHistory(const std::string& text);
+  virtual void Paste();
   void TakeFocus();
+  // Clears a shown placeholder, as the first key or the focus does; false when none was shown.
+  bool DropPlaceholder();
   void OnLeftDown(int32_t x, int32_t y);
   void ShowPlaceholder(const char* text, uint32_t colour);
   bool PlaceholderShown() const { return placeholderShown_; }
