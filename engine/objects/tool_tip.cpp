@@ -123,8 +123,11 @@ void ToolTip::HideTip() {
 
 int ToolTip::HandleEvent(const EngineEvent* ev) {
   if (ev && ev->code == kToolTipShow) {
-    // A target destroyed after its pointer entered it gets no tip.
-    if (Entity* target = LiveTarget(ev->wparam)) {
+    // A plain show request names no target: the tip fades in where it is. A target destroyed
+    // after its pointer entered it gets no tip.
+    if (ev->wparam == 0) {
+      ShowTip(kToolTipFadeRate, 0);
+    } else if (Entity* target = LiveTarget(ev->wparam)) {
       PlaceNear(target);
       ShowTip(kToolTipFadeRate, 0);
     }

@@ -46,8 +46,8 @@ class ToolTip : public ControlBase {
 
   // Builds the canvas; runs when the tip is registered, so register it before attaching it.
   void OnCreate() override;
-  // kToolTipShow places the tip near the target in wparam and fades it in; kToolTipHide hides
-  // it. Both answer 1.
+  // kToolTipShow places the tip near the target in wparam and fades it in (with wparam 0, a
+  // plain show request, it fades in where it is); kToolTipHide hides it. Both answer 1.
   int HandleEvent(const EngineEvent* ev) override;
 
   // Sizes the canvas for the text and draws it, wrapped, inside the margins.
