@@ -66,13 +66,6 @@ class EditBoxEntityTest : public Engine {
     input_->OnKeyUp(key, 1, 0);
     Deliver();
   }
-  void HoldControl(bool down) {
-    plat::headless::InjectKey(*window_, plat::kKeyControl, down);
-    window_->PumpEvents();
-    plat::InputMessage m;
-    while (window_->NextMessage(m)) {
-    }
-  }
   Receiver* receiver_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/resources/resource_module.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
+#include "platform/input.h"
 #include "platform/window.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/gfx_fixtures.h"
@@ -81,6 +82,15 @@ class Engine : public enginetest::HeadlessEngine {
     }
   }
   void Deliver() { Run(60); }
+  // Holds the Ctrl key down (or lets it go) in the window; the window's messages are read and
+  // dropped, so only the key's held state changes.
+  void HoldControl(bool down) {
+    plat::headless::InjectKey(*window_, plat::kKeyControl, down);
+    window_->PumpEvents();
+    plat::InputMessage m;
+    while (window_->NextMessage(m)) {
+    }
+  }
   // The composed window pixel as 0xRRGGBB.
   uint32_t Pixel(int x, int y) const { return Composed(x, y) & 0xFFFFFF; }
 

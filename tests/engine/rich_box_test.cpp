@@ -82,13 +82,6 @@ class RichBoxTest : public Engine {
     input_->OnLButtonUp(x, y, 0);
     Deliver();
   }
-  void HoldControl(bool down) {
-    plat::headless::InjectKey(*window_, plat::kKeyControl, down);
-    window_->PumpEvents();
-    plat::InputMessage m;
-    while (window_->NextMessage(m)) {
-    }
-  }
 };
 
 TEST_F(RichBoxTest, DrawsALineWithAFaceAndALink) {
