@@ -87,6 +87,12 @@ void SwitchHandCursor(EngineObject* self, bool hand) {
       EngineObject::StockCursor(hand ? plat::CursorShape::Hand : plat::CursorShape::Arrow));
 }
 
+void SubscribeButtonPointer(Entity* body, uint32_t buttonId) {
+  for (uint32_t code : {kInputEnter, kInputLeave, kInputLDown, kInputLClick}) {
+    body->SubscribeEvent(code, buttonId, code, 0, 0);
+  }
+}
+
 void Button::Create(const ImageRef* image, const EngineEvent* click, uint32_t flags,
                     uint32_t pictureStyle) {
   if (!picture_) {
@@ -100,9 +106,7 @@ void Button::Create(const ImageRef* image, const EngineEvent* click, uint32_t fl
   picture_->AddStyle(pictureStyle);
   SetBody(picture_, kButtonPartLinks);
   const uint32_t id = GetId();
-  for (uint32_t code : {kInputEnter, kInputLeave, kInputLDown, kInputLClick}) {
-    picture_->SubscribeEvent(code, id, code, 0, 0);
-  }
+  SubscribeButtonPointer(picture_, id);
   if (flags & kButtonKeyboard) {
     SetFocusable(true);
     SubscribeEvent(kInputKeyDown, id, kInputKeyDown, 0, 0);  // the body link copies it
@@ -238,17 +242,9 @@ void Button::HideHandCursor() {
 
 int Button::HandleEvent(const EngineEvent* ev) {
   if (!ev) return ControlBase::HandleEvent(ev);
+  if (RouteButtonPointer(*this, ev->code)) return 0;
   const auto* input = reinterpret_cast<const InputState*>(ev->lparam);
   switch (ev->code) {
-    case kInputEnter:
-      OnMouseEnter();
-      return 0;
-    case kInputLeave:
-      OnMouseLeave();
-      return 0;
-    case kInputLDown:
-      OnMouseDown();
-      return 0;
     case kInputLClick:
       if (input && HitTestPicture(input->pointerX, input->pointerY) && IsEnabled()) OnClick();
       return 0;

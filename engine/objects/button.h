@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/input_module.h"
 #include "engine/graphics/image.h"
 #include "engine/objects/control_base.h"
 #include "engine/objects/event.h"
@@ -86,6 +87,30 @@ inline constexpr const char* kCursorObjectName = "object_cursor";
 // Switches to the hand (true) or the arrow: through the object named "object_cursor" when there
 // is one, otherwise the system cursor. Shared by the buttons.
 void SwitchHandCursor(EngineObject* self, bool hand);
+
+// Has a button's body pass on to the button the pointer codes both buttons answer: enter,
+// leave, left press and click. Shared by the buttons.
+void SubscribeButtonPointer(Entity* body, uint32_t buttonId);
+
+// Sends enter, leave and left press to the button's own handlers, the same way for both kinds
+// of button. Returns false, doing nothing, for any other code (the click is checked by each
+// button against its own body).
+template <typename AnyButton>
+bool RouteButtonPointer(AnyButton& button, uint32_t code) {
+  switch (code) {
+    case kInputEnter:
+      button.OnMouseEnter();
+      return true;
+    case kInputLeave:
+      button.OnMouseLeave();
+      return true;
+    case kInputLDown:
+      button.OnMouseDown();
+      return true;
+    default:
+      return false;
+  }
+}
 
 class Button : public ControlBase {
  public:

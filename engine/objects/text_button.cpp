@@ -27,10 +27,7 @@ TextEntity* TextButton::Create(const char* caption, int width, int height, int f
   canvas_->SetEnabled(true);
   canvas_->Refresh();
   SetBody(canvas_, kButtonPartLinks);
-  const uint32_t id = GetId();
-  for (uint32_t code : {kInputEnter, kInputLeave, kInputLDown, kInputLClick}) {
-    canvas_->SubscribeEvent(code, id, code, 0, 0);
-  }
+  SubscribeButtonPointer(canvas_, GetId());
   if (click) clickEvent_ = *click;
   Draw(0);
   return canvas_;
@@ -115,16 +112,8 @@ void TextButton::HideHandCursor() {
 
 int TextButton::HandleEvent(const EngineEvent* ev) {
   if (!ev) return ControlBase::HandleEvent(ev);
+  if (RouteButtonPointer(*this, ev->code)) return 0;
   switch (ev->code) {
-    case kInputEnter:
-      OnMouseEnter();
-      return 0;
-    case kInputLeave:
-      OnMouseLeave();
-      return 0;
-    case kInputLDown:
-      OnMouseDown();
-      return 0;
     case kInputLClick: {
       const auto* input = reinterpret_cast<const InputState*>(ev->lparam);
       if (input && HitTestCanvas(input->pointerX, input->pointerY) && IsEnabled()) OnClick();
