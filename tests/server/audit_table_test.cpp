@@ -1,0 +1,285 @@
+// Three scripted players at one table, no robots: every move is the test's, so each refusal can
+// be checked to change nothing, and whole hands can be compared push by push across the three
+// connections.
+#include <gtest/gtest.h>
+
+#include "rules_fixture.h"
+#include "table/card_functions.h"
+
+namespace {
+
+using rulestest::Answer;
+using rulestest::Body;
+using rulestest::HandPlayer;
+using rulestest::TestClient;
+using rulestest::ThrowBody;
+using rulestest::W;
+
+constexpr int32_t kUser0 = 5001;
+
+class Trio : public rulestest::RulesFixture {
+ protected:
+  // Three players at chairs 0..2; every draw of the table is 0, so chair 0 is the banker and the
+  // deck stays in order (chair c holds c, c + 3, ..., the bottom cards are 51..53).
+  void SeatThree(server::ServerConfig cfg = {}) {
+    cfg.robots = false;
+    FixRandom(0);
+    Start(cfg);
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_TRUE(client[c].Connect(server_->Port()));
+      ASSERT_EQ(client[c].Request(200110, rulestest::EnterBody(kUser0 + c, c))->id,
+                server::kReplyTableInfo);
+      player[c].own = c;
+    }
+    for (int c = 0; c < 3; ++c) client[c].Request(201160, Body(32, {}), false);
+    for (int c = 0; c < 3; ++c) {
+      auto deal = SkipTo(client[c], 211040);
+      ASSERT_TRUE(deal.has_value()) << "chair " << c;
+      player[c].Read(*deal);
+    }
+    ASSERT_EQ(player[0].current, 0);
+  }
+
+  // The table as chair 0 sees it (201140): cards, turn, standing play, flags.
+  std::vector<uint8_t> View() {
+    auto a = client[0].Request(201140, Body(32, {}));
+    return a ? a->body : std::vector<uint8_t>{};
+  }
+
+  // A move the server must refuse: the code, no push to anybody, the table unchanged.
+  void Refused(const char* what, int from, uint32_t id, const std::vector<uint8_t>& body,
+               uint32_t code) {
+    const auto before = View();
+    ASSERT_EQ(before.size(), 3412u);
+    auto a = client[from].Request(id, body);
+    ASSERT_TRUE(a.has_value()) << what;
+    EXPECT_EQ(a->id, code) << what;
+    for (int c = 0; c < 3; ++c) {
+      auto p = client[c].WaitPush(30);
+      EXPECT_FALSE(p.has_value()) << what << ": chair " << c << " got " << p->id;
+    }
+    EXPECT_EQ(View(), before) << what << ": the table changed";
+  }
+
+  // The next push of every connection: the same id and body for all three; read into each view.
+  Answer SamePush() {
+    std::optional<Answer> first;
+    for (int c = 0; c < 3; ++c) {
+      auto p = client[c].WaitPush();
+      EXPECT_TRUE(p.has_value()) << "chair " << c;
+      if (!p) return {};
+      if (!first) {
+        first = p;
+      } else {
+        EXPECT_EQ(p->id, first->id) << "chair " << c;
+        EXPECT_EQ(p->body, first->body) << "push " << p->id << " to chair " << c;
+      }
+      player[c].Read(*p);
+    }
+    return *first;
+  }
+
+  // Plays the hand out by the time-out rule of each chair, checking the chair fields of every
+  // play and pass, until the result.
+  void PlayOut() {
+    for (int step = 0; step < 200 && !player[0].over; ++step) {
+      const int c = player[0].current;
+      ASSERT_GE(c, 0);
+      ASSERT_LE(c, 2);
+      ASSERT_TRUE(player[c].Move(client[c])) << "chair " << c << " has no move";
+      const Answer p = SamePush();
+      if (p.id == 221170) {
+        EXPECT_GE(W(p.body, 15), 1);
+        EXPECT_LE(W(p.body, 15), 20);
+        EXPECT_EQ(W(p.body, 3), c);
+        EXPECT_TRUE(W(p.body, 5) >= 0 && W(p.body, 5) <= 2) << "next chair";
+        if (player[c].hand.empty()) SamePush();  // the result follows the last card
+      } else {
+        ASSERT_EQ(p.id, 223100u);
+        EXPECT_EQ(W(p.body, 2), c);
+        for (size_t w : {4, 6}) EXPECT_TRUE(W(p.body, w) >= 0 && W(p.body, w) <= 2) << w;
+      }
+    }
+    ASSERT_TRUE(player[0].over);
+  }
+
+  std::vector<uint8_t> Bid(int giveUp, int points, int forgedChair = 0) {
+    return Body(40, {{3, forgedChair}, {4, giveUp}, {5, points}});
+  }
+  std::vector<uint8_t> CallRob(size_t flagWord) { return Body(48, {{flagWord, 1}}); }
+
+  TestClient client[3];
+  HandPlayer player[3];
+};
+
+// Points auction and play: every refused move (out of turn, naming another chair, not above
+// the running bid, a forged strength on a weaker card ...) leaves everything as it was; then the
+// hand runs to its result with the same pushes on every connection.
+TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
+  SeatThree();
+  ASSERT_FALSE(HasFatalFailure());
+  // Chair 0 bids first, then 2, then 1 (turn order c + 2).
+  Refused("bid out of turn naming the current chair", 2, 221070, Bid(0, 3, 0), 1010);
+  Refused("play during the auction", 0, 221080, ThrowBody({0}), 1010);
+  Refused("pass during the auction", 0, 223000, Body(56, {}), 1010);
+  Refused("call in a points auction", 0, 240003, CallRob(5), 1010);
+  const auto auctionView = View();
+  ASSERT_EQ(client[0].Request(221070, Bid(0, 2))->id, 10u);
+  Answer bid = SamePush();
+  EXPECT_NE(View(), auctionView) << "the view shows an accepted move";
+  ASSERT_EQ(bid.id, 221165u);
+  EXPECT_EQ(W(bid.body, 1), 0);
+  EXPECT_EQ(W(bid.body, 2), 0);
+  EXPECT_EQ(W(bid.body, 3), 2);
+  Refused("bid equal to the running bid", 2, 221070, Bid(0, 2), 1010);
+  Refused("bid below the running bid", 2, 221070, Bid(0, 1), 1010);
+  Refused("bid of chair 1 out of turn", 1, 221070, Bid(0, 3, 2), 1010);
+  ASSERT_EQ(client[2].Request(221070, Bid(1, 0))->id, 10u);
+  EXPECT_EQ(SamePush().id, 221165u);
+  ASSERT_EQ(client[1].Request(221070, Bid(1, 0))->id, 10u);
+  Answer landlord = SamePush();
+  ASSERT_EQ(landlord.id, 221168u);
+  EXPECT_EQ(W(landlord.body, 0), 0);
+  EXPECT_EQ(W(landlord.body, 1), 2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(W(landlord.body, 2 + i), 51 + i);
+  EXPECT_EQ(W(landlord.body, 34), 1) << "the last bid travels in the landlord push";
+  EXPECT_EQ(W(landlord.body, 35), 1);
+  ASSERT_EQ(player[0].hand.size(), 20u);
+
+  Refused("pass on a free lead", 0, 223000, Body(56, {}), 1010);
+  Refused(
+      "play out of turn naming the current chair", 2, 221080,
+      [] {
+        auto b = ThrowBody({2});
+        NbxStore32(b.data() + 12, 0);
+        return b;
+      }(),
+      1010);
+  Refused("card of another chair", 0, 221080, ThrowBody({1}), 1010);
+  // The landlord leads a single; the next chair answers with a lower single that claims to be
+  // unbeatable: the server reads the card itself.
+  auto rank = [](int32_t card) { return CardRank(card); };
+  int32_t lead = 0;  // chair 0's strongest plain single
+  for (int32_t card : player[0].hand)
+    if (card < 52 && rank(card) > rank(lead)) lead = card;
+  int32_t weaker = -1;
+  for (int32_t card : player[2].hand)
+    if (rank(card) < rank(lead)) weaker = card;
+  ASSERT_GE(weaker, 0);
+  ASSERT_EQ(client[0].Request(221080, ThrowBody({lead}))->id, 10u);
+  EXPECT_EQ(SamePush().id, 221170u);
+  std::vector<uint8_t> forged = ThrowBody({weaker}, CT_SINGLE);
+  NbxStore32(forged.data() + 52, 0x3F0176F);
+  NbxStore32(forged.data() + 56, 99999);
+  Refused("a weaker single with a forged strength", 2, 221080, forged, 1010);
+  Refused("pass out of turn", 1, 223000, Body(56, {}), 1010);
+  ASSERT_EQ(client[2].Request(223000, Body(56, {}))->id, 10u);
+  Answer pass = SamePush();
+  EXPECT_EQ(W(pass.body, 2), 2);
+  EXPECT_EQ(W(pass.body, 4), 1);
+  EXPECT_EQ(W(pass.body, 5), 0);
+  EXPECT_EQ(W(pass.body, 6), 0) << "chair 0's play still stands";
+
+  PlayOut();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto& r = player[0].result;
+  EXPECT_EQ(W(r, hr::kCancelled), 0);
+  int64_t sum = 0;
+  for (int c = 0; c < 3; ++c) sum += W(r, hr::kScoreChanges + c);
+  EXPECT_EQ(sum, 0);
+  EXPECT_EQ(W(r, hr::kScoreChanges + 1), W(r, hr::kScoreChanges + 2));
+  EXPECT_EQ(W(r, hr::kScoreChanges + 0) % 2, 0) << "the landlord wins or pays both farmers";
+}
+
+// Three declines deal again, twice, naming the last decliner; the third time is a standoff:
+// nobody's score moves and every hand is shown.
+TEST_F(Trio, TwoRedealsThenAStandoff) {
+  SeatThree();
+  ASSERT_FALSE(HasFatalFailure());
+  for (int deal = 0; deal < 3; ++deal) {
+    // Chairs 0, 2, 1 give up; the last give-up gets no bid push of its own.
+    ASSERT_EQ(client[0].Request(221070, Bid(1, 0))->id, 10u) << deal;
+    EXPECT_EQ(SamePush().id, 221165u);
+    ASSERT_EQ(client[2].Request(221070, Bid(1, 0))->id, 10u);
+    EXPECT_EQ(SamePush().id, 221165u);
+    ASSERT_EQ(client[1].Request(221070, Bid(1, 0))->id, 10u);
+    if (deal < 2) {
+      for (int c = 0; c < 3; ++c) {
+        auto again = client[c].WaitPush();
+        ASSERT_TRUE(again.has_value());
+        ASSERT_EQ(again->id, 211040u) << "deal " << deal;
+        EXPECT_EQ(W(again->body, 44), 1) << "a redeal";
+        EXPECT_EQ(W(again->body, 45), 1) << "the last decliner";
+        for (int i = 0; i < 17; ++i) EXPECT_EQ(W(again->body, 20 + i) % 3, c) << "own cards";
+        player[c].Read(*again);
+      }
+      continue;
+    }
+    Answer result = SamePush();
+    ASSERT_EQ(result.id, 211080u);
+    EXPECT_EQ(W(result.body, hr::kCancelled), 1);
+    EXPECT_EQ(W(result.body, hr::kCancelWinner), 1);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(W(result.body, hr::kScoreChanges + c), 0);
+      EXPECT_EQ(W(result.body, hr::kHandCounts + c), 17);
+      for (int i = 0; i < 17; ++i) EXPECT_EQ(W(result.body, hr::kHands + 20 * c + i) % 3, c);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(W(result.body, hr::kBottom + i), 51 + i);
+  }
+}
+
+// Call and rob: a call, a rob, a declined rob and the caller's rob-back make the caller the
+// landlord at 12; moves of the wrong phase, the wrong chair or with two flags are refused.
+TEST_F(Trio, CallRobAndRobBack) {
+  server::ServerConfig cfg;
+  cfg.auctionKind = 1;
+  SeatThree(cfg);
+  ASSERT_FALSE(HasFatalFailure());
+  // Body words 4..7: no call, call, no rob, rob. Push words 3..6 the same flags.
+  Refused("rob in the call phase", 0, 240003, CallRob(7), 1010);
+  Refused("call out of turn", 2, 240003, CallRob(5), 1010);
+  Refused("a points bid in a call-and-rob room", 0, 221070, Bid(0, 1), 1010);
+  Refused("two flags at once", 0, 240003, Body(48, {{5, 1}, {7, 1}}), 1011);
+  ASSERT_EQ(client[0].Request(240003, CallRob(5))->id, 10u);
+  Answer call = SamePush();
+  ASSERT_EQ(call.id, 19840341u);
+  EXPECT_EQ(W(call.body, 1), 0);
+  EXPECT_EQ(W(call.body, 2), 2) << "the next chair";
+  EXPECT_EQ(W(call.body, 4), 1);
+  Refused("call in the rob phase", 2, 240003, CallRob(5), 1010);
+  Refused("no call in the rob phase", 2, 240003, CallRob(4), 1010);
+  Refused("rob out of turn", 1, 240003, CallRob(7), 1010);
+  ASSERT_EQ(client[2].Request(240003, CallRob(7))->id, 10u);
+  Answer rob = SamePush();
+  EXPECT_EQ(W(rob.body, 1), 2);
+  EXPECT_EQ(W(rob.body, 2), 1);
+  EXPECT_EQ(W(rob.body, 6), 1);
+  ASSERT_EQ(client[1].Request(240003, CallRob(6))->id, 10u);
+  Answer noRob = SamePush();
+  EXPECT_EQ(W(noRob.body, 2), 0) << "the caller may rob back";
+  EXPECT_EQ(W(noRob.body, 5), 1);
+  ASSERT_EQ(client[0].Request(240003, CallRob(7))->id, 10u);
+  Answer end = SamePush();
+  ASSERT_EQ(end.id, 19840342u);
+  EXPECT_EQ(W(end.body, 0), 0);
+  EXPECT_EQ(W(end.body, 1), 12);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(W(end.body, 2 + i), 51 + i);
+  EXPECT_EQ(W(end.body, 34), 0);
+  EXPECT_EQ(W(end.body, 38), 1) << "the last move was a rob";
+  for (int c = 0; c < 3; ++c) {
+    player[c].landlord = 0;
+    player[c].current = 0;
+  }
+  for (int i = 0; i < 3; ++i) player[0].hand.push_back(51 + i);
+
+  PlayOut();
+  ASSERT_FALSE(HasFatalFailure());
+  const auto& r = player[0].result;
+  int64_t sum = 0;
+  for (int c = 0; c < 3; ++c) sum += W(r, hr::kScoreChanges + c);
+  EXPECT_EQ(sum, 0);
+  EXPECT_NE(W(r, hr::kScoreChanges), 0);
+  EXPECT_EQ(W(r, hr::kScoreChanges) % 24, 0) << "twice the unit, which carries the multiple 12";
+}
+
+}  // namespace
