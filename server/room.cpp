@@ -255,8 +255,12 @@ class RoomTable {
         const int64_t now = srv_.EventMs();
         // A hint counts only once the turn is past its wait by the server's own clock.
         if (InHand() && turnStartMs_ >= 0 &&
-            now >= turnStartMs_ + allowanceMs_ + (t_.ThrowWait() + 1) * 1000LL)
-          ActFor(t_.CurrentChair(), /*robot=*/false);
+            now >= turnStartMs_ + allowanceMs_ + (t_.ThrowWait() + 1) * 1000LL) {
+          // The chair's time ran out: the same move and trustee mark as at the deadline.
+          const int current = t_.CurrentChair();
+          ActFor(current, /*robot=*/false);
+          if (InHand()) TrusteeAfterTimeOut(current);
+        }
         return;
       }
       default:
@@ -292,6 +296,7 @@ class RoomTable {
     }
     RemoveSeat(c, /*tell=*/true);
     DropRobotsIfAlone();
+    RefillLeftChairs();
   }
 
   void SessionClosed(Session& s) {
@@ -306,6 +311,7 @@ class RoomTable {
     } else {
       RemoveSeat(c, /*tell=*/true);
       DropRobotsIfAlone();
+      RefillLeftChairs();
     }
   }
 
@@ -324,6 +330,7 @@ class RoomTable {
       ReadyRobots();
       MaybeStart();
     }
+    if (autoStartAtMs_ >= 0 && now >= autoStartAtMs_) AutoStartNow();
     // The watchdog: a turn that outlived twice its time-out means the server's own clocks
     // failed; the hand is cancelled rather than left hanging.
     if (InHand() && now >= nextStallCheckMs_) {
@@ -395,6 +402,7 @@ class RoomTable {
     s.binding = {};
     RemoveSeat(c, /*tell=*/true);
     DropRobotsIfAlone();
+    RefillLeftChairs();
     return seat;
   }
 
@@ -607,6 +615,22 @@ class RoomTable {
     }
   }
 
+  // A chair left between hands while a player stays goes to a robot, so that the table can
+  // start again without waiting for somebody to come. Outside a result pause the robot is ready
+  // at once (in the pause it gets ready with the others).
+  void RefillLeftChairs() {
+    if (!cfg_.robots || InHand() || !AnyHuman()) return;
+    std::array<bool, kChairs> empty;
+    for (int c = 0; c < kChairs; ++c) empty[c] = !seats_[c].Taken();
+    FillRobotsAfterHand();
+    for (int c = 0; c < kChairs; ++c) {
+      if (!empty[c] || !seats_[c].robot || startAtMs_ >= 0) continue;
+      t_.MarkChairReady(c);
+      PushAll(kPushReady, ReadyBody(c));
+    }
+    MaybeStart();
+  }
+
   bool AnyHuman() const {
     for (const Seat& s : seats_)
       if (s.Taken() && !s.robot) return true;
@@ -702,10 +726,33 @@ class RoomTable {
   void MaybeStart() {
     if (InHand() || startAtMs_ >= 0 || !AnyHuman()) return;
     if (cfg_.maxHands > 0 && hands_ >= cfg_.maxHands) return;
+    bool allReady = true;
     for (int c = 0; c < kChairs; ++c) {
-      if (!seats_[c].Taken() || !(t_.ChairStatusFlags(c) & kChairReady)) return;
+      if (!seats_[c].Taken()) return;
+      if (!(t_.ChairStatusFlags(c) & kChairReady)) allReady = false;
     }
+    if (!allReady) {
+      // A room without a start button starts by itself once the table is full.
+      if (cfg_.autoStart && autoStartAtMs_ < 0)
+        autoStartAtMs_ = srv_.EventMs() + cfg_.autoStartDelayMs;
+      return;
+    }
+    autoStartAtMs_ = -1;
     StartHand(false, -1);
+  }
+
+  // The automatic start: every seated chair is made ready, then the hand starts.
+  void AutoStartNow() {
+    autoStartAtMs_ = -1;
+    if (InHand()) return;
+    for (int c = 0; c < kChairs; ++c)
+      if (!seats_[c].Taken()) return;
+    for (int c = 0; c < kChairs; ++c) {
+      if (t_.ChairStatusFlags(c) & kChairReady) continue;
+      t_.MarkChairReady(c);
+      PushAll(kPushReady, ReadyBody(c));
+    }
+    MaybeStart();
   }
 
   void StartHand(bool redeal, int decliner) {
@@ -1124,6 +1171,7 @@ class RoomTable {
   int64_t turnStartMs_ = -1;
   int allowanceMs_ = 0;
   int64_t startAtMs_ = -1;
+  int64_t autoStartAtMs_ = -1;  // when AutoStart makes a full table ready
   int64_t nextStallCheckMs_ = 0;
   int allPassRun_ = 0;
   callrob::CallRobAuction rob_;

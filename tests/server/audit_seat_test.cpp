@@ -1,0 +1,206 @@
+// Chairs that go quiet or empty: the server's move for a chair whose time ran out (at the
+// deadline, or at once on a late hint), a player that drops during a hand, and a chair left
+// between hands while another player stays.
+#include <gtest/gtest.h>
+
+#include "rules_fixture.h"
+
+namespace {
+
+using rulestest::Answer;
+using rulestest::Body;
+using rulestest::EnterBody;
+using rulestest::HandPlayer;
+using rulestest::TestClient;
+using rulestest::W;
+
+constexpr int32_t kAlice = 5001, kBob = 5002;
+
+class Seats : public rulestest::RulesFixture {
+ protected:
+  // One player at chair 1, robots at 0 and 2, chair 1 the banker; it bids 3 and leads.
+  // Returns the deal's turn seconds.
+  int LandlordAtChairOne(TestClient& c, HandPlayer& p) {
+    FixRandom(1);
+    Start();
+    EXPECT_TRUE(c.Connect(server_->Port()));
+    EXPECT_EQ(c.Request(200110, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
+    c.Request(201160, Body(32, {}), false);
+    auto deal = SkipTo(c, 211040);
+    EXPECT_TRUE(deal.has_value());
+    if (!deal) return 0;
+    p.own = 1;
+    p.Read(*deal);
+    EXPECT_EQ(p.current, 1);
+    EXPECT_EQ(c.Request(221070, Body(40, {{5, 3}}))->id, 10u);
+    auto landlord = Expect(c, 221168);
+    p.Read(landlord);
+    EXPECT_EQ(p.landlord, 1);
+    return W(deal->body, 16);
+  }
+  // The time-out play of the player's own view of the hand.
+  static std::vector<int32_t> TimeOutCards(const HandPlayer& p) {
+    autoplay::Turn t;
+    t.hand = p.hand.data();
+    t.handCount = static_cast<int>(p.hand.size());
+    t.last = p.last;
+    t.lastChair = p.lastChair;
+    t.ownChair = p.own;
+    t.landlord = p.landlord;
+    int32_t out[20];
+    const int k = autoplay::TimeOutPlay(t, out);
+    return std::vector<int32_t>(out, out + k);
+  }
+  static std::vector<int32_t> PlayedCards(const Answer& play) {
+    std::vector<int32_t> cards;
+    for (int i = 0; i < W(play.body, 15); ++i) cards.push_back(W(play.body, 16 + i));
+    return cards;
+  }
+  // The trustee notice for the chair follows the server's move.
+  void ExpectTrustee(TestClient& c, int chair) {
+    auto p = Expect(c, 229500);
+    EXPECT_EQ(W(p.body, 2), 19840329);
+    EXPECT_EQ(W(p.body, 5), chair);
+  }
+};
+
+// The landlord leads nothing: nothing happens before its deadline, then the server plays the
+// time-out play for it and puts it in trustee mode.
+TEST_F(Seats, ASilentLeadGetsTheTimeOutPlayAtTheDeadline) {
+  TestClient c;
+  HandPlayer p;
+  const int wait = LandlordAtChairOne(c, p);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto want = TimeOutCards(p);
+  ASSERT_FALSE(want.empty());
+  const uint64_t deadline = static_cast<uint64_t>(wait + 2) * 1000 + 3000;  // the default grace
+  Advance(deadline - 500);
+  EXPECT_FALSE(c.WaitPush(100).has_value()) << "moved before the deadline";
+  Advance(1000);
+  auto play = Expect(c, 221170);
+  EXPECT_EQ(W(play.body, 3), 1);
+  EXPECT_EQ(PlayedCards(play), want);
+  ExpectTrustee(c, 1);
+}
+
+// A time-out hint once the turn is past its seconds and one more: the server moves for the
+// chair at once, as at the deadline.
+TEST_F(Seats, ALateHintMovesTheChairAtOnce) {
+  TestClient c;
+  HandPlayer p;
+  const int wait = LandlordAtChairOne(c, p);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto want = TimeOutCards(p);
+  Advance(static_cast<uint64_t>(wait + 1) * 1000 + 500);
+  EXPECT_FALSE(c.WaitPush(100).has_value());
+  c.Request(229510, Body(24, {{0, rulestest::kRoom}, {2, 19840327}, {4, 4}, {5, 1}}), false);
+  auto play = Expect(c, 221170);
+  EXPECT_EQ(PlayedCards(play), want);
+  ExpectTrustee(c, 1);
+}
+
+// A player whose connection drops during a hand: the other player learns it is offline, the
+// server plays the chair to the end, and then the chair is freed and a robot takes it. (Bob
+// sits after the landlord in turn order, so his chair has plays to make.)
+TEST_F(Seats, APlayerThatDropsIsPlayedByTheServerAndRemovedAtTheEnd) {
+  FixRandom(0);
+  Start();
+  TestClient alice;
+  auto bob = std::make_unique<TestClient>();
+  ASSERT_TRUE(alice.Connect(server_->Port()));
+  ASSERT_TRUE(bob->Connect(server_->Port()));
+  ASSERT_EQ(alice.Request(200110, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(bob->Request(200110, EnterBody(kBob, 2))->id, server::kReplyTableInfo);
+  alice.Request(201160, Body(32, {}), false);
+  bob->Request(201160, Body(32, {}), false);
+  auto deal = SkipTo(alice, 211040);
+  ASSERT_TRUE(deal.has_value());
+  ASSERT_TRUE(SkipTo(*bob, 211040).has_value());
+  HandPlayer a;
+  a.own = 0;
+  a.Read(*deal);
+  ASSERT_EQ(a.current, 0) << "nothing moves before Alice bids";
+  bob.reset();
+  auto offline = Expect(alice, 211240);
+  ASSERT_EQ(offline.body.size(), 4u);
+  EXPECT_EQ(W(offline.body, 0), kBob);
+  PlayOut(alice, a);
+  ASSERT_FALSE(HasFatalFailure());
+  int bobPlays = 0;
+  for (const Answer& play : a.plays) bobPlays += W(play.body, 3) == 2 ? 1 : 0;
+  EXPECT_GT(bobPlays, 0) << "the server played Bob's chair";
+  auto left = Expect(alice, 211010);
+  EXPECT_EQ(W(left.body, 0), kBob);
+  EXPECT_EQ(W(left.body, 1), 2);
+  auto robot = Expect(alice, 211011);
+  EXPECT_EQ(W(robot.body, 4), 2);
+  EXPECT_NE(W(robot.body, 0), kBob);
+}
+
+// A player that leaves between hands, by request or by closing: the one that stays learns it
+// and gets a robot in the chair, ready, so that it can start again.
+TEST_F(Seats, AChairLeftBetweenHandsGoesToARobot) {
+  Start();
+  TestClient alice;
+  ASSERT_TRUE(alice.Connect(server_->Port()));
+  ASSERT_EQ(alice.Request(200110, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
+  for (int i = 0; i < 4; ++i) alice.WaitPush(200);  // the robots and their ready marks
+  for (bool close : {false, true}) {
+    auto bob = std::make_unique<TestClient>();
+    ASSERT_TRUE(bob->Connect(server_->Port()));
+    ASSERT_EQ(bob->Request(200110, EnterBody(kBob, 1))->id, server::kReplyTableInfo);
+    auto robotGone = Expect(alice, 211010);
+    EXPECT_EQ(W(robotGone.body, 1), 1);
+    EXPECT_EQ(W(Expect(alice, 211011).body, 0), kBob);
+    if (close) {
+      bob.reset();
+    } else {
+      ASSERT_EQ(bob->Request(201125, Body(96, {{0, kBob}}))->id, 10u);
+    }
+    auto left = Expect(alice, 211010);
+    ASSERT_EQ(left.body.size(), 36u);
+    EXPECT_EQ(W(left.body, 0), kBob) << (close ? "closed" : "left");
+    EXPECT_EQ(W(left.body, 1), 1);
+    EXPECT_EQ(W(left.body, 7), 0) << "the table";
+    auto robot = Expect(alice, 211011);
+    EXPECT_EQ(W(robot.body, 4), 1);
+    auto ready = Expect(alice, 201160);
+    EXPECT_EQ(W(ready.body, 3), 1);
+  }
+  alice.Request(201160, Body(32, {}), false);
+  EXPECT_TRUE(SkipTo(alice, 211040).has_value()) << "the hand starts with the robots";
+}
+
+}  // namespace
+
+// A room that starts by itself: a full table is made ready after the pause and dealt, without
+// a start request; after the hand the next one starts the same way.
+TEST_F(Seats, AutoStartDealsAFullTableAfterItsPause) {
+  server::ServerConfig cfg;
+  cfg.autoStart = true;
+  cfg.autoStartDelayMs = 2000;
+  Start(cfg);
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
+  for (int i = 0; i < 4; ++i) c.WaitPush(200);  // the robots and their ready marks
+  Advance(1500);
+  EXPECT_FALSE(c.WaitPush(100).has_value()) << "started before the pause ended";
+  Advance(1000);
+  auto ready = Expect(c, 201160);
+  EXPECT_EQ(W(ready.body, 3), 1);
+  auto deal = Expect(c, 211040);
+  HandPlayer p;
+  p.own = 1;
+  p.Read(deal);
+  PlayOut(c, p);
+  ASSERT_FALSE(HasFatalFailure());
+  // The result pause, the robots' ready marks, the start pause: the next deal comes unasked.
+  EXPECT_TRUE(SkipTo(c, 211040, 10, 500).has_value() || [&] {
+    for (int i = 0; i < 8; ++i) {
+      Advance(1000);
+      if (SkipTo(c, 211040, 10, 200)) return true;
+    }
+    return false;
+  }());
+}
