@@ -11,10 +11,11 @@ namespace engine {
 namespace {
 
 // The box's model: the steps of the editing that a derived box may replace (its keys, Enter,
-// submitting, the history, pasting) are taken through the box's own operations.
+// submitting, the history, pasting, adding text) are taken through the box's own operations.
 class BoxModel final : public EditBoxModel {
  public:
   explicit BoxModel(EditBox* box) : EditBoxModel(box), box_(box) {}
+  void AppendText(const char* markup) override { box_->AppendText(markup); }
   int HandleKey(uint32_t key, bool) override { return box_->HandleKey(key, 0); }
   void OnEnter() override { box_->OnEnter(); }
   void Submit() override { box_->Submit(); }
@@ -58,6 +59,12 @@ void EditBox::CreateEditBox(int32_t width, int32_t height, uint32_t style) {
   SetFocusable(true);
   SubscribeSelf(kInputChar);
   RequestRedraw();
+}
+
+void EditBox::AppendText(const char* markup) {
+  if (!markup || !*markup) return;
+  Edit().EditBoxModel::AppendText(markup);
+  SyncModel();
 }
 
 void EditBox::SetSubmitEvent(uint32_t target, uint32_t code, bool hideOnSubmit) {

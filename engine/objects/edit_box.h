@@ -19,6 +19,9 @@ class EditBox : public RichTextBox {
 
   int HandleEvent(const EngineEvent* ev) override;
   void OnLeftDown(int32_t x, int32_t y) override;
+  // Adds text at the caret within the length limit (typing, Enter and the placeholder come
+  // here too).
+  void AppendText(const char* markup) override;
 
   // Create with a caret, selection, immediate rendering and autoscroll, a font two pixels
   // lower than the box, and the typed characters subscribed. Add RTB_SINGLE_LINE,

@@ -59,6 +59,10 @@ class LoggingBox : public EditBox {
     log.push_back("paste");
     EditBox::Paste();
   }
+  void AppendText(const char* markup) override {
+    log.push_back(std::string("append ") + markup);
+    EditBox::AppendText(markup);
+  }
   void OnKey(uint32_t key, uint32_t flags) override {
     log.push_back("other key " + std::to_string(key));
     EditBox::OnKey(key, flags);
@@ -151,8 +155,20 @@ TEST_F(EditBoxPathsTest, TheBoxsOwnPathsReachTheReplacedOperations) {
        false,
        {"enter", "submit", "history ab"},
        "ab"},
-      {"Enter in a multi-line box", 0, "ab", plat::kKeyReturn, false, {"enter"}, "ab\n"},
-      {"a typed character, submit on change", RTB_SUBMIT_ON_CHANGE, "x", 0, false, {"submit"}, "x"},
+      {"Enter in a multi-line box",
+       0,
+       "ab",
+       plat::kKeyReturn,
+       false,
+       {"enter", "append \r\n"},
+       "ab\n"},
+      {"a typed character, submit on change",
+       RTB_SUBMIT_ON_CHANGE,
+       "x",
+       0,
+       false,
+       {"append x", "submit"},
+       "x"},
       {"Backspace, submit on change",
        RTB_SUBMIT_ON_CHANGE,
        "",
@@ -184,6 +200,13 @@ TEST_F(EditBoxPathsTest, TheBoxsOwnPathsReachTheReplacedOperations) {
     EXPECT_EQ(box->GetText(), c.text);
     objects_->OnMessage(kMsgRemoveObject, box->GetId(), 0);
   }
+  // The placeholder goes in through the box's AppendText as well.
+  LoggingBox* box = Box(RTB_SINGLE_LINE);
+  box->log.clear();
+  box->ShowPlaceholder("hint", 0x808080);
+  EXPECT_EQ(box->log, (std::vector<std::string>{"append hint"}));
+  EXPECT_EQ(box->GetText(), "hint");
+
   // Only the one-line Enter had a text to hand out; submitting on change sent the rest.
   EXPECT_EQ(sink_->texts, (std::vector<std::string>{"ab", "x", "", "pasted"}));
 }
@@ -193,6 +216,7 @@ TEST_F(EditBoxPathsTest, ControlCStillCopiesThroughThePlainBox) {
   Type("copy me");
   box->Model().SelectAll();
   plat::SetClipboardText("");
+  box->log.clear();
   Key('C', true);
   EXPECT_EQ(box->log, (std::vector<std::string>{"other key 67"}));
   EXPECT_EQ(plat::GetClipboardText(), "copy me");
