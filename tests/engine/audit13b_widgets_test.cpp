@@ -54,6 +54,42 @@ TEST_F(ToolTipRequestTest, PlainShowAndHideRequests) {
   }
 }
 
+// A tip on a button: the pointer drives both. Once the tip is destroyed its subscriptions stay
+// on the button and go nowhere; the button keeps working.
+TEST_F(ToolTipRequestTest, ButtonKeepsWorkingAfterItsTipIsGone) {
+  ImageData picture = FramePicture(40, 20, 4);
+  ImageRef ref = PrivateRef(&picture);
+  auto* b = Make<Button>();
+  EngineEvent click{panel_->GetId(), 80000001, 0, 0};
+  b->Create(&ref, &click, 0, 0);
+  b->MoveTo(100, 100);
+  b->Show();
+  b->Refresh();
+  ToolTip* tip = Make<ToolTip>();
+  tip->AttachTo(b, "press me", 120);
+  Pump(20);
+
+  MoveTo(100, 100);
+  Pump(200);
+  EXPECT_EQ(b->GetFrame(), 1);
+  EXPECT_TRUE(tip->IsVisible());
+  EXPECT_DOUBLE_EQ(tip->GetLeft(), 100);  // left edge on the button's centre
+  MoveTo(200, 200);
+  EXPECT_FALSE(tip->IsVisible());
+
+  const size_t before = Objects()->GetObjectCount();
+  panel_->DestroyObject(tip, false);
+  Pump(20);
+  EXPECT_EQ(Objects()->GetObjectCount(), before - 2);  // the tip and its canvas
+  MoveTo(100, 100);
+  EXPECT_EQ(b->GetFrame(), 1);
+  Press(100, 100);
+  Release(100, 100);
+  EXPECT_EQ(panel_->TakeCommands(), (std::vector<uint32_t>{80000001}));
+  MoveTo(200, 200);
+  EXPECT_EQ(b->GetFrame(), 0);
+}
+
 class WidgetTeardownTest : public WidgetScene {
  protected:
   ImageData picture_ = FramePicture(40, 20, 4);
