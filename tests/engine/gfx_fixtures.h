@@ -88,6 +88,12 @@ inline engine::ImageRef WholeRef(engine::ImageData* img) {
   r.height = img->height;
   return r;
 }
+// The same, marked as a picture the cache does not own.
+inline engine::ImageRef PrivateRef(engine::ImageData* img) {
+  engine::ImageRef r = WholeRef(img);
+  r.serial = engine::kSerialPrivate;
+  return r;
+}
 
 // A destination buffer filled with one value.
 struct Canvas {

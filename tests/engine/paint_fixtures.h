@@ -26,12 +26,7 @@ using namespace engine;
 // A holder of a picture owned by the test, not by the cache.
 inline ImageHolder PrivateHolder(ImageData* image) {
   ImageHolder h;
-  ImageRef ref;
-  ref.serial = kSerialPrivate;
-  ref.image = image;
-  ref.width = image->width;
-  ref.height = image->height;
-  h.SetRef(ref);
+  h.SetRef(gfxtest::PrivateRef(image));
   return h;
 }
 

@@ -57,14 +57,7 @@ inline ImageData FramePicture(int w, int h, int frames, int holeColumn = -1) {
   return img;
 }
 
-inline ImageRef PrivateRef(ImageData* img) {
-  ImageRef ref;
-  ref.serial = kSerialPrivate;
-  ref.image = img;
-  ref.width = img->width;
-  ref.height = img->height;
-  return ref;
-}
+using gfxtest::PrivateRef;
 
 class WidgetScene : public ::testing::Test {
  protected:
