@@ -770,6 +770,10 @@ class RoomTable {
       return;
     }
     phase_ = Phase::kAuction;
+    // The table's reset before a redeal cleared the chair marks: an offline chair keeps its own.
+    for (int c = 0; c < kChairs; ++c) {
+      if (seats_[c].offline) t_.SetChairStatusFlags(c, t_.ChairStatusFlags(c) | kChairAutoPlay);
+    }
     if (cfg_.auctionKind == 1) rob_.Start(t_.CurrentChair());
     // The deal leaves the auction running and no play allowed yet.
     if ((t_.Status() & kStatusCardPlay) != 0) t_.RemoveStatus(kStatusCardPlay);

@@ -3,8 +3,11 @@
 // connections.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "rules_fixture.h"
 #include "table/card_functions.h"
+#include "table/landlord_game_data.h"
 
 namespace {
 
@@ -108,6 +111,8 @@ class Trio : public rulestest::RulesFixture {
   }
   std::vector<uint8_t> CallRob(size_t flagWord) { return Body(48, {{flagWord, 1}}); }
 
+  void RedealsThenStandoff(int auctionKind);
+
   TestClient client[3];
   HandPlayer player[3];
 };
@@ -192,17 +197,22 @@ TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
 }
 
 // Three declines deal again, twice, naming the last decliner; the third time is a standoff:
-// nobody's score moves and every hand is shown.
-TEST_F(Trio, TwoRedealsThenAStandoff) {
-  SeatThree();
+// nobody's score moves and every hand is shown. The same in both auction styles.
+void Trio::RedealsThenStandoff(int kind) {
+  const uint32_t declineId = kind == 0 ? 221070 : 240003;
+  const std::vector<uint8_t> decline = kind == 0 ? Bid(1, 0) : CallRob(4);
+  const uint32_t declinePush = kind == 0 ? 221165 : 19840341;
+  server::ServerConfig cfg;
+  cfg.auctionKind = kind;
+  SeatThree(cfg);
   ASSERT_FALSE(HasFatalFailure());
   for (int deal = 0; deal < 3; ++deal) {
-    // Chairs 0, 2, 1 give up; the last give-up gets no bid push of its own.
-    ASSERT_EQ(client[0].Request(221070, Bid(1, 0))->id, 10u) << deal;
-    EXPECT_EQ(SamePush().id, 221165u);
-    ASSERT_EQ(client[2].Request(221070, Bid(1, 0))->id, 10u);
-    EXPECT_EQ(SamePush().id, 221165u);
-    ASSERT_EQ(client[1].Request(221070, Bid(1, 0))->id, 10u);
+    // Chairs 0, 2, 1 decline; the last one gets no push of its own.
+    ASSERT_EQ(client[0].Request(declineId, decline)->id, 10u) << deal;
+    EXPECT_EQ(SamePush().id, declinePush);
+    ASSERT_EQ(client[2].Request(declineId, decline)->id, 10u);
+    EXPECT_EQ(SamePush().id, declinePush);
+    ASSERT_EQ(client[1].Request(declineId, decline)->id, 10u);
     if (deal < 2) {
       for (int c = 0; c < 3; ++c) {
         auto again = client[c].WaitPush();
@@ -210,6 +220,7 @@ TEST_F(Trio, TwoRedealsThenAStandoff) {
         ASSERT_EQ(again->id, 211040u) << "deal " << deal;
         EXPECT_EQ(W(again->body, 44), 1) << "a redeal";
         EXPECT_EQ(W(again->body, 45), 1) << "the last decliner";
+        EXPECT_EQ(W(again->body, 47), kind);
         for (int i = 0; i < 17; ++i) EXPECT_EQ(W(again->body, 20 + i) % 3, c) << "own cards";
         player[c].Read(*again);
       }
@@ -226,6 +237,14 @@ TEST_F(Trio, TwoRedealsThenAStandoff) {
     }
     for (int i = 0; i < 3; ++i) EXPECT_EQ(W(result.body, hr::kBottom + i), 51 + i);
   }
+}
+
+TEST_F(Trio, TwoRedealsThenAStandoffOnPoints) {
+  RedealsThenStandoff(0);
+}
+
+TEST_F(Trio, TwoRedealsThenAStandoffOnCallAndRob) {
+  RedealsThenStandoff(1);
 }
 
 // Call and rob: a call, a rob, a declined rob and the caller's rob-back make the caller the
@@ -280,6 +299,32 @@ TEST_F(Trio, CallRobAndRobBack) {
   EXPECT_EQ(sum, 0);
   EXPECT_NE(W(r, hr::kScoreChanges), 0);
   EXPECT_EQ(W(r, hr::kScoreChanges) % 24, 0) << "twice the unit, which carries the multiple 12";
+}
+
+// A player that drops before the auction stays marked offline in the table through a redeal
+// (the table's reset clears the chair marks), and the server declines for it.
+TEST_F(Trio, AnOfflineChairStaysMarkedThroughARedeal) {
+  SeatThree();
+  ASSERT_FALSE(HasFatalFailure());
+  client[1].Close();
+  for (int c : {0, 2}) EXPECT_EQ(W(Expect(client[c], 211240).body, 0), kUser0 + 1);
+  auto chairStatus = [&](int chair) {
+    const auto v = View();
+    const size_t at = offsetof(LandlordGameData, table) + offsetof(TableState, chairStatus);
+    return W(v, at / 4 + static_cast<size_t>(chair));
+  };
+  EXPECT_NE(chairStatus(1) & kChairAutoPlay, 0);
+  for (int c : {0, 2}) {
+    ASSERT_EQ(client[c].Request(221070, Bid(1, 0))->id, 10u);
+    for (int to : {0, 2}) EXPECT_EQ(Expect(client[to], 221165).id, 221165u);
+  }
+  // The server declines for the offline chair: a redeal.
+  for (int c : {0, 2}) {
+    auto again = SkipTo(client[c], 211040, 3);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(W(again->body, 45), 1);
+  }
+  EXPECT_NE(chairStatus(1) & kChairAutoPlay, 0) << "the offline mark was lost in the redeal";
 }
 
 }  // namespace

@@ -141,6 +141,9 @@ class TestClient : private NbxReassembler::Sink, private NbxFrameHandler {
   std::optional<Answer> TakePush() { return Take(pushes_); }
   int Fd() const { return socket_.Fd(); }
 
+  // Drops the connection, as a client that goes away does.
+  void Close() { socket_.Close(); }
+
   // True when the server closed the connection within the time.
   bool WaitClosed(int timeoutMs = 3000) {
     WaitUntil([&] { return closed_; }, timeoutMs);
