@@ -186,11 +186,10 @@ void EditBoxModel::Submit() {
 }
 
 void EditBoxModel::Paste() {
-  if (!host_) return;
-  std::string text = host_->GetClipboardText();
-  if (text.empty()) return;
   // Pasted text is inserted as it stands (no markup is read from it), under the length limit.
-  InsertPlain(text);
+  // An empty clipboard adds nothing.
+  const std::string text = host_ ? host_->GetClipboardText() : std::string();
+  if (!text.empty()) InsertPlain(text);
   if (GetStyle() & RTB_SUBMIT_ON_CHANGE) Submit();
 }
 

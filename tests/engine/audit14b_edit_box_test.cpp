@@ -207,8 +207,17 @@ TEST_F(EditBoxPathsTest, TheBoxsOwnPathsReachTheReplacedOperations) {
   EXPECT_EQ(box->log, (std::vector<std::string>{"append hint"}));
   EXPECT_EQ(box->GetText(), "hint");
 
-  // Only the one-line Enter had a text to hand out; submitting on change sent the rest.
-  EXPECT_EQ(sink_->texts, (std::vector<std::string>{"ab", "x", "", "pasted"}));
+  // Ctrl+V with nothing on the clipboard adds nothing but still submits on change.
+  LoggingBox* change = Box(RTB_SUBMIT_ON_CHANGE);
+  Type("ab");
+  change->log.clear();
+  plat::SetClipboardText("");
+  Key('V', true);
+  EXPECT_EQ(change->log, (std::vector<std::string>{"paste", "submit"}));
+  EXPECT_EQ(change->GetText(), "ab");
+
+  // The one-line Enter handed out its text; submitting on change sent the rest.
+  EXPECT_EQ(sink_->texts, (std::vector<std::string>{"ab", "x", "", "pasted", "a", "ab", "ab"}));
 }
 
 TEST_F(EditBoxPathsTest, ControlCStillCopiesThroughThePlainBox) {
