@@ -258,6 +258,35 @@ TEST_F(EditBoxPathsTest, EditingKeysThroughTheInputModule) {
   }
 }
 
+TEST_F(EditBoxPathsTest, ThePlaceholderGoesAtAKeyAClickOrTheFocus) {
+  struct Case {
+    const char* what;
+    int way;          // 0 a key, 1 a click on the box, 2 TakeFocus
+    bool stillShown;  // a click clears the hint but keeps the flag
+  } cases[] = {{"key", 0, false}, {"click", 1, true}, {"focus", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoggingBox* box = Box(RTB_SINGLE_LINE);
+    box->ShowPlaceholder("hint", 0x808080);
+    ASSERT_EQ(box->GetText(), "hint");
+    if (c.way == 0) {
+      Key(plat::kKeyLeft);
+    } else if (c.way == 1) {
+      input_->OnMouseMove(50, 8, 0);
+      input_->OnLButtonDown(50, 8, 0);
+      input_->OnLButtonUp(50, 8, 0);
+      Deliver();
+    } else {
+      box->TakeFocus();
+    }
+    EXPECT_EQ(box->GetText(), "");
+    EXPECT_EQ(box->PlaceholderShown(), c.stillShown);
+    Type("t");
+    EXPECT_EQ(box->GetText(), "t");
+    objects_->OnMessage(kMsgRemoveObject, box->GetId(), 0);
+  }
+}
+
 TEST_F(EditBoxPathsTest, APasswordBoxCopiesNothing) {
   for (bool password : {false, true}) {
     SCOPED_TRACE(password);
