@@ -171,8 +171,6 @@ TEST_F(Seats, AChairLeftBetweenHandsGoesToARobot) {
   EXPECT_TRUE(SkipTo(alice, 211040).has_value()) << "the hand starts with the robots";
 }
 
-}  // namespace
-
 // A room that starts by itself: a full table is made ready after the pause and dealt, without
 // a start request; after the hand the next one starts the same way.
 TEST_F(Seats, AutoStartDealsAFullTableAfterItsPause) {
@@ -204,3 +202,29 @@ TEST_F(Seats, AutoStartDealsAFullTableAfterItsPause) {
     return false;
   }());
 }
+
+// MaxHands: once the table has played that many hands, a start deals no more.
+TEST_F(Seats, NoHandBeyondMaxHands) {
+  server::ServerConfig cfg;
+  cfg.maxHands = 1;
+  Start(cfg);
+  TestClient c;
+  ASSERT_TRUE(c.Connect(server_->Port()));
+  ASSERT_EQ(c.Request(200110, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
+  c.Request(201160, Body(32, {}), false);
+  auto deal = SkipTo(c, 211040);
+  ASSERT_TRUE(deal.has_value());
+  HandPlayer p;
+  p.own = 1;
+  p.Read(*deal);
+  PlayOut(c, p);
+  ASSERT_FALSE(HasFatalFailure());
+  c.Request(201160, Body(32, {}), false);
+  for (int i = 0; i < 6; ++i) {
+    Advance(1000);
+    for (auto push = c.WaitPush(100); push; push = c.WaitPush(100))
+      ASSERT_NE(push->id, 211040u) << "a second hand was dealt";
+  }
+}
+
+}  // namespace

@@ -161,6 +161,9 @@ TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
       }(),
       1010);
   Refused("card of another chair", 0, 221080, ThrowBody({1}), 1010);
+  Refused("no card in a counted slot", 0, 221080, ThrowBody({0, -1}), 1011);
+  Refused("bid during the play", 0, 221070, Bid(0, 3), 1010);
+  Refused("call during the play", 0, 240003, CallRob(5), 1010);
   // The landlord leads a single; the next chair answers with a lower single that claims to be
   // unbeatable: the server reads the card itself.
   auto rank = [](int32_t card) { return CardRank(card); };
