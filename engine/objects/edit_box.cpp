@@ -94,7 +94,7 @@ void EditBox::OnChar(const InputState* record) {
 
 void EditBox::OnKeyDown(const InputState* record) {
   if (!record) return;
-  Edit().DropPlaceholder();
+  DropPlaceholder();
   // A key the edit box does not take goes to the plain box (Ctrl+C copies).
   if (!HandleKey(record->keyDown, record->keyFlags)) OnKey(record->keyDown, record->keyFlags);
   SyncModel();
@@ -146,7 +146,8 @@ void EditBox::SetPassword(bool on) {
 void EditBox::TakeFocus() {
   BringToTop();
   SetFocusObject(GetId());
-  Edit().TakeFocus();
+  PlaceCaret(Model().GetCaretItem());
+  DropPlaceholder();
   SyncModel();
 }
 
@@ -164,9 +165,20 @@ void EditBox::EnableInput() {
   SubscribeSelf(kInputKeyDown);
 }
 
+// The box's own Clear, AppendText and colour are used, so a derived box sees them.
 void EditBox::ShowPlaceholder(const char* text, uint32_t colour) {
-  Edit().ShowPlaceholder(text, colour);
-  SyncModel();
+  Clear();
+  const uint32_t kept = GetTextColor();
+  SetTextColor(colour);
+  AppendText(text);
+  Edit().SetPlaceholderShown(true);
+  SetTextColor(kept);
+}
+
+void EditBox::DropPlaceholder() {
+  if (!PlaceholderShown()) return;
+  Clear();
+  Edit().SetPlaceholderShown(false);
 }
 
 void EditBox::OnLeftDown(int32_t x, int32_t y) {

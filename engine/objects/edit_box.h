@@ -58,6 +58,9 @@ class EditBox : public RichTextBox {
   const EditBoxModel& Edit() const { return static_cast<const EditBoxModel&>(Model()); }
 
  private:
+  // A shown placeholder goes (the first key or the focus).
+  void DropPlaceholder();
+
   uint32_t partnerId_ = 0;
 };
 

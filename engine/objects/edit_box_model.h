@@ -67,6 +67,7 @@ class EditBoxModel : public RichTextModel {
   void OnLeftDown(int32_t x, int32_t y);
   void ShowPlaceholder(const char* text, uint32_t colour);
   bool PlaceholderShown() const { return placeholderShown_; }
+  void SetPlaceholderShown(bool on) { placeholderShown_ = on; }
   int32_t HistoryIndex() const { return historyIndex_; }
   const std::vector<std::string>& History() const { return history_; }
 

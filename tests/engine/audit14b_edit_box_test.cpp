@@ -63,6 +63,10 @@ class LoggingBox : public EditBox {
     log.push_back(std::string("append ") + markup);
     EditBox::AppendText(markup);
   }
+  void Clear() override {
+    log.push_back("clear");
+    EditBox::Clear();
+  }
   void OnKey(uint32_t key, uint32_t flags) override {
     log.push_back("other key " + std::to_string(key));
     EditBox::OnKey(key, flags);
@@ -191,6 +195,7 @@ TEST_F(EditBoxPathsTest, TheBoxsOwnPathsReachTheReplacedOperations) {
     SCOPED_TRACE(c.what);
     plat::SetClipboardText("pasted");
     LoggingBox* box = Box(c.style);
+    box->log.clear();  // what creating the box did
     Type(c.typed);
     if (c.key) {
       box->log.clear();
@@ -204,7 +209,7 @@ TEST_F(EditBoxPathsTest, TheBoxsOwnPathsReachTheReplacedOperations) {
   LoggingBox* box = Box(RTB_SINGLE_LINE);
   box->log.clear();
   box->ShowPlaceholder("hint", 0x808080);
-  EXPECT_EQ(box->log, (std::vector<std::string>{"append hint"}));
+  EXPECT_EQ(box->log, (std::vector<std::string>{"clear", "append hint"}));
   EXPECT_EQ(box->GetText(), "hint");
 
   // Ctrl+V with nothing on the clipboard adds nothing but still submits on change.
@@ -269,6 +274,7 @@ TEST_F(EditBoxPathsTest, ThePlaceholderGoesAtAKeyAClickOrTheFocus) {
     LoggingBox* box = Box(RTB_SINGLE_LINE);
     box->ShowPlaceholder("hint", 0x808080);
     ASSERT_EQ(box->GetText(), "hint");
+    box->log.clear();
     if (c.way == 0) {
       Key(plat::kKeyLeft);
     } else if (c.way == 1) {
@@ -281,6 +287,7 @@ TEST_F(EditBoxPathsTest, ThePlaceholderGoesAtAKeyAClickOrTheFocus) {
     }
     EXPECT_EQ(box->GetText(), "");
     EXPECT_EQ(box->PlaceholderShown(), c.stillShown);
+    EXPECT_EQ(box->log, (std::vector<std::string>{"clear"}));  // the box's own Clear
     Type("t");
     EXPECT_EQ(box->GetText(), "t");
     objects_->OnMessage(kMsgRemoveObject, box->GetId(), 0);
