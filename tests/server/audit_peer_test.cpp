@@ -177,13 +177,13 @@ class PeerRead : public rulestest::RulesFixture {};
 // Enter, the robots' records and ready marks, the own start, the deal and the table view, with
 // the server's sending options of the settings file: CRC and AES layer on, or both off.
 TEST_F(PeerRead, TheStartOfAHandReadsTheSameWithAnIndependentCodec) {
+  robotDelayMs_ = 5000;
+  FixRandom(0);  // the deck in order: chair 1 holds 1, 4, 7, ...
   for (bool layered : {true, false}) {
     SCOPED_TRACE(layered ? "CRC and AES" : "plain");
     server::ServerConfig cfg;
     cfg.sendCrc = layered;
     cfg.encryptOut = layered;
-    robotDelayMs_ = 5000;
-    FixRandom(0);  // the deck in order: chair 1 holds 1, 4, 7, ...
     Start(cfg);
     PeerClient c;
     c.crcExpected = layered;

@@ -227,4 +227,36 @@ TEST_F(Seats, NoHandBeyondMaxHands) {
   }
 }
 
+// A silent chair in the auction: at the deadline the server declines for it in either style
+// (give up; no call) and puts it in trustee mode.
+TEST_F(Seats, ASilentBidderDeclinesAtTheDeadline) {
+  struct Style {
+    int kind;
+    uint32_t push;
+    size_t flagWord;  // the decline flag in the push
+  };
+  FixRandom(1);  // chair 1 deals first
+  for (const Style& st : {Style{0, 221165, 2}, Style{1, 19840341, 3}}) {
+    SCOPED_TRACE(st.kind == 0 ? "points" : "call and rob");
+    server::ServerConfig cfg;
+    cfg.auctionKind = st.kind;
+    Start(cfg);
+    TestClient c;
+    ASSERT_TRUE(c.Connect(server_->Port()));
+    ASSERT_EQ(c.Request(200110, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
+    c.Request(201160, Body(32, {}), false);
+    auto deal = SkipTo(c, 211040);
+    ASSERT_TRUE(deal.has_value());
+    ASSERT_EQ(W(deal->body, 14), 1);
+    const uint64_t deadline = static_cast<uint64_t>(W(deal->body, 16) + 2) * 1000 + 3000;
+    Advance(deadline - 500);
+    EXPECT_FALSE(c.WaitPush(100).has_value()) << "moved before the deadline";
+    Advance(1000);
+    auto declined = Expect(c, st.push);
+    EXPECT_EQ(W(declined.body, 1), 1);
+    EXPECT_EQ(W(declined.body, st.flagWord), 1);
+    ExpectTrustee(c, 1);
+  }
+}
+
 }  // namespace
