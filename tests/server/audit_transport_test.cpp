@@ -3,45 +3,17 @@
 // exactly the frames that asked for one.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "net/nbx_frame.h"
 #include "net/nbx_message.h"
 #include "rules_fixture.h"
-#include "server/basic_requests.h"
-#include "server/server.h"
-#include "test_client.h"
+#include "server_fixture.h"
 
 namespace {
 
 using servertest::TestClient;
 
-// A bare server (no room) with a test request 777 that echoes its body as push 777.
-class FrameFixture : public testing::Test {
- protected:
-  void Start(server::ServerConfig config = {}) {
-    config.port = 0;
-    server_ = std::make_unique<server::Server>(config);
-    std::string error;
-    ASSERT_TRUE(server_->Open(&error)) << error;
-    server::InstallBasicRequests(*server_);
-    server_->Handle(777, [](server::Session& s, const server::Request& r) {
-      s.Reply(r, server::kReplyOk);
-      s.Push(777, r.body.data(), r.body.size());
-    });
-    thread_ = std::thread([this] { server_->Run(); });
-    ASSERT_TRUE(server_->WaitRunning(3000));
-  }
-  void TearDown() override {
-    if (server_) {
-      server_->Stop();
-      thread_.join();
-    }
-  }
-  uint16_t Port() const { return server_->Port(); }
-  std::unique_ptr<server::Server> server_;
-  std::thread thread_;
-};
+// A bare server with the echoing test request 777.
+using FrameFixture = servertest::EchoServerFixture;
 
 // Frame bytes: [N][13 header words][L][fragment]; header word k at byte 4 + 4k.
 void SetHeaderWord(std::vector<uint8_t>& f, size_t word, uint32_t v) {

@@ -14,39 +14,28 @@
 #include "server/room.h"
 #include "server/room_requests.h"
 #include "server/server.h"
-#include "test_client.h"
+#include "server_fixture.h"
 
 namespace {
 
 using servertest::Answer;
 using servertest::TestClient;
 
-constexpr int kRoom = 1025;
+using servertest::Body;
+using servertest::EnterBody;
+using servertest::W;
+
 constexpr int32_t kAlice = 5001;  // silver 500, safe box 1000 with a password
 constexpr int32_t kBob = 5002;    // silver 100, nothing in the safe box
 constexpr int32_t kCarol = 5003;  // silver 800
 const char kPassword[] = "123456789";
-
-int32_t W(const std::vector<uint8_t>& b, size_t i) {
-  return i * 4 + 4 <= b.size() ? static_cast<int32_t>(NbxLoad32(b.data() + 4 * i)) : INT32_MIN;
-}
-
-std::vector<uint8_t> Body(size_t bytes, std::initializer_list<std::pair<size_t, int32_t>> set) {
-  std::vector<uint8_t> b(bytes, 0);
-  for (auto [i, v] : set) NbxStore32(b.data() + 4 * i, static_cast<uint32_t>(v));
-  return b;
-}
-
-std::vector<uint8_t> Enter(int32_t user, int32_t chair, int32_t table = 0) {
-  return Body(108, {{0, user}, {3, kRoom}, {4, table}, {5, chair}});
-}
 
 // The safe-box move of the client: 20 the amount, 24 the key pad's answer.
 std::vector<uint8_t> Move(int32_t amount, int32_t answer = 0) {
   return Body(112, {{5, amount}, {6, answer}});
 }
 
-class MoneyFixture : public testing::Test {
+class MoneyFixture : public servertest::LoopServerFixture {
  protected:
   void Start(int tables = 1) {
     path_ = (std::filesystem::temp_directory_path() /
@@ -62,29 +51,19 @@ class MoneyFixture : public testing::Test {
         << "[User.5003]\nName=Carol\nSilver=800\n";
     }
     server::ServerConfig config;
-    config.port = 0;
     config.tables = tables;
     config.usersPath = path_;
     config.robotDelayMs = 5000;
-    server_ = std::make_unique<server::Server>(config);
-    std::string error;
-    ASSERT_TRUE(server_->Open(&error)) << error;
-    server::InstallBasicRequests(*server_);
-    room_ = std::make_unique<server::Room>(*server_);
-    thread_ = std::thread([this] { server_->Run(); });
-    ASSERT_TRUE(server_->WaitRunning(3000));
+    StartServer(config, [this](server::Server& s) { room_ = std::make_unique<server::Room>(s); });
   }
   void TearDown() override {
-    if (server_) {
-      server_->Stop();
-      thread_.join();
-    }
+    StopServer();
     std::filesystem::remove(path_);
   }
   // Connects and enters; the pushes of the entry are read away.
   void Seat(TestClient& c, int32_t user, int32_t chair, int32_t table = 0) {
     ASSERT_TRUE(c.Connect(server_->Port()));
-    ASSERT_EQ(c.Request(200110, Enter(user, chair, table))->id, server::kReplyTableInfo);
+    ASSERT_EQ(c.Request(200110, EnterBody(user, chair, table))->id, server::kReplyTableInfo);
     while (c.WaitPush(100)) {
     }
   }
@@ -100,9 +79,7 @@ class MoneyFixture : public testing::Test {
   plat::ManualClock clock_;
   plat::ScopedClock scoped_{clock_};
   std::string path_;
-  std::unique_ptr<server::Server> server_;
   std::unique_ptr<server::Room> room_;
-  std::thread thread_;
 };
 
 TEST(KeyPadAnswer, SumsGroupsOfFourAndTheChallengeHalves) {
@@ -204,7 +181,7 @@ TEST_F(MoneyFixture, SilverMovedToTheSafeBoxStaysThereAfterLeaving) {
   Seat(alice, kAlice, 0);
   ASSERT_EQ(alice.Request(200042, Move(300))->id, 10u);  // carried 500 -> 200
   ASSERT_EQ(alice.Request(201125, Body(96, {{0, kAlice}}))->id, 10u);
-  ASSERT_EQ(alice.Request(200110, Enter(kAlice, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(alice.Request(200110, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
   EXPECT_EQ(W(alice.Request(200040, Body(76, {}))->body, 1), 1300);
   EXPECT_EQ(alice.Request(200042, Move(300))->id, server::kReplyNotEnough)
       << "the entry brought back the 500 of the file";
@@ -248,7 +225,7 @@ TEST_F(MoneyFixture, DepositSectionsAreSentAndChosenBetweenHands) {
   Start();
   TestClient alice;
   ASSERT_TRUE(alice.Connect(server_->Port()));
-  ASSERT_EQ(alice.Request(200110, Enter(kAlice, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(alice.Request(200110, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
   auto table = Next(alice, 240009);
   ASSERT_TRUE(table.has_value());
   ASSERT_EQ(table->body.size(), 28u + 2 * 36);

@@ -10,26 +10,19 @@
 #include "server/chat.h"
 #include "server/room.h"
 #include "server/server.h"
-#include "test_client.h"
+#include "server_fixture.h"
 
 namespace {
 
 using servertest::Answer;
 using servertest::TestClient;
 
-constexpr int kRoom = 1025;
+using servertest::Body;
+using servertest::kRoom;
+using servertest::W;
+
 constexpr int32_t kPlayer = 5001;
 constexpr int32_t kLooker = 6001;
-
-int32_t W(const std::vector<uint8_t>& b, size_t i) {
-  return i * 4 + 4 <= b.size() ? static_cast<int32_t>(NbxLoad32(b.data() + 4 * i)) : INT32_MIN;
-}
-
-std::vector<uint8_t> Body(size_t bytes, std::initializer_list<std::pair<size_t, int32_t>> set) {
-  std::vector<uint8_t> b(bytes, 0);
-  for (auto [i, v] : set) NbxStore32(b.data() + 4 * i, static_cast<uint32_t>(v));
-  return b;
-}
 
 std::vector<uint8_t> Enter(int32_t user, int32_t chair, bool lookOn) {
   return Body(108, {{0, user}, {3, kRoom}, {5, chair}, {14, lookOn ? 1 : 0}});
@@ -49,27 +42,18 @@ std::string ChatText(const std::vector<uint8_t>& b) {
 }
 
 // A room on a manual clock whose robots think for 5 s: nothing moves unless a test moves it.
-class PeersFixture : public testing::Test {
+class PeersFixture : public servertest::LoopServerFixture {
  protected:
   void SetUp() override {
     server::ServerConfig config;
-    config.port = 0;
     config.robotDelayMs = 5000;
     config.dealAnimMs = 0;
-    server_ = std::make_unique<server::Server>(config);
-    std::string error;
-    ASSERT_TRUE(server_->Open(&error)) << error;
-    server::InstallBasicRequests(*server_);
-    room_ = std::make_unique<server::Room>(*server_);
-    std::array<int32_t, 54> deck;
-    for (int i = 0; i < 54; ++i) deck[i] = i;  // chair c gets c, c + 3, ...; bottom 51..53
-    room_->SetDecks({deck});
-    thread_ = std::thread([this] { server_->Run(); });
-    ASSERT_TRUE(server_->WaitRunning(3000));
-  }
-  void TearDown() override {
-    server_->Stop();
-    thread_.join();
+    StartServer(config, [this](server::Server& s) {
+      room_ = std::make_unique<server::Room>(s);
+      std::array<int32_t, 54> deck;
+      for (int i = 0; i < 54; ++i) deck[i] = i;  // chair c gets c, c + 3, ...; bottom 51..53
+      room_->SetDecks({deck});
+    });
   }
   // The next push of the id, skipping up to `skip` others.
   static std::optional<Answer> Next(TestClient& c, uint32_t id, int skip = 12) {
@@ -101,9 +85,7 @@ class PeersFixture : public testing::Test {
 
   plat::ManualClock clock_;
   plat::ScopedClock scoped_{clock_};
-  std::unique_ptr<server::Server> server_;
   std::unique_ptr<server::Room> room_;
-  std::thread thread_;
   std::vector<uint8_t> playerDeal_, lookerDeal_;
 };
 

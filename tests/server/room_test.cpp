@@ -10,91 +10,24 @@
 #include <set>
 #include <thread>
 
-#include "net/nbx_message.h"
-#include "platform/clock.h"
-#include "server/basic_requests.h"
-#include "server/server.h"
+#include "server_fixture.h"
 #include "table/autoplay.h"
 #include "table/landlord_table.h"
-#include "test_client.h"
 
 namespace {
 
 using servertest::Answer;
+using servertest::Body;
+using servertest::EnterBody;
+using servertest::kRoom;
 using servertest::TestClient;
-
-int32_t W(const std::vector<uint8_t>& b, size_t i) {
-  return i * 4 + 4 <= b.size() ? static_cast<int32_t>(NbxLoad32(b.data() + 4 * i)) : INT32_MIN;
-}
-
-std::vector<uint8_t> Body(size_t bytes, std::initializer_list<std::pair<size_t, int32_t>> set) {
-  std::vector<uint8_t> b(bytes, 0);
-  for (auto [i, v] : set) NbxStore32(b.data() + 4 * i, static_cast<uint32_t>(v));
-  return b;
-}
-
-constexpr int kRoom = 1025;
-
-std::vector<uint8_t> EnterBody(int32_t user, int32_t chair, int32_t table = 0) {
-  return Body(108, {{0, user}, {3, kRoom}, {4, table}, {5, chair}});
-}
-
-std::vector<uint8_t> ThrowBody(const std::vector<int32_t>& cards, int32_t type = 0) {
-  std::vector<uint8_t> b(64 + 4 * cards.size(), 0);
-  NbxStore32(b.data() + 48, static_cast<uint32_t>(type));
-  NbxStore32(b.data() + 60, static_cast<uint32_t>(cards.size()));
-  for (size_t i = 0; i < cards.size(); ++i)
-    NbxStore32(b.data() + 64 + 4 * i, static_cast<uint32_t>(cards[i]));
-  return b;
-}
+using servertest::ThrowBody;
+using servertest::W;
 
 // A server with one room on a manual clock, run on its own thread.
-class RoomFixture : public testing::Test {
+class RoomFixture : public servertest::RoomServerFixture {
  protected:
-  void Start(server::ServerConfig config = {}) {
-    config.port = 0;
-    config.robotDelayMs = robotDelayMs_;
-    config.dealAnimMs = 0;
-    config.redealDelayMs = 0;
-    config.resultPauseMs = 1000;
-    server_ = std::make_unique<server::Server>(config);
-    std::string error;
-    ASSERT_TRUE(server_->Open(&error)) << error;
-    server::InstallBasicRequests(*server_);
-    room_ = std::make_unique<server::Room>(*server_);
-    room_->SetDecks(decks_);
-    thread_ = std::thread([this] { server_->Run(); });
-    ASSERT_TRUE(server_->WaitRunning(3000));
-  }
-  void TearDown() override { StopServer(); }
-  // Ends the loop; the room may then be read from the test thread.
-  void StopServer() {
-    if (thread_.joinable()) {
-      server_->Stop();
-      thread_.join();
-    }
-  }
-  // Moves the manual clock; the loop sees it at its next wake-up (one tick of real time).
-  void Advance(uint64_t ms) {
-    clock_.Advance(ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * server::Server::kTickMs));
-  }
-  // Waits for the next push of the id, failing on any other id first.
-  Answer Expect(TestClient& c, uint32_t id) {
-    auto p = c.WaitPush();
-    EXPECT_TRUE(p.has_value()) << "no push " << id;
-    if (!p) return {};
-    EXPECT_EQ(p->id, id);
-    return *p;
-  }
-
-  int robotDelayMs_ = 0;
-  plat::ManualClock clock_;
-  plat::ScopedClock scoped_{clock_};
-  std::vector<std::array<int32_t, 54>> decks_;
-  std::unique_ptr<server::Server> server_;
-  std::unique_ptr<server::Room> room_;
-  std::thread thread_;
+  void Start(server::ServerConfig config = {}) { StartRoom(config); }
 };
 
 // The deck 0..53 in order: chair c gets cards c, c+3, ... (17 each), the bottom 51..53.

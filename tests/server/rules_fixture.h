@@ -21,6 +21,7 @@
 #include "server/basic_requests.h"
 #include "server/room.h"
 #include "server/server.h"
+#include "server_fixture.h"
 #include "table/array_utils.h"
 #include "table/autoplay.h"
 #include "table/hand_records.h"
@@ -33,34 +34,11 @@ namespace rulestest {
 using servertest::Answer;
 using servertest::TestClient;
 
-constexpr int kRoom = 1025;
-
-inline int32_t W(const std::vector<uint8_t>& b, size_t i) {
-  return i * 4 + 4 <= b.size() ? static_cast<int32_t>(NbxLoad32(b.data() + 4 * i)) : INT32_MIN;
-}
-
-inline std::vector<uint8_t> Body(size_t bytes,
-                                 std::initializer_list<std::pair<size_t, int32_t>> set) {
-  std::vector<uint8_t> b(bytes, 0);
-  for (auto [i, v] : set) NbxStore32(b.data() + 4 * i, static_cast<uint32_t>(v));
-  return b;
-}
-
-inline std::vector<uint8_t> EnterBody(int32_t user, int32_t chair, int32_t table = 0) {
-  return Body(108, {{0, user}, {3, kRoom}, {4, table}, {5, chair}});
-}
-
-// A play body: the cards, the claimed type and the four substitution words as a client sends.
-inline std::vector<uint8_t> ThrowBody(const std::vector<int32_t>& cards, int32_t type = 0,
-                                      std::array<int32_t, 4> razz = {}) {
-  std::vector<uint8_t> b(64 + 4 * cards.size(), 0);
-  for (size_t i = 0; i < 4; ++i) NbxStore32(b.data() + 32 + 4 * i, static_cast<uint32_t>(razz[i]));
-  NbxStore32(b.data() + 48, static_cast<uint32_t>(type));
-  NbxStore32(b.data() + 60, static_cast<uint32_t>(cards.size()));
-  for (size_t i = 0; i < cards.size(); ++i)
-    NbxStore32(b.data() + 64 + 4 * i, static_cast<uint32_t>(cards[i]));
-  return b;
-}
+using servertest::Body;
+using servertest::EnterBody;
+using servertest::kRoom;
+using servertest::ThrowBody;
+using servertest::W;
 
 // Every draw gives the same value: the banker is value % 3 and the wildcard rank is
 // CardRank (value % 52), and the shuffle leaves the deck in order.
@@ -203,7 +181,7 @@ struct HandPlayer {
   }
 };
 
-class RulesFixture : public testing::Test {
+class RulesFixture : public servertest::RoomServerFixture {
  protected:
   RulesFixture() {
     static int counter = 0;
@@ -235,43 +213,8 @@ class RulesFixture : public testing::Test {
   }
 
   void Start(server::ServerConfig config = {}) {
-    StopServer();
-    room_.reset();
-    server_.reset();
-    config.port = 0;
-    config.robotDelayMs = robotDelayMs_;
-    config.dealAnimMs = 0;
-    config.redealDelayMs = 0;
-    config.resultPauseMs = 1000;
     config.razzRevealMs = razzRevealMs_;
-    server_ = std::make_unique<server::Server>(config);
-    std::string error;
-    ASSERT_TRUE(server_->Open(&error)) << error;
-    server::InstallBasicRequests(*server_);
-    room_ = std::make_unique<server::Room>(*server_);
-    if (!decks_.empty()) room_->SetDecks(decks_);
-    thread_ = std::thread([this] { server_->Run(); });
-    ASSERT_TRUE(server_->WaitRunning(3000));
-  }
-  // Ends the loop; the room may then be read from the test thread.
-  void StopServer() {
-    if (thread_.joinable()) {
-      server_->Stop();
-      thread_.join();
-    }
-  }
-  // Moves the manual clock; the loop sees it at its next wake-up (one tick of real time).
-  void Advance(uint64_t ms) {
-    clock_.Advance(ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * server::Server::kTickMs));
-  }
-  // The next push of the id, failing on any other id first.
-  Answer Expect(TestClient& c, uint32_t id) {
-    auto p = c.WaitPush();
-    EXPECT_TRUE(p.has_value()) << "no push " << id;
-    if (!p) return {};
-    EXPECT_EQ(p->id, id);
-    return *p;
+    StartRoom(config);
   }
   // The next push of the id, skipping others (at most `limit` of them).
   std::optional<Answer> SkipTo(TestClient& c, uint32_t id, int limit = 20, int timeoutMs = 3000) {
@@ -301,16 +244,9 @@ class RulesFixture : public testing::Test {
     ASSERT_TRUE(player.over);
   }
 
-  int robotDelayMs_ = 0;
   int razzRevealMs_ = 0;
-  plat::ManualClock clock_;
-  plat::ScopedClock scoped_{clock_};
   std::filesystem::path folder_;
   std::unique_ptr<FixedRandom> random_;
-  std::vector<std::array<int32_t, 54>> decks_;
-  std::unique_ptr<server::Server> server_;
-  std::unique_ptr<server::Room> room_;
-  std::thread thread_;
 };
 
 }  // namespace rulestest

@@ -1,42 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "server/basic_requests.h"
-#include "server/server.h"
-#include "test_client.h"
+#include "server_fixture.h"
 
 namespace {
 
 using servertest::TestClient;
 
-// A server on a free loopback port, run on a thread of its own for one test.
-class ServerFixture : public testing::Test {
- protected:
-  void Start(server::ServerConfig config = {}) {
-    config.port = 0;
-    server_ = std::make_unique<server::Server>(config);
-    std::string error;
-    ASSERT_TRUE(server_->Open(&error)) << error;
-    server::InstallBasicRequests(*server_);
-    // A test handler: pushes the request's body back as notification 777 after replying.
-    server_->Handle(777, [](server::Session& s, const server::Request& r) {
-      s.Reply(r, server::kReplyOk);
-      s.Push(777, r.body.data(), r.body.size());
-    });
-    thread_ = std::thread([this] { server_->Run(); });
-    ASSERT_TRUE(server_->WaitRunning(3000));
-  }
-  void TearDown() override {
-    if (server_) {
-      server_->Stop();
-      thread_.join();
-    }
-  }
-  uint16_t Port() const { return server_->Port(); }
-  std::unique_ptr<server::Server> server_;
-  std::thread thread_;
-};
+// A bare server with the echoing test request 777.
+using ServerFixture = servertest::EchoServerFixture;
 
 TEST_F(ServerFixture, AnswersTheStartupRequests) {
   Start();
