@@ -12,6 +12,7 @@
 
 #include "bench/engine/gfx_bench_report.h"
 #include "engine/text/rich_text_model.h"
+#include "tests/engine/rich_text_stub_host.h"
 
 namespace {
 
@@ -22,25 +23,6 @@ int64_t NowUs() {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-class Host : public engine::RichTextHost {
- public:
-  uint32_t MakePicture(const std::string&, int32_t, int32_t, int32_t) override { return ++id_; }
-  uint32_t MakeAnimation(const std::string&, int32_t, int32_t) override { return ++id_; }
-  uint32_t MakeButton(const std::string&, const std::string&, int32_t, int32_t) override {
-    return ++id_;
-  }
-  uint32_t MakeLink(const std::string&, const std::string&) override { return ++id_; }
-  bool ObjectSize(uint32_t, int32_t* w, int32_t* h) override {
-    *w = *h = 20;
-    return true;
-  }
-  std::string ObjectPlainText(uint32_t) override { return "[图片]"; }
-  void DestroyObject(uint32_t) override {}
-
- private:
-  uint32_t id_ = 0;
-};
 
 std::vector<std::string> ChatLines(int n) {
   std::vector<std::string> lines;
@@ -61,7 +43,7 @@ void BM_Append(benchmark::State& state, bool ours) {
   double firstNs = 0, lastNs = 0;
   for (auto _ : state) {
     if (ours) {
-      Host host;
+      engine::StubRichTextHost host;
       RichTextModel box(&host);
       box.SetStyle(engine::RTB_AUTOSCROLL | engine::RTB_LINKS);
       box.SetArea(400, 300);
@@ -94,7 +76,7 @@ void BM_Append(benchmark::State& state, bool ours) {
 }
 
 void BM_Scroll(benchmark::State& state, bool ours) {
-  Host host;
+  engine::StubRichTextHost host;
   RichTextModel box(&host);
   box.SetStyle(engine::RTB_AUTOSCROLL | engine::RTB_LINKS);
   box.SetArea(400, 300);

@@ -21,6 +21,7 @@
 #include "engine/resources/resource_module.h"
 #include "engine/text/rich_text_model.h"
 #include "platform/clock.h"
+#include "tests/engine/rich_text_stub_host.h"
 
 namespace {
 
@@ -96,26 +97,6 @@ class Scene {
   GdiPaintModule* paint_ = nullptr;
 };
 
-// Numbers for objects, as the model needs them.
-class NumberHost : public RichTextHost {
- public:
-  uint32_t MakePicture(const std::string&, int32_t, int32_t, int32_t) override { return ++id_; }
-  uint32_t MakeAnimation(const std::string&, int32_t, int32_t) override { return ++id_; }
-  uint32_t MakeButton(const std::string&, const std::string&, int32_t, int32_t) override {
-    return ++id_;
-  }
-  uint32_t MakeLink(const std::string&, const std::string&) override { return ++id_; }
-  bool ObjectSize(uint32_t, int32_t* w, int32_t* h) override {
-    *w = *h = 20;
-    return true;
-  }
-  std::string ObjectPlainText(uint32_t) override { return "[图片]"; }
-  void DestroyObject(uint32_t) override {}
-
- private:
-  uint32_t id_ = 0;
-};
-
 void BM_Append(benchmark::State& state, bool ours) {
   const std::vector<std::string> lines = ChatLines(1000);
   double firstNs = 0, middleNs = 0, lastNs = 0;
@@ -147,7 +128,7 @@ void BM_Append(benchmark::State& state, bool ours) {
       state.ResumeTiming();
     } else {
       state.PauseTiming();
-      NumberHost host;
+      StubRichTextHost host;  // objects that are only numbers
       auto model = std::make_unique<RichTextModel>(&host);
       model->SetStyle(RTB_AUTOSCROLL | RTB_LINKS);
       model->SetArea(400, 300);

@@ -6,38 +6,13 @@
 
 #include "engine/objects/edit_box_model.h"
 #include "engine/text/rich_text_model.h"
-
-namespace {
-
-// Every image exists and is 16 x 16; nothing leaves the process.
-class Host : public engine::RichTextHost {
- public:
-  uint32_t MakePicture(const std::string&, int32_t, int32_t, int32_t) override { return ++id_; }
-  uint32_t MakeAnimation(const std::string&, int32_t, int32_t) override { return ++id_; }
-  uint32_t MakeButton(const std::string&, const std::string&, int32_t, int32_t) override {
-    return ++id_;
-  }
-  uint32_t MakeLink(const std::string&, const std::string&) override { return ++id_; }
-  bool ObjectSize(uint32_t, int32_t* w, int32_t* h) override {
-    *w = *h = 16;
-    return true;
-  }
-  std::string ObjectPlainText(uint32_t) override { return "[obj]"; }
-  void DestroyObject(uint32_t) override {}
-  bool OpenUrl(const std::string&) override { return true; }
-  bool SetClipboardText(const std::string&) override { return true; }
-  std::string GetClipboardText() override { return "pasted"; }
-
- private:
-  uint32_t id_ = 0;
-};
-
-}  // namespace
+#include "tests/engine/rich_text_stub_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
-  Host host;
+  // Every image exists and is 16 x 16; nothing leaves the process.
+  engine::StubRichTextHost host(16, "[obj]");
   engine::RichTextModel box(&host);
   box.SetStyle(engine::RTB_AUTOSCROLL | engine::RTB_LINKS | engine::RTB_SELECTABLE);
   box.SetArea(120, 60);
