@@ -735,11 +735,16 @@ void RichTextModel::CaretUp() {
     y = c->lineTop - 1;
   } else {
     const RichTextItem* last = lastItem_;
-    x = (last->flags & ITEM_NEWLINE) ? 0 : last->x + last->width;
-    y = last->lineTop;
     if (last->flags & ITEM_NEWLINE) {
       // The caret stands on the empty line after the line feed: go to the line feed's line.
       x = 0;
+      y = last->lineTop;
+    } else {
+      // The caret stands after the last item, on its line: go to the line above, keeping the
+      // column (on the first line there is nowhere to go).
+      if (last->lineTop == originY_) return;
+      x = last->x + last->width;
+      y = last->lineTop - 1;
     }
   }
   RichTextItem* target = CaretItemAt(x, y);

@@ -462,6 +462,19 @@ TEST(RichTextInput, WheelAndArrowsScrollWithinTheContent) {
   EXPECT_EQ(caret.model.GetCaretItem(), nullptr);
   caret.model.CaretLeft();
   EXPECT_EQ(caret.model.GetCaretItem(), NthItem(caret.model, 8));
+  // Up from the very end goes to the line above, at the same column, not one step left.
+  caret.model.CaretRight();
+  ASSERT_EQ(caret.model.GetCaretItem(), nullptr);
+  caret.model.CaretUp();
+  ASSERT_NE(caret.model.GetCaretItem(), nullptr);
+  EXPECT_EQ(caret.model.GetCaretItem()->lineTop, NthItem(caret.model, 0)->lineTop);
+  EXPECT_EQ(caret.model.GetCaretItem(), NthItem(caret.model, 4));  // after the 'd'
+  // On a one-line text there is no line above: the caret stays at the end.
+  Box one(RTB_AUTOSCROLL | RTB_CARET | RTB_SELECTABLE);
+  one.model.AppendText("abcd");
+  one.model.PlaceCaret(nullptr);
+  one.model.CaretUp();
+  EXPECT_EQ(one.model.GetCaretItem(), nullptr);
 }
 
 TEST(RichTextInput, CaretPlaceOfEmptyBoxesAndLineEnds) {
