@@ -68,7 +68,7 @@ class Trio : public rulestest::RulesFixture {
   Answer SamePush() {
     std::optional<Answer> first;
     for (int c = 0; c < 3; ++c) {
-      auto p = client[c].WaitPush();
+      auto p = conn[c]->WaitPush();
       EXPECT_TRUE(p.has_value()) << "chair " << c;
       if (!p) return {};
       if (!first) {
@@ -82,15 +82,16 @@ class Trio : public rulestest::RulesFixture {
     return *first;
   }
 
-  // Plays the hand out by the time-out rule of each chair, checking the chair fields of every
-  // play and pass, until the result.
+  // Plays the hand out (bidding 3 first if the auction still runs) by the time-out rule of each
+  // chair, checking the chair fields of every play and pass, until the result.
   void PlayOut() {
     for (int step = 0; step < 200 && !player[0].over; ++step) {
       const int c = player[0].current;
       ASSERT_GE(c, 0);
       ASSERT_LE(c, 2);
-      ASSERT_TRUE(player[c].Move(client[c])) << "chair " << c << " has no move";
+      ASSERT_TRUE(player[c].Move(*conn[c])) << "chair " << c << " has no move";
       const Answer p = SamePush();
+      if (p.id == 221165 || p.id == 221168) continue;  // bids, when the auction still runs
       if (p.id == 221170) {
         EXPECT_GE(W(p.body, 15), 1);
         EXPECT_LE(W(p.body, 15), 20);
@@ -114,6 +115,8 @@ class Trio : public rulestest::RulesFixture {
   void RedealsThenStandoff(int auctionKind);
 
   TestClient client[3];
+  // The connection of each chair: the client's own unless a test gave the chair another.
+  TestClient* conn[3] = {&client[0], &client[1], &client[2]};
   HandPlayer player[3];
 };
 
@@ -328,6 +331,43 @@ TEST_F(Trio, AnOfflineChairStaysMarkedThroughARedeal) {
     EXPECT_EQ(W(again->body, 45), 1);
   }
   EXPECT_NE(chairStatus(1) & kChairAutoPlay, 0) << "the offline mark was lost in the redeal";
+}
+
+// A player that drops and comes back during the hand: the others learn both, the chair view
+// it gets shows its own cards, it plays the hand out on the new connection, and it keeps its
+// chair for the next hand.
+TEST_F(Trio, APlayerThatComesBackPlaysOnAndKeepsItsChair) {
+  SeatThree();
+  ASSERT_FALSE(HasFatalFailure());
+  client[1].Close();
+  for (int c : {0, 2}) EXPECT_EQ(W(Expect(client[c], 211240).body, 0), kUser0 + 1);
+  TestClient back;
+  ASSERT_TRUE(back.Connect(server_->Port()));
+  std::optional<Answer> view;
+  for (int i = 0; i < 50; ++i) {  // the server may see the close a loop turn later
+    view = back.Request(200110, rulestest::EnterBody(kUser0 + 1, 1));
+    ASSERT_TRUE(view.has_value());
+    if (view->id != server::kReplyExists) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(view->id, server::kReplyChairView);
+  ASSERT_EQ(view->body.size(), 3412u);
+  conn[1] = &back;
+  back.Request(229510, Body(20, {{0, rulestest::kRoom}, {2, 19840325}}), false);
+  Answer comeBack = SamePush();
+  EXPECT_EQ(comeBack.id, 229500u);
+  EXPECT_EQ(W(comeBack.body, 2), 19840324);
+  EXPECT_EQ(W(comeBack.body, 5), 1);
+  PlayOut();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(W(player[0].result, hr::kCancelled), 0);
+  for (TestClient* c : conn) {
+    auto p = c->WaitPush(100);
+    EXPECT_FALSE(p.has_value()) << "after the result: " << p->id;
+  }
+  for (TestClient* c : conn) c->Request(201160, Body(32, {}), false);
+  Advance(1500);  // the pause after a result
+  for (TestClient* c : conn) EXPECT_TRUE(SkipTo(*c, 211040, 6).has_value());
 }
 
 }  // namespace
