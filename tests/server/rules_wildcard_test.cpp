@@ -117,13 +117,8 @@ TEST_F(Wildcard, SubstitutionIsTheServersReadingWithAllFourValues) {
   c.reset();
   TestClient again;
   ASSERT_TRUE(again.Connect(server_->Port()));
-  std::optional<Answer> view;
-  for (int i = 0; i < 50; ++i) {  // the server notices the close on its next loop turn
-    view = again.Request(200110, EnterBody(5001, 1));
-    ASSERT_TRUE(view.has_value());
-    if (view->id != server::kReplyExists) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const std::optional<Answer> view = servertest::EnterAfterDrop(again, 5001, 1);
+  ASSERT_TRUE(view.has_value());
   ASSERT_EQ(view->id, server::kReplyChairView);
   EXPECT_EQ(W(view->body, 809), subs[0] | subs[1] << 4 | subs[2] << 8 | subs[3] << 16);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -56,6 +57,19 @@ inline std::vector<uint8_t> ThrowBody(const std::vector<int32_t>& cards, int32_t
   for (size_t i = 0; i < cards.size(); ++i)
     NbxStore32(b.data() + 64 + 4 * i, static_cast<uint32_t>(cards[i]));
   return b;
+}
+
+// Enters on a new connection for a player whose old one has just dropped. The server notices
+// the close on its next loop turn and answers "exists" until then: the entry is tried again,
+// at most 50 times 20 ms apart. The last answer; none when the connection gave none.
+inline std::optional<Answer> EnterAfterDrop(TestClient& c, int32_t user, int32_t chair) {
+  std::optional<Answer> view;
+  for (int i = 0; i < 50; ++i) {
+    view = c.Request(200110, EnterBody(user, chair));
+    if (!view || view->id != server::kReplyExists) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return view;
 }
 
 // A server on a free loopback port, its loop on a thread of its own; stopped when the test ends.
