@@ -756,7 +756,14 @@ class RoomTable {
   }
 
   void StartHand(bool redeal, int decliner) {
-    if (redeal) t_.SetHandNumber(t_.HandNumber() - 1);  // a redeal stays the same hand
+    if (redeal) {
+      // A redeal stays the same hand, in the table's count and in every player's hand limit.
+      t_.SetHandNumber(t_.HandNumber() - 1);
+      for (int c = 0; c < kChairs; ++c) {
+        TableUser* u = t_.SeatUser(c);
+        if (u != nullptr && u->handsCounter > 0) --u->handsCounter;
+      }
+    }
     if (cfg_.seed != 0) t_.SetShuffleSeed(static_cast<uint32_t>(cfg_.seed + dealsDone_ + 1));
     std::array<int32_t, 54> deck;
     if (room_.NextDeck(deck)) t_.SetNextDeck(deck.data(), 54);

@@ -370,4 +370,18 @@ TEST_F(Trio, APlayerThatComesBackPlaysOnAndKeepsItsChair) {
   for (TestClient* c : conn) EXPECT_TRUE(SkipTo(*c, 211040, 6).has_value());
 }
 
+// A redeal is the same hand: at a limit of one hand per player and per table, three declines
+// deal again instead of ending with a hand-limit notice.
+TEST_F(Trio, ARedealCountsNoHandAgainstTheLimits) {
+  server::ServerConfig cfg;
+  cfg.game.maximumHandsPerUser = 1;
+  cfg.game.maximumHands = 1;
+  SeatThree(cfg);
+  ASSERT_FALSE(HasFatalFailure());
+  for (int c : {0, 2, 1}) ASSERT_EQ(client[c].Request(221070, Bid(1, 0))->id, 10u);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_TRUE(SkipTo(client[c], 211040, 3).has_value()) << "chair " << c << ": no redeal";
+  }
+}
+
 }  // namespace
