@@ -33,13 +33,13 @@
 #include "server/room.h"
 #include "server/server.h"
 #include "table/autoplay.h"
+#include "tests/server/test_bodies.h"
 #include "tests/server/test_client.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kTables = 50;
-constexpr int kRoom = 1025;
 // Client threads; each drives kTables / kDrivers tables.
 constexpr int kDrivers = 5;
 // Hands each table plays in one benchmark iteration.
@@ -50,15 +50,8 @@ constexpr int kPacedHandsPerTable = 8;
 // One iteration gives up after this long (a hand takes milliseconds).
 constexpr auto kIterationLimit = std::chrono::seconds(60);
 
-int32_t W(const std::vector<uint8_t>& b, size_t i) {
-  return i * 4 + 4 <= b.size() ? static_cast<int32_t>(NbxLoad32(b.data() + 4 * i)) : -1;
-}
-
-std::vector<uint8_t> Body(size_t bytes, std::initializer_list<std::pair<size_t, int32_t>> set) {
-  std::vector<uint8_t> b(bytes, 0);
-  for (auto [i, v] : set) NbxStore32(b.data() + 4 * i, static_cast<uint32_t>(v));
-  return b;
-}
+using servertest::Body;
+using servertest::W;
 
 // Round trips in microseconds, gathered per client thread and joined at the end.
 struct RoundTrips {
@@ -75,8 +68,7 @@ class TablePlayer {
  public:
   bool Enter(uint16_t port, int table) {
     return client_.Connect(port) &&
-           client_.Request(200110, Body(108, {{0, 5001 + table}, {3, kRoom}, {4, table}, {5, 0}}))
-               .has_value();
+           client_.Request(200110, servertest::EnterBody(5001 + table, 0, table)).has_value();
   }
   int Fd() const { return client_.Fd(); }
   bool Done() const { return handsLeft_ == 0 && waiting_ == kNone && !startPending_; }
@@ -143,10 +135,7 @@ class TablePlayer {
     int32_t out[20];
     const int k = autoplay::TimeOutPlay(t, out);
     if (k == 0) return Timed(223000, Body(56, {}), kTableReply);
-    std::vector<uint8_t> b(64 + 4 * static_cast<size_t>(k), 0);
-    NbxStore32(b.data() + 60, static_cast<uint32_t>(k));
-    for (int i = 0; i < k; ++i) NbxStore32(b.data() + 64 + 4 * i, static_cast<uint32_t>(out[i]));
-    return Timed(221080, b, kTableReply);
+    return Timed(221080, servertest::ThrowBody(std::vector<int32_t>(out, out + k)), kTableReply);
   }
 
  private:
