@@ -351,13 +351,15 @@ void BM_FiftyTablesOfRobots(benchmark::State& state) {
   }
 
   RoundTrips all;
-  double loopCpu = 0, wall = 0;
+  double loopCpu = 0, serverCpu = 0, wall = 0;
   int64_t hands = 0;
   for (auto _ : state) {
     if (players.size() != kTables) break;
     std::vector<RoundTrips> rtt(kDrivers);
     std::atomic<bool> failed{false};
     const double cpu0 = ThreadCpuSeconds(loopClock);
+    const double process0 = ThreadCpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    std::vector<double> driverCpu(kDrivers, 0);
     const auto t0 = Clock::now();
     // Paced: every table starts a hand once a period, the tables' starts spread evenly over it.
     const auto period = std::chrono::duration_cast<Clock::duration>(
@@ -376,11 +378,16 @@ void BM_FiftyTablesOfRobots(benchmark::State& state) {
       drivers.emplace_back([&, d] {
         if (!serverCore.empty()) PinThread(pthread_self(), clientCores);
         if (!PlayTables(shares[d], handsPerTable, rtt[d])) failed = true;
+        driverCpu[d] = ThreadCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
       });
     }
     for (auto& t : drivers) t.join();
     wall += std::chrono::duration<double>(Clock::now() - t0).count();
     loopCpu += ThreadCpuSeconds(loopClock) - cpu0;
+    // The server's share of the process: everything but the client threads (the main thread,
+    // which only waits, counts with the server).
+    serverCpu += ThreadCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+    for (double c : driverCpu) serverCpu -= c;
     if (failed) {
       state.SkipWithError("a hand did not finish");
       break;
@@ -392,6 +399,9 @@ void BM_FiftyTablesOfRobots(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(hands), benchmark::Counter::kIsRate);
   // The share of the wall time the loop thread was on a core: near 1, the loop sets the pace.
   state.counters["loop_busy"] = wall > 0 ? loopCpu / wall : 0;
+  // Hands per second of processor time of the server's threads (loop, accept, pollers): what
+  // one core given wholly to the server would carry, whatever else the machine is running.
+  state.counters["hands/server_cpu_s"] = serverCpu > 0 ? static_cast<double>(hands) / serverCpu : 0;
   {
     std::lock_guard lock(g_reportsLock);
     g_reports.push_back({paced     ? "one core, 200 hands/s offered"
