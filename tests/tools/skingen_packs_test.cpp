@@ -18,6 +18,7 @@
 #include "engine/resources/resource_module.h"
 #include "platform/text.h"
 #include "tests/tools/skin_fixture.h"
+#include "tools/skingen/engine_io.h"
 #include "tools/skingen/generator.h"
 #include "tools/skingen/out/files.h"
 #include "tools/skingen/paint/painters.h"
@@ -195,13 +196,7 @@ TEST(SkinContract, EveryPictureDecodesAndAnimationsCarryDelays) {
 // The hole the dialog widget finds in frame 0 of a template, with the engine's own search.
 engine::Rect FindHole(const skin::Picture& p) {
   engine::ImageData image;
-  image.width = static_cast<uint16_t>(p.width);
-  image.height = static_cast<uint16_t>(p.height);
-  image.frameCount = static_cast<uint16_t>(p.frames);
-  image.flags = engine::kImageAlpha;
-  image.byteSize = static_cast<uint32_t>(p.bgra.size());
-  image.pixels = std::make_unique<uint8_t[]>(p.bgra.size());
-  std::memcpy(image.pixels.get(), p.bgra.data(), p.bgra.size());
+  skin::ToEngineImage(p, &image);
   engine::ImageRef ref;
   ref.image = &image;
   ref.width = p.width;

@@ -24,8 +24,8 @@ uint32_t TypeOfExtension(std::string_view dotExtension) {
   return KeyOfName(dotExtension).rs;
 }
 
-std::vector<uint8_t> EncodePps(const Picture& p) {
-  engine::ImageData image;
+void ToEngineImage(const Picture& p, engine::ImageData* out) {
+  engine::ImageData& image = *out;
   image.width = static_cast<uint16_t>(p.width);
   image.height = static_cast<uint16_t>(p.height);
   image.frameCount = static_cast<uint16_t>(p.frames);
@@ -33,6 +33,11 @@ std::vector<uint8_t> EncodePps(const Picture& p) {
   image.byteSize = static_cast<uint32_t>(p.bgra.size());
   image.pixels = std::make_unique<uint8_t[]>(p.bgra.size());
   std::memcpy(image.pixels.get(), p.bgra.data(), p.bgra.size());
+}
+
+std::vector<uint8_t> EncodePps(const Picture& p) {
+  engine::ImageData image;
+  ToEngineImage(p, &image);
   if (p.frames > 1 && p.delays.size() == static_cast<size_t>(p.frames)) {
     image.flags |= engine::kImageDelays;
     image.delays = std::make_unique<uint32_t[]>(p.frames);

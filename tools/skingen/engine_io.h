@@ -10,6 +10,10 @@
 
 #include "tools/skingen/picture.h"
 
+namespace engine {
+struct ImageData;
+}
+
 namespace skin {
 
 // The three hashes under which a resource name is stored in a pack index.
@@ -25,6 +29,8 @@ NameKey KeyOfName(std::string_view name);
 uint32_t TypeOfExtension(std::string_view dotExtension);
 
 // A true-colour .pps with straight alpha (flag 0x08, plus 0x10 with frame delays).
+// The picture's frames as the engine's true-colour image with straight alpha (no delays).
+void ToEngineImage(const Picture& picture, engine::ImageData* out);
 std::vector<uint8_t> EncodePps(const Picture& picture);
 // Decodes a .pps file image; false when it is not one.
 bool DecodePps(const std::vector<uint8_t>& file, Picture* out);
