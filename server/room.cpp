@@ -600,16 +600,22 @@ class RoomTable {
     if (tell) PushAll(kPushPlayerLeft, Words(36).Set(0, user).Set(1, c).Set(7, number_).Bytes());
   }
 
+  // The robot that sits in chair c of this table.
+  Seat RobotSeat(int c) {
+    Seat robot;
+    robot.robot = true;
+    robot.user = cfg_.robotIdBase + number_ * kChairs + c;
+    robot.name = t_.RobotName(c);
+    robot.silver = kRobotMoney;
+    robot.score = kRobotScore;
+    return robot;
+  }
+
   void FillRobots() {
     if (!cfg_.robots) return;
     for (int c = 0; c < kChairs; ++c) {
       if (seats_[c].Taken()) continue;
-      Seat robot;
-      robot.robot = true;
-      robot.user = cfg_.robotIdBase + number_ * kChairs + c;
-      robot.name = t_.RobotName(c);
-      robot.silver = kRobotMoney;
-      robot.score = kRobotScore;
+      Seat robot = RobotSeat(c);
       if (!Sit(c, robot)) continue;
       t_.MarkChairReady(c);
     }
@@ -1159,12 +1165,7 @@ class RoomTable {
     if (!AnyHuman()) return;
     for (int c = 0; c < kChairs; ++c) {
       if (seats_[c].Taken()) continue;
-      Seat robot;
-      robot.robot = true;
-      robot.user = cfg_.robotIdBase + number_ * kChairs + c;
-      robot.name = t_.RobotName(c);
-      robot.silver = kRobotMoney;
-      robot.score = kRobotScore;
+      Seat robot = RobotSeat(c);
       if (Sit(c, robot)) PushAll(kPushPlayerEnter, UserRecord(c));
     }
   }

@@ -79,18 +79,24 @@ void RichTextModel::SetMaxLines(int32_t n) {
 
 // --- text -------------------------------------------------------------------------------
 
+bool RichTextModel::BeginInsertion() {
+  // A box without a caret adds at the end, wherever a click left the caret item. In a caret box
+  // what is inserted takes the place of the selection, and the caret (hidden while the selection
+  // was shown) comes back after it, so that editing goes on from there.
+  if (!(style_ & RTB_CARET)) {
+    caretItem_ = nullptr;
+    return false;
+  }
+  if (!selectionStart_) return false;
+  DeleteRange(selectionStart_, selectionEnd_);
+  ClearSelection();
+  return true;
+}
+
 void RichTextModel::AppendText(const char* markup) {
   if (!markup || !*markup) return;
   insertedCount_ = 0;
-  // Text typed over a selection takes its place, and the caret (hidden while the selection
-  // was shown) comes back after it, so that editing goes on from there.
-  const bool replacing = (style_ & RTB_CARET) && selectionStart_;
-  if (!(style_ & RTB_CARET)) {
-    caretItem_ = nullptr;
-  } else if (selectionStart_) {
-    DeleteRange(selectionStart_, selectionEnd_);
-    ClearSelection();
-  }
+  const bool replacing = BeginInsertion();
   ParseMarkup(markup);
   FitAndScroll();
   if (replacing) PlaceCaret(caretItem_);
@@ -100,13 +106,7 @@ void RichTextModel::AppendText(const char* markup) {
 void RichTextModel::AppendPlainText(const char* text) {
   if (!text || !*text) return;
   insertedCount_ = 0;
-  const bool replacing = (style_ & RTB_CARET) && selectionStart_;
-  if (!(style_ & RTB_CARET)) {
-    caretItem_ = nullptr;
-  } else if (selectionStart_) {
-    DeleteRange(selectionStart_, selectionEnd_);
-    ClearSelection();
-  }
+  const bool replacing = BeginInsertion();
   pendingHead_ = pendingTail_ = nullptr;
   pendingCount_ = 0;
   for (size_t i = 0; text[i];) {
@@ -125,13 +125,7 @@ void RichTextModel::AppendPlainText(const char* text) {
 
 void RichTextModel::AppendObject(uint32_t objectId) {
   if (!objectId || !host_) return;
-  // As with text: a box without a caret adds at the end, wherever a click left the caret item.
-  if (!(style_ & RTB_CARET)) {
-    caretItem_ = nullptr;
-  } else if (selectionStart_) {
-    DeleteRange(selectionStart_, selectionEnd_);
-    ClearSelection();
-  }
+  BeginInsertion();
   pendingHead_ = pendingTail_ = nullptr;
   pendingCount_ = 0;
   int32_t w = 0, h = 0;

@@ -194,6 +194,9 @@ class RichTextModel {
   RichTextItem* PreviousItem(RichTextItem* item) const;
   RichTextItem* ItemAtIndex(int32_t index) const;
   void FitAndScroll();
+  // Where an insertion goes: the end in a box without a caret, the selection's place in a caret
+  // box (deleted first). True when a selection was replaced.
+  bool BeginInsertion();
 
   // --- items ---
   void DeleteRange(RichTextItem* from, RichTextItem* to);
