@@ -25,12 +25,17 @@ if(QDZV_FUZZ)
   target_link_options(qdzv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# qdzv_library(<name> [DEPS <lib>...] [SOURCES <extra>...])
-# A static library of every .cpp under the calling folder (recursively).
+# qdzv_library(<name> [DEPS <lib>...] [SOURCES <extra>...] [ONLY_SOURCES])
+# A static library of every .cpp under the calling folder (recursively), or with ONLY_SOURCES of
+# just the SOURCES named (a folder that holds more than one library).
 function(qdzv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  cmake_parse_arguments(ARG "ONLY_SOURCES" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_ONLY_SOURCES)
+    set(srcs "")
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  endif()
   if(NOT srcs AND NOT ARG_SOURCES)
     # A folder whose first sources have not landed yet still gives a linkable target.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

@@ -1,0 +1,20 @@
+# cmake -DPROGRAM=<file> -P no_media_libraries.cmake
+# Fails when ldd shows that PROGRAM loads one of the libraries behind platform_media.
+execute_process(COMMAND ldd ${PROGRAM} OUTPUT_VARIABLE deps ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT deps MATCHES "libc\\.so")
+  message(FATAL_ERROR "ldd ${PROGRAM} failed (${rc}): ${err}")
+endif()
+# SDL2 covers SDL2_mixer, GraphicsMagick covers GraphicsMagick++.
+set(media "^[ \t]*lib(SDL2|fluidsynth|GraphicsMagick|freetype|fontconfig|curl)")
+set(found "")
+string(REPLACE "\n" ";" lines "${deps}")
+foreach(line IN LISTS lines)
+  if(line MATCHES "${media}")
+    string(STRIP "${line}" line)
+    list(APPEND found "${line}")
+  endif()
+endforeach()
+if(found)
+  list(JOIN found "\n  " shown)
+  message(FATAL_ERROR "${PROGRAM} loads media libraries:\n  ${shown}")
+endif()
