@@ -1,5 +1,10 @@
 // NbxBuffer: the network library's growable byte buffer. The capacity is always 0 or a multiple
 // of 1024 bytes; removing bytes from the front keeps the capacity.
+//
+// The capacity callers see is the one the buffer's rules give (the largest size asked for,
+// rounded up to 1024, or what Fit set). The block behind it may be larger: appends grow it
+// geometrically, so that a buffer filled piece by piece is copied O(log n) times, not once per
+// kilobyte.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +30,11 @@ class NbxBuffer {
 
   // Empties the buffer; a buffer with less than 1024 bytes of capacity gets a 1024-byte block.
   void Clear();
-  // When n exceeds the capacity: a new block of n rounded up to 1024, contents kept.
+  // When n exceeds the capacity: the capacity becomes n rounded up to 1024, contents kept.
   // Returns false only when the block cannot be had (n too large).
   bool Reserve(size_t n);
-  // The same, but whenever n exceeds the size (the block may also shrink towards n).
+  // The same, but whenever n exceeds the size (the capacity, and the block, may also shrink
+  // towards n).
   bool Fit(size_t n);
   // Adds n bytes at the end / in front. Returns n, or 0 when the buffer cannot grow.
   size_t Append(const void* source, size_t n);
@@ -40,9 +46,13 @@ class NbxBuffer {
   size_t Consume(size_t n);
 
  private:
-  bool Reallocate(size_t n);
+  // Moves the contents into a new block of exactly `block` bytes (a multiple of 1024).
+  bool Reallocate(size_t block);
+  // Makes the capacity at least n; the block grows by at least half of itself when it must.
+  bool Grow(size_t n);
 
   uint8_t* begin_ = nullptr;
   uint8_t* end_ = nullptr;
-  size_t capacity_ = 0;
+  size_t capacity_ = 0;   // what callers see
+  size_t allocated_ = 0;  // the block's real size, never below capacity_
 };

@@ -197,9 +197,6 @@ int NbxReassembler::AppendFragment(NbxBuffer& buffer, const NbxFrameHeader& head
   }
   size_t needed = buffer.GetSize() + 4 + length;
   if (needed > maxMessage_) return 0;
-  // Grow by doubling (within the cap), so that a long message is not copied once per fragment.
-  if (needed > buffer.GetCapacity())
-    buffer.Reserve(std::max(needed, std::min(2 * buffer.GetCapacity(), maxMessage_)));
   uint8_t word[4];
   NbxStore32(word, length);
   buffer.Append(word, 4);

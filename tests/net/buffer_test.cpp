@@ -104,6 +104,74 @@ TEST(NbxBufferTest, ReserveOnlyGrowsFitFollowsTheSize) {
   EXPECT_EQ(Contents(b), "abc");
 }
 
+// Filled piece by piece, the buffer reports the capacity its rounding rule gives (the size
+// rounded up to 1024), and Read refuses by that figure, whatever block lies behind it.
+TEST(NbxBufferTest, PiecewiseAppendsReportTheRoundedCapacity) {
+  struct Case {
+    size_t piece;
+    size_t total;
+    size_t capacity;
+  } cases[] = {{1, 1, 1024}, {1, 1025, 2048}, {100, 5000, 5120}, {1000, 3000, 3072},
+               {4096, 65536, 65536}};
+  for (const Case& c : cases) {
+    NbxBuffer b;
+    std::vector<uint8_t> piece(c.piece);
+    for (size_t done = 0; done < c.total; done += c.piece) {
+      for (size_t i = 0; i < c.piece; ++i) piece[i] = static_cast<uint8_t>(done + i);
+      ASSERT_EQ(b.Append(piece.data(), c.piece), c.piece);
+    }
+    ASSERT_EQ(b.GetSize(), c.total);
+    EXPECT_EQ(b.GetCapacity(), c.capacity) << c.piece << " x " << c.total;
+    for (size_t i = 0; i < c.total; ++i) {
+      ASSERT_EQ(*b.GetData(i), static_cast<uint8_t>(i)) << "byte " << i;
+    }
+    std::vector<uint8_t> out(c.capacity + 1);
+    EXPECT_EQ(b.Read(out.data(), c.capacity + 1), 0u);  // more than the capacity: nothing
+    EXPECT_EQ(b.GetSize(), c.total);
+  }
+}
+
+// Growth is geometric: a megabyte appended in small pieces, or reserved piece by piece ahead of
+// each append, moves the block a logarithmic number of times (a fixed 1024-byte step moved it
+// once per kilobyte). A new block always lies elsewhere, since the old one is freed only after
+// the copy.
+TEST(NbxBufferTest, GrowingPieceByPieceMovesTheBlockRarely) {
+  constexpr size_t kTotal = size_t{1} << 20;
+  const uint8_t piece[64] = {};
+  for (bool reserveFirst : {false, true}) {
+    NbxBuffer b;
+    const uint8_t* block = nullptr;
+    int moves = 0;
+    while (b.GetSize() < kTotal) {
+      if (reserveFirst) {
+        ASSERT_TRUE(b.Reserve(b.GetSize() + sizeof piece));
+      }
+      ASSERT_EQ(b.Append(piece, sizeof piece), sizeof piece);
+      if (b.GetData() != block) {
+        block = b.GetData();
+        ++moves;
+      }
+    }
+    EXPECT_LE(moves, 16) << (reserveFirst ? "reserve, then append" : "append");
+    EXPECT_EQ(b.GetCapacity(), kTotal);
+  }
+}
+
+// Fit asks for an exact size: the capacity follows it down as well as up.
+TEST(NbxBufferTest, FitShrinksAfterGeometricGrowth) {
+  NbxBuffer b;
+  std::vector<uint8_t> bytes(100, 7);
+  for (int i = 0; i < 50; ++i) b.Append(bytes.data(), bytes.size());
+  EXPECT_EQ(b.GetCapacity(), 5120u);
+  b.Consume(4990);
+  EXPECT_TRUE(b.Fit(11));
+  EXPECT_EQ(b.GetCapacity(), 1024u);
+  EXPECT_EQ(b.GetSize(), 10u);
+  EXPECT_EQ(*b.GetData(9), 7);
+  b.Clear();
+  EXPECT_EQ(b.GetCapacity(), 1024u);
+}
+
 TEST(NbxBufferTest, MoveTakesTheBlock) {
   NbxBuffer a;
   a.Append("xyz", 3);
