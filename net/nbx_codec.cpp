@@ -73,6 +73,17 @@ NbxLayerHeader ReadLayerHeader(const uint8_t in[kNbxLayerHeaderSize]) {
 
 // --- streams --------------------------------------------------------------------------------
 
+int NbxSequentialStream::QueryInterface(NbxStreamInterface id, void** object) {
+  if (!object) return kNbxStreamNoInterface;
+  if (id != NbxStreamInterface::kSequential) {
+    *object = nullptr;
+    return kNbxStreamNoInterface;
+  }
+  *object = this;
+  AddRef();
+  return kNbxStreamOk;
+}
+
 int NbxMemoryReader::Read(void* buffer, size_t n, size_t* got) {
   size_t take = std::min(n, size_ - position_);
   if (take) std::memcpy(buffer, data_ + position_, take);

@@ -39,12 +39,33 @@ NbxLayerHeader ReadLayerHeader(const uint8_t in[kNbxLayerHeaderSize]);
 
 // --- zlib streams ---------------------------------------------------------------------------
 
-enum NbxStreamStatus : int { kNbxStreamOk = 0, kNbxStreamDenied = 1, kNbxStreamFull = 2 };
+// Results of the stream calls: kNbxStreamDenied for the direction an adapter does not serve,
+// kNbxStreamFull for a sink at its limit, kNbxStreamNoInterface for an interface not offered.
+enum NbxStreamStatus : int {
+  kNbxStreamOk = 0,
+  kNbxStreamDenied = 1,
+  kNbxStreamFull = 2,
+  kNbxStreamNoInterface = 3,
+};
 
-// A sequential byte stream: read from a source, write to a sink.
+// Interfaces a stream object may be asked for.
+enum class NbxStreamInterface : int {
+  kUnknown,     // the base object interface
+  kSequential,  // NbxSequentialStream: read and write
+  kSeekable,    // a stream with a position that can be moved
+};
+
+// A sequential byte stream: read from a source, write to a sink. The adapters below live on the
+// stack of the zlib loops: they answer only to the sequential interface, and their reference
+// counting manages nothing (AddRef and Release always give 1, Release never deletes).
 class NbxSequentialStream {
  public:
   virtual ~NbxSequentialStream() = default;
+  // Sets *object to this stream for kSequential (kNbxStreamOk); for any other interface sets it
+  // to null and gives kNbxStreamNoInterface.
+  virtual int QueryInterface(NbxStreamInterface id, void** object);
+  virtual uint32_t AddRef() { return 1; }
+  virtual uint32_t Release() { return 1; }
   virtual int Read(void* buffer, size_t n, size_t* got) = 0;
   virtual int Write(const void* data, size_t n, size_t* put) = 0;
 };

@@ -448,6 +448,41 @@ TEST(NbxStreamTest, AdaptersRefuseTheWrongDirection) {
   EXPECT_EQ(array.size(), 2u);
 }
 
+// Both adapters live on the stack: they answer only to the sequential interface, and counting
+// references on them changes nothing (a Release that freed them would be caught by the
+// sanitizer, and the stream would no longer work).
+TEST(NbxStreamTest, AdaptersAnswerOnlyTheSequentialInterfaceAndCountNothing) {
+  uint8_t bytes[3] = {1, 2, 3};
+  std::vector<uint8_t> array;
+  NbxMemoryReader reader(bytes, sizeof bytes);
+  NbxByteArrayWriter writer(array);
+  for (NbxSequentialStream* stream : {static_cast<NbxSequentialStream*>(&reader),
+                                      static_cast<NbxSequentialStream*>(&writer)}) {
+    void* object = &array;
+    EXPECT_EQ(stream->QueryInterface(NbxStreamInterface::kSequential, &object), kNbxStreamOk);
+    EXPECT_EQ(object, stream);
+    for (NbxStreamInterface other : {NbxStreamInterface::kUnknown, NbxStreamInterface::kSeekable}) {
+      object = &array;
+      EXPECT_EQ(stream->QueryInterface(other, &object), kNbxStreamNoInterface);
+      EXPECT_EQ(object, nullptr);
+    }
+    EXPECT_EQ(stream->QueryInterface(NbxStreamInterface::kSequential, nullptr),
+              kNbxStreamNoInterface);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(stream->AddRef(), 1u);
+      EXPECT_EQ(stream->Release(), 1u);
+      EXPECT_EQ(stream->Release(), 1u);
+    }
+  }
+  // Still usable after all that releasing.
+  uint8_t got[3] = {};
+  size_t n = 0;
+  EXPECT_EQ(reader.Read(got, sizeof got, &n), kNbxStreamOk);
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(writer.Write(got, n, &n), kNbxStreamOk);
+  EXPECT_EQ(array, Bytes({1, 2, 3}));
+}
+
 TEST(NbxAesTest, Fips197AppendixC1) {
   const Bytes plain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
                        0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
