@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
+#include <utility>
 
 // Longest path text the path helpers handle, terminator included.
 constexpr int kNbxMaxPath = 260;
@@ -75,6 +77,27 @@ uint32_t GetProductTypeFlags(const NbxOsVersion& version);
 uint32_t OsVersionFlagsOf(const NbxOsVersion& version);
 // The bit set of the reported version, computed once and cached. Returns the flags (non-zero).
 uint32_t GetOsVersionFlags(uint32_t* outFlags);
+
+// A scope lock over a critical section (a re-entrant mutex, the platform's RecursiveMutex): the
+// constructor enters the section, LeaveSectionLock leaves it, and the destructor calls
+// LeaveSectionLock, so the section is left on every way out of the scope, an exception passing
+// through included. Leaving early is allowed; the section is left once, whatever follows.
+class NbxSectionLock {
+ public:
+  explicit NbxSectionLock(std::recursive_mutex& section) : section_(&section) { section.lock(); }
+  ~NbxSectionLock() { LeaveSectionLock(); }
+  NbxSectionLock(const NbxSectionLock&) = delete;
+  NbxSectionLock& operator=(const NbxSectionLock&) = delete;
+
+  // Leaves the section if this lock still holds it.
+  void LeaveSectionLock() {
+    if (section_) std::exchange(section_, nullptr)->unlock();
+  }
+  bool Holds() const { return section_ != nullptr; }
+
+ private:
+  std::recursive_mutex* section_;
+};
 
 namespace nbx {
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "net/nbx_util.h"
 #include "platform/clock.h"
@@ -257,6 +258,53 @@ TEST(OsVersionFlagsTest, ReportsTheSetVersionAndCachesIt) {
   EXPECT_EQ(read.minor, 1u);
   SetReportedOsVersion(NbxOsVersion{});
   EXPECT_EQ(GetOsVersionFlags(nullptr), 0x230000u);
+}
+
+// Whether another thread can enter the section now (it leaves again at once).
+bool FreeForOthers(std::recursive_mutex& section) {
+  bool entered = false;
+  std::thread other([&] {
+    entered = section.try_lock();
+    if (entered) section.unlock();
+  });
+  other.join();
+  return entered;
+}
+
+TEST(SectionLockTest, LeavesTheSectionOnEveryWayOut) {
+  std::recursive_mutex section;
+  {
+    NbxSectionLock lock(section);
+    EXPECT_TRUE(lock.Holds());
+    EXPECT_FALSE(FreeForOthers(section));
+    NbxSectionLock again(section);  // re-entered by the same thread
+    EXPECT_FALSE(FreeForOthers(section));
+  }
+  EXPECT_TRUE(FreeForOthers(section));
+
+  try {
+    NbxSectionLock lock(section);
+    throw 7;
+  } catch (int) {
+  }
+  EXPECT_TRUE(FreeForOthers(section));
+}
+
+// LeaveSectionLock leaves at once, and the scope's end leaves nothing more: a section this
+// thread entered once by hand afterwards is still held after the lock is gone.
+TEST(SectionLockTest, LeavingEarlyLeavesOnce) {
+  std::recursive_mutex section;
+  {
+    NbxSectionLock lock(section);
+    lock.LeaveSectionLock();
+    EXPECT_FALSE(lock.Holds());
+    EXPECT_TRUE(FreeForOthers(section));
+    lock.LeaveSectionLock();  // a second call does nothing
+    section.lock();
+  }
+  EXPECT_FALSE(FreeForOthers(section));
+  section.unlock();
+  EXPECT_TRUE(FreeForOthers(section));
 }
 
 }  // namespace
