@@ -34,6 +34,7 @@ struct WindowRec {
   ThreadId owner;
   std::shared_ptr<WindowHandler> handler;
   bool removing = false;
+  WindowId parent = 0;
 };
 
 // Every queue and window of the process. Lock order: the registry, then a queue.
@@ -236,6 +237,22 @@ ThreadId WindowThread(WindowId window) {
   std::lock_guard<std::mutex> lock(reg.mutex);
   auto it = reg.windows.find(window);
   return it == reg.windows.end() ? 0 : it->second.owner;
+}
+
+bool SetWindowParent(WindowId window, WindowId parent) {
+  Registry& reg = Reg();
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  auto it = reg.windows.find(window);
+  if (it == reg.windows.end()) return false;
+  it->second.parent = parent;
+  return true;
+}
+
+WindowId WindowParent(WindowId window) {
+  Registry& reg = Reg();
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  auto it = reg.windows.find(window);
+  return it == reg.windows.end() ? 0 : it->second.parent;
 }
 
 intptr_t DefaultHandler(Message& msg) {

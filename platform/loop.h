@@ -109,6 +109,10 @@ bool RemoveWindow(WindowId window);
 bool WindowExists(WindowId window);
 // The thread that owns the window, 0 when there is none.
 ThreadId WindowThread(WindowId window);
+// A window's parent: the window that hears about its child's work (0: none). Only a record; the
+// parent's removal does not remove its children. SetWindowParent fails for an unknown window.
+bool SetWindowParent(WindowId window, WindowId parent);
+WindowId WindowParent(WindowId window);
 
 // What a handler returns for messages it does not handle itself: kMsgClose removes the window,
 // everything else gives 0.

@@ -200,6 +200,20 @@ TEST_F(LoopTest, CloseMayBeRefused) {
   EXPECT_FALSE(RemoveWindow(win));
 }
 
+TEST_F(LoopTest, WindowParentIsARecordUntilTheChildGoes) {
+  WindowId parent = MakeWindow(DefaultHandler);
+  WindowId child = MakeWindow(DefaultHandler);
+  EXPECT_EQ(WindowParent(child), 0u);
+  EXPECT_TRUE(SetWindowParent(child, parent));
+  EXPECT_EQ(WindowParent(child), parent);
+  ASSERT_TRUE(RemoveWindow(parent));
+  EXPECT_TRUE(WindowExists(child));  // a child outlives its parent
+  EXPECT_EQ(WindowParent(child), parent);
+  ASSERT_TRUE(RemoveWindow(child));
+  EXPECT_EQ(WindowParent(child), 0u);
+  EXPECT_FALSE(SetWindowParent(child, parent));
+}
+
 TEST_F(LoopTest, QuitEndsTheLoopOfTheThreadItIsPostedTo) {
   std::vector<uintptr_t> handled;
   Event ready(true);
