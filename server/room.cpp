@@ -234,7 +234,7 @@ class RoomTable {
       case kInnerTrusteeOff: {
         const bool on = g.innerId == kInnerTrusteeOn;
         const int32_t flags = t_.ChairStatusFlags(c);
-        t_.SetChairStatusFlags(c, on ? (flags | kChairAuto10) : (flags & ~kChairAuto10));
+        t_.SetChairStatusFlags(c, on ? (flags | kChairTrustee) : (flags & ~kChairTrustee));
         const auto body = GameMessageEcho(c, g.innerId);
         if (r.replyWanted) {
           s.Reply(r, kReplyOk, body.data(), body.size());
@@ -829,8 +829,8 @@ class RoomTable {
   void TrusteeAfterTimeOut(int c) {
     if (c < 0 || c >= kChairs || seats_[c].session == 0) return;
     const int32_t flags = t_.ChairStatusFlags(c);
-    if (flags & kChairAuto10) return;
-    t_.SetChairStatusFlags(c, flags | kChairAuto10);
+    if (flags & kChairTrustee) return;
+    t_.SetChairStatusFlags(c, flags | kChairTrustee);
     PushAll(kPushGameMessage, GameMessageEcho(c, kInnerTrusteeOn));
   }
 

@@ -19,7 +19,7 @@ GameTable::GameTable(int32_t roomId, int32_t tableNumber, int32_t levelKind, int
       levelKind_(levelKind),
       chairs_(std::clamp(chairs, 1, kMaxChairs)),
       options_(options),
-      extra_(extra) {
+      creationWord_(extra) {
   savedChair_ = -1;
   ownerId_ = 0;
   ownerChanged_ = 0;
@@ -57,7 +57,7 @@ int GameTable::Reset(int full) {
     for (auto& m : chairLookers_) m.clear();
     seats_ = {};
     chairOptions_ = {};
-    chairFlags2_ = {};
+    chairModeFlags_ = {};
     ownerId_ = 0;
     ownerChanged_ = 0;
     agreement_ = {};
@@ -68,7 +68,7 @@ int GameTable::Reset(int full) {
     handNumber_ = 0;
     banker_ = 0;
     groupIds_.fill(-1);
-    preparedWord_ = 0;
+    handRecordWord1_ = 0;
     requestTicks_ = {};
     resetTick_ = now;
     sittingOutCounter_ = {};
@@ -80,7 +80,7 @@ int GameTable::Reset(int full) {
   statusTick_ = now;
   currentChair_ = -1;
   turnTick_ = 0;
-  turnTick2_ = 0;
+  timeoutStartTick_ = 0;
   gameStartTick_ = 0;
   turnTimeoutMs_ = 0;
   turnTimeMs_ = {};
@@ -95,11 +95,10 @@ int GameTable::Reset(int full) {
   savedChair_ = -1;
   StopCountdown();
   rowFlag_ = 0;
-  reserved_ = {};
   snapshots_ = {};
   robotDeposits_ = {};
   {
-    std::lock_guard<std::mutex> lock(lockB_);
+    std::lock_guard<std::mutex> lock(crossThreadLock_);
     lockedState_ = 0;
   }
   gameStartTime_ = 0;
@@ -111,7 +110,7 @@ void GameTable::ClearChair(int chair) {
   seats_[chair] = nullptr;
   chairLookers_[chair].clear();
   chairOptions_[chair] = 0;
-  chairFlags2_[chair] = 0;
+  chairModeFlags_[chair] = 0;
   groupIds_[chair] = -1;
   requestTicks_[chair] = 0;
   turnTimeMs_[chair] = 0;
@@ -131,12 +130,12 @@ void GameTable::ResetRound() {
   firstHandFlag_ = 0;
   handNumber_ = 0;
   banker_ = 0;
-  preparedWord_ = 0;
+  handRecordWord1_ = 0;
   status_ = 0;
   statusTick_ = now;
   currentChair_ = -1;
   turnTick_ = 0;
-  turnTick2_ = 0;
+  timeoutStartTick_ = 0;
   gameStartTick_ = 0;
   turnTimeoutMs_ = 0;
   resultKind_ = 0;
@@ -144,7 +143,6 @@ void GameTable::ResetRound() {
   savedChair_ = -1;
   resetTick_ = now;
   rowFlag_ = 0;
-  reserved_ = {};
   turnTimeMs_ = {};
   standingAgreement_ = {};
   eventCounter_ = {};
@@ -154,7 +152,7 @@ void GameTable::ResetRound() {
   snapshots_ = {};
   std::fill(robotAttributes_.begin(), robotAttributes_.end(), 0);
   std::fill(nameBuffer_.begin(), nameBuffer_.end(), 0);
-  std::lock_guard<std::mutex> lock(lockB_);
+  std::lock_guard<std::mutex> lock(crossThreadLock_);
   lockedState_ = 0;
 }
 
@@ -311,7 +309,7 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
   int dummy = -1;
   int& out = outChair != nullptr ? *outChair : dummy;
   // 1. seating
-  const bool partial = AnyChairFlag1000() && !AnyChairFlag2();
+  const bool partial = AnyChairPartialTable() && !AnyChairFullTableOnly();
   if (!partial) {
     for (int c = 0; c < chairs_; ++c) {
       if (seats_[c] == nullptr) {
@@ -327,9 +325,9 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
     if (ready < a.minimumReadyPlayers) return kStartSeatMissing;
   }
   // 2. agreements over the seated chairs (all chairs when all are seated)
-  agreement_[0] = AllSeatedOptions(kChairOpt2);
+  agreement_[0] = AllSeatedOptions(kChairOptAgreeUnnamed2);
   agreement_[1] = AllSeatedOptions(kChairOptDeposit);
-  agreement_[2] = AllSeatedOptions(kChairOpt4000);
+  agreement_[2] = AllSeatedOptions(kChairOptAgreeUnnamed4000);
   // 3. parameters
   params_.depositMultiplier = a.depositMultiplier;
   params_.minimumDeposit = a.minimumDeposit;
@@ -403,7 +401,7 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
 
 int GameTable::PrepareHand(const int32_t* record, int32_t extra) {
   banker_ = RandomChairFor(record != nullptr ? record[0] : 0, extra);
-  preparedWord_ = record != nullptr ? record[1] : 0;
+  handRecordWord1_ = record != nullptr ? record[1] : 0;
   Reset(0);
   return 1;
 }
@@ -489,12 +487,12 @@ int GameTable::UpdateFirstHandFlag() {
 
 int GameTable::SetTurn(int chair, int wait) {
   const uint32_t now = Now();
-  if (currentChair_ >= 0 && currentChair_ < kMaxChairs && turnTick2_ != 0) {
-    turnTimeMs_[currentChair_] += static_cast<int32_t>(plat::TickDiff(now, turnTick2_));
+  if (currentChair_ >= 0 && currentChair_ < kMaxChairs && timeoutStartTick_ != 0) {
+    turnTimeMs_[currentChair_] += static_cast<int32_t>(plat::TickDiff(now, timeoutStartTick_));
   }
   currentChair_ = chair;
   turnTick_ = now;
-  turnTick2_ = now;
+  timeoutStartTick_ = now;
   if (chair >= 0 && chair < kMaxChairs) chairTurnStart_[chair] = now;
   const int64_t ms = (static_cast<int64_t>(wait) + turnGraceSeconds_) * 1000;
   turnTimeoutMs_ = static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, UINT32_MAX));
@@ -504,12 +502,12 @@ int GameTable::SetTurn(int chair, int wait) {
 void GameTable::SetCurrentChair(int chair) {
   if (chair == currentChair_) return;
   const uint32_t now = Now();
-  if (currentChair_ >= 0 && currentChair_ < kMaxChairs && turnTick2_ != 0) {
-    turnTimeMs_[currentChair_] += static_cast<int32_t>(plat::TickDiff(now, turnTick2_));
+  if (currentChair_ >= 0 && currentChair_ < kMaxChairs && timeoutStartTick_ != 0) {
+    turnTimeMs_[currentChair_] += static_cast<int32_t>(plat::TickDiff(now, timeoutStartTick_));
   }
   currentChair_ = chair;
   turnTick_ = now;
-  turnTick2_ = now;
+  timeoutStartTick_ = now;
 }
 
 void GameTable::RestartTurnClock() {
@@ -579,7 +577,7 @@ int GameTable::InRequestWindow(int chair, int seconds) const {
 
 int GameTable::TurnHolderIfExpired(int chair, int seconds) const {
   if (chair == currentChair_) return chair;
-  if (plat::TickDiff(Now(), turnTick2_) < static_cast<uint32_t>(std::max(seconds, 0)) * 1000u) {
+  if (plat::TickDiff(Now(), timeoutStartTick_) < static_cast<uint32_t>(std::max(seconds, 0)) * 1000u) {
     return chair;
   }
   return currentChair_;
@@ -631,9 +629,9 @@ int GameTable::BuildChairList(int32_t* out, size_t size, const NamesMap& names) 
 }
 
 int GameTable::AllChairsOption100000() const {
-  if (options_ & kOptAll100000) return 1;
+  if (options_ & kOptAllChairsUnnamed100000) return 1;
   for (int c = 0; c < chairs_; ++c) {
-    if ((chairOptions_[c] & kChairOpt100000) == 0) return 0;
+    if ((chairOptions_[c] & kChairOptUnnamed100000) == 0) return 0;
   }
   return 1;
 }
@@ -654,7 +652,7 @@ int GameTable::AnyChairOption(int32_t bit) const {
 
 int GameTable::AnyChairFlag(int32_t bit) const {
   for (int c = 0; c < chairs_; ++c) {
-    if (chairFlags2_[c] & bit) return 1;
+    if (chairModeFlags_[c] & bit) return 1;
   }
   return 0;
 }
@@ -664,24 +662,24 @@ int GameTable::IdleTooLong() const {
 }
 
 int GameTable::TurnTimedOut() const {
-  return plat::TickDiff(Now(), turnTick2_) >= turnTimeoutMs_;
+  return plat::TickDiff(Now(), timeoutStartTick_) >= turnTimeoutMs_;
 }
 
 int GameTable::TableStalled() const {
   const uint32_t now = Now();
   if (IsPlaying()) {
     const uint64_t limit = 2ull * turnTimeoutMs_ + 10000u;
-    return plat::TickDiff(now, turnTick2_) >= limit;
+    return plat::TickDiff(now, timeoutStartTick_) >= limit;
   }
   return plat::TickDiff(now, statusTick_) > 120000u;
 }
 
 int GameTable::IsAutoPlay(int chair) const {
-  return ChairOk(chair) && (chairStatus_[chair] & (kChairAuto20 | kChairAutoPlay)) != 0;
+  return ChairOk(chair) && (chairStatus_[chair] & (kChairAutoPlayUnnamed20 | kChairAutoPlay)) != 0;
 }
 
-int GameTable::IsAutoPlay2(int chair) const {
-  return ChairOk(chair) && (chairStatus_[chair] & kChairAuto10) != 0;
+int GameTable::IsTrustee(int chair) const {
+  return ChairOk(chair) && (chairStatus_[chair] & kChairTrustee) != 0;
 }
 
 int GameTable::ChairTimedOut(int chair) const {
@@ -746,7 +744,7 @@ void GameTable::StopCountdown() {
 }
 
 int GameTable::MarkSittingOut() {
-  const bool partial = AnyChairFlag1000() && !AnyChairFlag2();
+  const bool partial = AnyChairPartialTable() && !AnyChairFullTableOnly();
   for (int c = 0; c < chairs_; ++c) {
     TableUser* u = seats_[c];
     if (u == nullptr) continue;
@@ -759,11 +757,11 @@ int GameTable::MarkSittingOut() {
       sittingOutCounter_[c] = 0;
     }
   }
-  return AnyChairFlag2();
+  return AnyChairFullTableOnly();
 }
 
 void GameTable::SnapshotChairs(int all) {
-  if (!AnyChairFlag1000()) return;
+  if (!AnyChairPartialTable()) return;
   snapshots_ = {};
   for (int c = 0; c < chairs_; ++c) {
     const TableUser* u = seats_[c];
@@ -783,7 +781,7 @@ void GameTable::SnapshotChairs(int all) {
 }
 
 void GameTable::SnapshotChair(int all, int chair) {
-  if (!AnyChairFlag1000() || !ChairOk(chair)) return;
+  if (!AnyChairPartialTable() || !ChairOk(chair)) return;
   const TableUser* u = seats_[chair];
   if (u == nullptr || (u->sittingOut && !all)) return;
   snapshots_[chair].score = u->score;
@@ -844,11 +842,11 @@ int32_t GameTable::ChairOptions(int chair) const {
 void GameTable::SetChairOptions(int chair, int32_t options) {
   if (ChairOk(chair)) chairOptions_[chair] = options;
 }
-int32_t GameTable::ChairFlags2(int chair) const {
-  return ChairOk(chair) ? chairFlags2_[chair] : 0;
+int32_t GameTable::ChairModeFlags(int chair) const {
+  return ChairOk(chair) ? chairModeFlags_[chair] : 0;
 }
-void GameTable::SetChairFlags2(int chair, int32_t flags) {
-  if (ChairOk(chair)) chairFlags2_[chair] = flags;
+void GameTable::SetChairModeFlags(int chair, int32_t flags) {
+  if (ChairOk(chair)) chairModeFlags_[chair] = flags;
 }
 int32_t GameTable::ChairStatusFlags(int chair) const {
   return ChairOk(chair) ? chairStatus_[chair] : 0;

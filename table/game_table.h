@@ -17,44 +17,53 @@
 #include "table/array_utils.h"
 #include "table/hand_records.h"
 
+// Bits named "Unnamed" followed by their value are set by the room (or by nobody here) and only
+// stored, tested or passed on by this model: what they stand for is not known here, so the name
+// keeps the value.
+
 // Table status bits.
 constexpr int32_t kStatusPlaying = 0x1;
 constexpr int32_t kStatusWaiting = 0x2;
 constexpr int32_t kStatusAuction = 0x10;
 constexpr int32_t kStatusCardPlay = 0x100;
-constexpr int32_t kStatus1000 = 0x1000;
+constexpr int32_t kStatusUnnamed1000 = 0x1000;  // set and cleared by its own two operations
 
 // Table option bits.
 constexpr int32_t kOptCountWildApart = 0x1;
 constexpr int32_t kOptAuctionEndsWhenAllSpoke = 0x100000;
 constexpr int32_t kOptLowestOffer = 0x200000;
 constexpr int32_t kOptSkipDepositChecks = 0x400000;
-constexpr int32_t kOptAll100000 = 0x1000000;
+// Every chair counts as holding kChairOptUnnamed100000.
+constexpr int32_t kOptAllChairsUnnamed100000 = 0x1000000;
 constexpr int32_t kOptBigWinFlag = 0x2000000;
 constexpr int32_t kOptProportionalLimit = 0x4000000;
 
-// Chair option bits (the user's wishes).
-constexpr int32_t kChairOpt2 = 0x2;
+// Chair option bits (the user's wishes). The Agree bits, like kChairOptDeposit, become agreement
+// flags when every chair holds them.
+constexpr int32_t kChairOptAgreeUnnamed2 = 0x2;
 constexpr int32_t kChairOptDeposit = 0x4;
-constexpr int32_t kChairOpt200 = 0x200;
-constexpr int32_t kChairOpt400 = 0x400;
-constexpr int32_t kChairOpt4000 = 0x4000;
-constexpr int32_t kChairOpt80000 = 0x80000;
-constexpr int32_t kChairOpt100000 = 0x100000;
+constexpr int32_t kChairOptUnnamed200 = 0x200;
+constexpr int32_t kChairOptUnnamed400 = 0x400;
+constexpr int32_t kChairOptAgreeUnnamed4000 = 0x4000;
+constexpr int32_t kChairOptUnnamed80000 = 0x80000;
+constexpr int32_t kChairOptUnnamed100000 = 0x100000;
 
-// Chair flags 2 bits.
+// Chair mode flag bits: how the room runs the table, set per chair.
 constexpr int32_t kFlagNoLevelNames = 0x1;
-constexpr int32_t kFlag2 = 0x2;
+// Every chair must be seated even when kFlagPartialTable is set.
+constexpr int32_t kFlagFullTableOnly = 0x2;
 constexpr int32_t kFlagShowCards = 0x8;
-constexpr int32_t kFlag40 = 0x40;
-constexpr int32_t kFlagPartialTable = 0x1000;
+constexpr int32_t kFlagUnnamed40 = 0x40;
+constexpr int32_t kFlagPartialTable = 0x1000;  // results settle from the seat snapshots
 
 // Chair status flag bits.
 constexpr int32_t kChairConfirmed = 0x1;
 constexpr int32_t kChairReady = 0x2;
-constexpr int32_t kChairAutoPlay = 0x8;
-constexpr int32_t kChairAuto10 = 0x10;
-constexpr int32_t kChairAuto20 = 0x20;
+constexpr int32_t kChairAutoPlay = 0x8;  // the chair's turn times out at once
+// Automatic play the player asked for, or that a turn time-out switched on (IsTrustee).
+constexpr int32_t kChairTrustee = 0x10;
+// A further automatic-play mark set by nobody here; IsAutoPlay treats it as kChairAutoPlay.
+constexpr int32_t kChairAutoPlayUnnamed20 = 0x20;
 
 // User kind words.
 constexpr int32_t kUserKindRobot = 0x40000000;
@@ -242,10 +251,10 @@ class GameTable {
   virtual void SetStatus(int32_t value);
   virtual void MarkPlaying();
   virtual int32_t TouchStatus();
-  virtual void SetStatus1000() { AddStatus(kStatus1000); }
-  virtual void ClearStatus1000() { RemoveStatus(kStatus1000); }
+  virtual void SetStatusUnnamed1000() { AddStatus(kStatusUnnamed1000); }
+  virtual void ClearStatusUnnamed1000() { RemoveStatus(kStatusUnnamed1000); }
 
-  // --- settlement (scoring.cpp, fees.cpp)
+  // --- settlement (game_table_money.cpp; the landlord table's own forms in scoring.cpp)
   virtual int Settle(HandResult& result, int reason, int winner, int32_t* units);
   virtual int WinnerSide(const HandResult& result, int reason, int winner) const;
   virtual int SettleHook1() { return 1; }
@@ -289,20 +298,20 @@ class GameTable {
   virtual int AllChairsOption100000() const;
   virtual int NotAllDepositGame() const;
   virtual int HasBigWin(const HandResult& result) const;
-  virtual int AnyChairOption400() const { return AnyChairOption(kChairOpt400); }
-  virtual int AnyChairOption80000() const { return AnyChairOption(kChairOpt80000); }
-  virtual int AnyChairOption200() const { return AnyChairOption(kChairOpt200); }
+  virtual int AnyChairOption400() const { return AnyChairOption(kChairOptUnnamed400); }
+  virtual int AnyChairOption80000() const { return AnyChairOption(kChairOptUnnamed80000); }
+  virtual int AnyChairOption200() const { return AnyChairOption(kChairOptUnnamed200); }
   virtual int StatusHas2() const { return (status_ & kStatusWaiting) != 0; }
   virtual int IdleTooLong() const;
-  virtual int AnyChairFlag1() const { return AnyChairFlag(kFlagNoLevelNames); }
+  virtual int AnyChairNoLevelNames() const { return AnyChairFlag(kFlagNoLevelNames); }
   virtual int HasUsers() const { return !users_.empty(); }
   virtual int TurnTimedOut() const;
   virtual int TableStalled() const;
   virtual int IsAutoPlay(int chair) const;
-  virtual int IsAutoPlay2(int chair) const;
+  virtual int IsTrustee(int chair) const;
   virtual int ChairTimedOut(int chair) const;
   virtual int CountChairEvent(int chair);
-  virtual int AnyChairFlag1Bool() const { return AnyChairFlag1() ? 1 : 0; }
+  virtual int AnyChairNoLevelNamesBool() const { return AnyChairNoLevelNames() ? 1 : 0; }
   virtual int IsBeforeFirstHand() const { return handNumber_ == 0; }
   virtual int EndHook() { return 1; }
   virtual int EndHand(HandResult& result, int reason, int winner, int cancelled,
@@ -338,9 +347,9 @@ class GameTable {
   virtual int32_t LeaverFee(int chair, int32_t* change);
   virtual int32_t LeaverDepositFee(int chair, int32_t deposit, int32_t* after);
   virtual void LeaverMoneyCheck(int32_t* change, int32_t* fee) const;
-  virtual int AnyChairFlag40() const { return AnyChairFlag(kFlag40); }
-  virtual int AnyChairFlag2() const { return AnyChairFlag(kFlag2); }
-  virtual int AnyChairFlag1000() const { return AnyChairFlag(kFlagPartialTable); }
+  virtual int AnyChairFlag40() const { return AnyChairFlag(kFlagUnnamed40); }
+  virtual int AnyChairFullTableOnly() const { return AnyChairFlag(kFlagFullTableOnly); }
+  virtual int AnyChairPartialTable() const { return AnyChairFlag(kFlagPartialTable); }
   virtual int SnapshotHook() { return 1; }
   virtual void SnapshotChairs(int all);
   virtual void SnapshotChair(int all, int chair);
@@ -391,8 +400,8 @@ class GameTable {
   TableUser* SeatUser(int chair) const;
   int32_t ChairOptions(int chair) const;
   void SetChairOptions(int chair, int32_t options);
-  int32_t ChairFlags2(int chair) const;
-  void SetChairFlags2(int chair, int32_t flags);
+  int32_t ChairModeFlags(int chair) const;
+  void SetChairModeFlags(int chair, int32_t flags);
   int32_t ChairStatusFlags(int chair) const;
   void SetChairStatusFlags(int chair, int32_t flags);
   int32_t GroupId(int chair) const;
@@ -430,7 +439,7 @@ class GameTable {
   void PassOwnership(const TableUser& leaving);
   // Whether chair c is valid for the 8-entry arrays and the table.
   bool ChairOk(int chair) const { return chair >= 0 && chair < chairs_; }
-  // Settlement helpers for one chair's mode fees (fees.cpp).
+  // Settlement helpers for the fee modes (game_table_money.cpp).
   int32_t DepositFeeFor(int32_t deposit, int32_t fee0) const;
   int32_t SmallestPositiveDeposit(bool fromSnapshots) const;
   int32_t BeforeScore(int chair) const;
@@ -438,20 +447,20 @@ class GameTable {
   void FillRowCommon(const HandResult& result, int chair, int32_t tag, ResultRow& row) const;
   void LookupLevelName(const NamesMap& names, int32_t level, char out[16]) const;
 
-  // Fields, in the order the design keeps them.
+  // Fields: the table's identity first, then the users, the per-chair state, the hand's state
+  // and the buffers.
   int32_t roomId_;
   int32_t roomInfo_[kRoomInfoWords] = {};
-  mutable std::recursive_mutex lockA_;
   int32_t tableNumber_;
   int32_t levelKind_;
   int32_t chairs_;
   int32_t options_;
-  int32_t extra_;
+  int32_t creationWord_;  // the constructor's sixth argument, kept; nothing here reads it
   std::map<int32_t, std::unique_ptr<TableUser>> users_;
   std::array<std::map<int32_t, TableUser*>, kMaxChairs> chairLookers_;
   std::array<TableUser*, kMaxChairs> seats_ = {};
   std::array<int32_t, kMaxChairs> chairOptions_ = {};
-  std::array<int32_t, kMaxChairs> chairFlags2_ = {};
+  std::array<int32_t, kMaxChairs> chairModeFlags_ = {};
   std::array<int32_t, 7> agreement_ = {};
   GameParams params_;
   std::array<int32_t, kMaxChairs> robotDeposits_ = {};
@@ -459,14 +468,14 @@ class GameTable {
   int32_t handNumber_ = 0;
   int32_t banker_ = -1;
   std::array<int32_t, kMaxChairs> groupIds_ = {};
-  int32_t preparedWord_ = 0;
+  int32_t handRecordWord1_ = 0;  // word 1 of the record given to PrepareHand; read by nothing here
   std::array<uint32_t, kMaxChairs> requestTicks_ = {};
   char gameId_[32] = {};
   int32_t status_ = 0;
   uint32_t statusTick_ = 0;
   int32_t currentChair_ = -1;
-  uint32_t turnTick_ = 0;
-  uint32_t turnTick2_ = 0;
+  uint32_t turnTick_ = 0;           // start of the turn as shown; RestartTurnClock moves it
+  uint32_t timeoutStartTick_ = 0;   // start of the turn for its time-out and the turn time
   uint32_t gameStartTick_ = 0;
   std::array<int32_t, kMaxChairs> turnTimeMs_ = {};
   std::array<int32_t, kMaxChairs> standingAgreement_ = {};
@@ -483,7 +492,6 @@ class GameTable {
   uint32_t countdownStart_ = 0;
   int32_t countdownSeconds_ = 0;
   int32_t rowFlag_ = 0;
-  std::array<int32_t, 4> reserved_ = {};
   std::array<int32_t, kMaxChairs> sittingOutCounter_ = {};
   std::array<SeatSnapshot, kMaxChairs> snapshots_ = {};
   std::unique_ptr<HandResult> saved_;
@@ -492,7 +500,8 @@ class GameTable {
   std::vector<int32_t> robotAttributes_;  // chairs x chairs slots of 8 ints
   std::vector<char> nameBuffer_;          // chairs x 52 bytes
   int64_t gameStartTime_ = 0;
-  mutable std::mutex lockB_;
+  // Guards the locked state and the active-player counts, which other threads may read.
+  mutable std::mutex crossThreadLock_;
   int lockedState_ = 0;
   int32_t ownerId_ = 0;
   uint8_t ownerChanged_ = 0;

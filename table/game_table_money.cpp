@@ -77,7 +77,7 @@ void GameTable::LookupLevelName(const NamesMap& names, int32_t level, char out[1
 }
 
 void GameTable::LevelNames(HandResult& result, int, const NamesMap& names) {
-  if (AnyChairFlag1()) return;
+  if (AnyChairNoLevelNames()) return;
   for (int c = 0; c < chairs_; ++c)
     LookupLevelName(names, result[hr::kLevels + c], result.LevelName(c));
 }
@@ -168,7 +168,7 @@ int32_t GameTable::TakeFee(int32_t* changes, int32_t* fees) {
       total += fee;
     }
   } else if (params_.feeMode == 1) {
-    const bool partial = AnyChairFlag1000();
+    const bool partial = AnyChairPartialTable();
     const int64_t fixed = params_.fixedFee;
     int64_t shortfall = 0;
     for (int c = 0; c < chairs_; ++c) {
@@ -224,7 +224,7 @@ int32_t GameTable::TakeDepositFee(const int32_t* deposits, int32_t* after, int32
       }
       break;
     case 8: {
-      const bool partial = AnyChairFlag1000();
+      const bool partial = AnyChairPartialTable();
       int32_t m = 0;
       for (int c = 0; c < chairs_; ++c) {
         if (deposits[c] > 0 && (m == 0 || deposits[c] < m)) m = deposits[c];
@@ -263,7 +263,7 @@ int32_t GameTable::BeforeDeposit(int chair) const {
 }
 
 void GameTable::SnapshotBefore(HandResult& result) const {
-  const bool partial = AnyChairFlag1000();
+  const bool partial = AnyChairPartialTable();
   for (int c = 0; c < chairs_; ++c) {
     result[hr::kScoresBefore + c] = partial ? snapshots_[c].score : BeforeScore(c);
     result[hr::kDepositsBefore + c] = partial ? snapshots_[c].deposit : BeforeDeposit(c);
@@ -439,7 +439,7 @@ int32_t GameTable::LeaverDepositFee(int chair, int32_t deposit, int32_t* after) 
       }
       break;
     case 8: {
-      const int32_t m = SmallestPositiveDeposit(AnyChairFlag1000());
+      const int32_t m = SmallestPositiveDeposit(AnyChairPartialTable());
       if (m >= params_.percentageThreshold) {
         fee = std::min<int64_t>(deposit, CeilPerTenThousand(params_.percentageFee, m));
       }
@@ -503,7 +503,7 @@ int GameTable::SettleLeavingChair(ResultRow& out, int, int chair, int keep, cons
           std::max<int64_t>(0, static_cast<int64_t>(u->deposit) + out[lv::kDepositChange]));
     }
   }
-  if (!AnyChairFlag1()) {
+  if (!AnyChairNoLevelNames()) {
     LookupLevelName(names, out[lv::kLevel], reinterpret_cast<char*>(out.w.data() + lv::kLevelName));
   }
   return 1;

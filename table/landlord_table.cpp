@@ -118,7 +118,7 @@ void LandlordTable::BuildHeader(int32_t* out, size_t size) {
   h.baseDeposit = baseDeposit_;
   h.baseScore = baseScore_;
   h.allDepositGame = AllSeatedOptions(kChairOptDeposit);
-  h.all4000 = AllSeatedOptions(kChairOpt4000);
+  h.all4000 = AllSeatedOptions(kChairOptAgreeUnnamed4000);
   h.banker = banker_;
   h.currentChair = CurrentChair();
   h.status = status_;
@@ -147,7 +147,7 @@ void LandlordTable::BuildChairView(int32_t* out, size_t size, int chair, int loo
   GameHeader& h = view->header;
   h.cardsPerHand = 0;
   std::fill(std::begin(h.cards), std::end(h.cards), 0);
-  if (currentChair_ != -1 && turnTick2_ != 0) {
+  if (currentChair_ != -1 && timeoutStartTick_ != 0) {
     const int64_t seconds = plat::TickDiff(plat::TickCount(), turnTick_) / 1000;
     h.turnSeconds = static_cast<int32_t>(std::min<int64_t>(seconds, std::max(0, throwWait_ - 5)));
   }
@@ -164,7 +164,7 @@ void LandlordTable::BuildChairView(int32_t* out, size_t size, int chair, int loo
   const bool player = lookerOn == 0 && chair >= 0 && chair < kChairs;
   if (player) view->chairs[chair].viewValue = chairViewValue_[chair];
   bool showCards = false;
-  for (int c = 0; c < kChairs; ++c) showCards = showCards || (chairFlags2_[c] & kFlagShowCards);
+  for (int c = 0; c < kChairs; ++c) showCards = showCards || (chairModeFlags_[c] & kFlagShowCards);
   for (CardRecord& r : view->table.cards) {
     if (r.state == kCardInHand) {
       const bool ownCard = player && r.owner == chair;

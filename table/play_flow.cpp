@@ -165,7 +165,7 @@ int LandlordTable::ApplyThrow(const ThrowRequest& request) {
   CountBombPlay(request);
   UseThinkTime(chair);
   FeedMemoriesPlay(chair, play.cards, kReadingCards);
-  if (chairStatus_[chair] & (kChairAuto20 | kChairAutoPlay | kChairAuto10))
+  if (chairStatus_[chair] & (kChairAutoPlayUnnamed20 | kChairAutoPlay | kChairTrustee))
     ++gd->chairs[chair].autoPlays;
   SetStatus(kStatusPlaying | kStatusCardPlay);
   return 0;

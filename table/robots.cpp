@@ -174,17 +174,17 @@ int GameTable::ListSoftenedUsers(int32_t* ids, int32_t* amounts) const {
 // --- state for other threads
 
 int GameTable::GetLockedState() const {
-  std::lock_guard<std::mutex> lock(lockB_);
+  std::lock_guard<std::mutex> lock(crossThreadLock_);
   return lockedState_;
 }
 
 void GameTable::SetLockedState(int value) {
-  std::lock_guard<std::mutex> lock(lockB_);
+  std::lock_guard<std::mutex> lock(crossThreadLock_);
   lockedState_ = value;
 }
 
 int GameTable::CountActivePlayers() const {
-  std::lock_guard<std::mutex> lock(lockB_);
+  std::lock_guard<std::mutex> lock(crossThreadLock_);
   int n = 0;
   for (int c = 0; c < chairs_; ++c) {
     const TableUser* u = seats_[c];
@@ -195,7 +195,7 @@ int GameTable::CountActivePlayers() const {
 
 int GameTable::IsChairActive(int chair) const {
   if (!IsValidChair(chair)) return 0;
-  std::lock_guard<std::mutex> lock(lockB_);
+  std::lock_guard<std::mutex> lock(crossThreadLock_);
   const TableUser* u = seats_[chair];
   return u != nullptr && !u->sittingOut && u->IsActive() ? 1 : 0;
 }

@@ -193,7 +193,7 @@ void LandlordTable::NextBaseValues(HandResult& result, int reason, int winner) {
 }
 
 int32_t LandlordTable::TakeDepositFee(const int32_t* deposits, int32_t* after, int32_t* fees) {
-  if (params_.feeMode != 8 || AnyChairFlag1000()) {
+  if (params_.feeMode != 8 || AnyChairPartialTable()) {
     return GameTable::TakeDepositFee(deposits, after, fees);
   }
   // The landlord's percentage fee is a share of the base deposit, with a floor from the room.

@@ -256,7 +256,7 @@ TEST_F(GameTableTest, PartialTableModeStartsWithReadyChairs) {
   GameTable t(1, 1, 1, 3, 0, 0);
   t.AddUser(MakeUser(100, 0, 40));
   t.AddUser(MakeUser(101, 1, 50));
-  t.SetChairFlags2(0, kFlagPartialTable);
+  t.SetChairModeFlags(0, kFlagPartialTable);
   t.MarkChairReady(0);
   StartGameArgs a;
   a.minimumReadyPlayers = 2;
@@ -272,7 +272,7 @@ TEST_F(GameTableTest, PartialTableModeStartsWithReadyChairs) {
 TEST_F(GameTableTest, MarkSittingOutInPartialMode) {
   GameTable t(1, 1, 1, 3, 0, 0);
   SeatAll(t);
-  t.SetChairFlags2(0, kFlagPartialTable);
+  t.SetChairModeFlags(0, kFlagPartialTable);
   t.MarkChairReady(0);
   t.MarkChairReady(2);
   t.MarkSittingOut();

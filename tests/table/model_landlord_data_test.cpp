@@ -73,7 +73,7 @@ TEST(ModelGameData, ChairViewsDuringTheAuction) {
       {0, 1, 0, {0, 0, 0, 0}},  {0, 1, 1, {17, 17, 17, 0}}, {1, 0, 1, {0, 17, 0, 0}},
   };
   for (const Case& c : cases) {
-    t.SetChairFlags2(2, c.showCards ? kFlagShowCards : 0);
+    t.SetChairModeFlags(2, c.showCards ? kFlagShowCards : 0);
     LandlordGameData v;
     t.BuildChairView(reinterpret_cast<int32_t*>(&v), sizeof(v), c.chair, c.looker);
     EXPECT_EQ(VisibleByOwner(v), c.want) << c.chair << " " << c.looker << " " << c.showCards;

@@ -243,7 +243,7 @@ TEST_F(MoneyTest, LevelNamesIntoTheResult) {
   t.LevelNames(r, 0, names);
   EXPECT_STREQ(r.LevelName(0), "ABCDEFGHIJKLMNO");
   EXPECT_STREQ(r.LevelName(1), "");  // missing level: empty slot
-  t.SetChairFlags2(2, kFlagNoLevelNames);
+  t.SetChairModeFlags(2, kFlagNoLevelNames);
   r[hr::kLevels + 1] = 2;
   t.LevelNames(r, 0, names);
   EXPECT_STREQ(r.LevelName(1), "");
