@@ -15,7 +15,7 @@ class FakeHall : public HallService {
   // test's to send.
   FakeHall(const std::string& linkDir, HallConfig config = {});
 
-  // Builds, pads and enciphers kind 1 for a window.
+  // Builds, pads and enciphers kStartupData for a window.
   plat::link::SendResult SendStartup(uint32_t window, const nbx::hall::HallStartupData& data);
   // Any copy-data, enciphered or plain, of any length (malformed-input tests).
   plat::link::SendResult SendCopyData(uint32_t window, uint32_t kind, std::vector<uint8_t> bytes,

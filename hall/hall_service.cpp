@@ -63,8 +63,9 @@ bool HallService::Start(std::string* error) {
   endpoint_ = link::Endpoint::Open(options_.linkDir, error);
   if (!endpoint_) return false;
   link::WindowHandlers h;
-  h.allowedCodes = {kMsgTableClientReady, kMsgNotice211025, kMsgPlayerDetail, kMsgSignRequest,
-                    kMsgMatchClientReady, kMsgLinkCommand1, kMsgLinkCommand2, link::kCopyData};
+  h.allowedCodes = {kMsgTableClientReady, kMsgMatchClientReady, kMsgHallForward,
+                    kMsgPlayerDetailRequest, kMsgSignRequest, kMsgChangeClothing,
+                    kMsgBecomeMember, link::kCopyData};
   h.onPost = [this](const link::PostedMessage& m) { OnPost(m); };
   h.onCopyData = [this](const link::CopyData& c) { return OnCopyData(c); };
   window_ = endpoint_->CreateWindow(std::move(h));
@@ -225,7 +226,7 @@ void HallService::OnPost(const link::PostedMessage& m) {
       }
       return;
     }
-    case kMsgPlayerDetail: {
+    case kMsgPlayerDetailRequest: {
       bool answer = options_.answerDetail;
       lock.unlock();
       if (!answer) return;
@@ -290,7 +291,7 @@ uint32_t HallService::OnCopyData(const link::CopyData& c) {
         bool player = false;
         for (auto& s : seats_)
           if (s.seat.user == r->UserId()) {
-            s.leaveKind = static_cast<int>(c.kind);
+            s.leaveKind = c.kind;
             player = !s.seat.lookOn;
           }
         if (player) others = ClientsAtTable(r->Table(), c.source ? c.source : c.wParam);

@@ -38,18 +38,18 @@ struct ReceivedMessage {
 
 struct HallOptions {
   std::string linkDir;
-  bool answerStartup = true;  // answer 0x9105 with the seat's start-up data
-  bool answerSign = true;     // answer 0x910C with the sign text
-  bool answerDetail = true;   // answer 0x9108 with the user's record
+  bool answerStartup = true;  // answer kMsgTableClientReady with the seat's start-up data
+  bool answerSign = true;     // answer kMsgSignRequest with the sign text
+  bool answerDetail = true;   // answer kMsgPlayerDetailRequest with the user's record
 };
 
 // What the hall knows of one seat while it runs.
 struct SeatState {
   SeatConfig seat;
   int pid = 0;                // the client process started for the seat, 0 before
-  uint32_t clientWindow = 0;  // from its 0x9105
+  uint32_t clientWindow = 0;  // from its kMsgTableClientReady
   bool startupSent = false;
-  int leaveKind = 0;                // 2 or 5 once the client said it leaves
+  uint32_t leaveKind = 0;           // kLeave or kLeaveAfterBreak once the client said it leaves
   std::optional<int32_t> switchTo;  // room-list key of a requested room switch
 };
 
@@ -100,7 +100,7 @@ class HallService {
 
   // How sign requests are answered: with `text` after delayMs, or never (nullopt).
   void SetSignAnswer(std::optional<std::string> text, int delayMs);
-  // Whether 0x9105 is answered with the seat's start-up data.
+  // Whether kMsgTableClientReady is answered with the seat's start-up data.
   void SetAnswerStartup(bool answer);
 
   // The hall key's bytes.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "net/hall_ids.h"
+
 namespace hall {
 namespace {
 
@@ -68,13 +70,13 @@ void Launcher::Poll() {
     Client& c = clients_[i];
     if (!c.process || c.ended) continue;
     if (auto st = c.process->Status()) {
-      int leaveKind = i < seats.size() ? seats[i].leaveKind : 0;
+      uint32_t leaveKind = i < seats.size() ? seats[i].leaveKind : 0;
       journal_.Write("client-exit",
                      {{"seat", std::to_string(i)},
                       {"status", (st->exited ? "exit " : "signal ") + std::to_string(st->code)},
                       {"leave", std::to_string(leaveKind)}});
       c.ended = true;
-      c.clean = st->Clean() && leaveKind == 2;
+      c.clean = st->Clean() && leaveKind == nbx::hall::kLeave;
       if (auto key = hall_.TakeSwitch(i); key && !stopping_) StartSeat(i, *key);
       continue;
     }

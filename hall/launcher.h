@@ -28,7 +28,7 @@ class Launcher {
   void Poll();
   // Every seat's client has ended (and none is waiting to be started again).
   bool AllEnded() const;
-  // Every seat's last client told the hall it leaves normally (kind 2) and exited with 0.
+  // Every seat's last client told the hall it leaves normally (kLeave) and exited with 0.
   bool AllClean() const;
   // Asks the clients to close, waits at most closeWaitMs, destroys the hall window, waits at
   // most afterDestroyMs, then kills what is left.

@@ -1,5 +1,5 @@
-// Builds the records the hall sends to a client: the start-up data of a seat (kind 1) and the
-// user record of a known user (kinds 4 and 7).
+// Builds the records the hall sends to a client: the start-up data of a seat (kStartupData) and
+// the user record of a known user (kLookerEnter and kPlayerDetail).
 #pragma once
 
 #include <optional>

@@ -17,7 +17,7 @@ bool Run(const std::vector<uint8_t>& key, const uint8_t* in, size_t len, uint8_t
 
 bool HallEncipher(const std::vector<uint8_t>& key, std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> out(bytes.size());
-  if (!Run(key, bytes.data(), bytes.size(), out.data(), 0x101)) return false;
+  if (!Run(key, bytes.data(), bytes.size(), out.data(), kNbxCodecAes | kNbxCodecEncode)) return false;
   bytes.swap(out);
   return true;
 }
@@ -25,7 +25,7 @@ bool HallEncipher(const std::vector<uint8_t>& key, std::vector<uint8_t>& bytes) 
 std::optional<std::vector<uint8_t>> HallDecipher(const std::vector<uint8_t>& key,
                                                  const uint8_t* data, size_t len) {
   std::vector<uint8_t> out(len);
-  if (!Run(key, data, len, out.data(), 0x102)) return std::nullopt;
+  if (!Run(key, data, len, out.data(), kNbxCodecAes | kNbxCodecDecode)) return std::nullopt;
   return out;
 }
 

@@ -9,7 +9,7 @@ bool IsEncipheredKind(uint32_t kind) {
     case kPlayerLeft:
     case kPlayerDetail:
     case kUrl:
-    case kHallOther:
+    case kHallUnknown13:
     case kSignAnswer:
     case kRoomSwitch:
       return true;

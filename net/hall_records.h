@@ -1,7 +1,7 @@
-// Records that travel between the hall and the game client over the hall link: the copy-data
-// kinds, the fixed-size records with their byte layouts, and the start-up data of a game-table
-// client. Every record is a little-endian byte image of exact size; fields the layouts do not
-// name are carried unchanged. Decoders check every count and offset against the bytes received.
+// Records that travel between the hall and the game client over the hall link: the fixed-size
+// records with their byte layouts, and the start-up data of a game-table client (the kinds that
+// carry them are in net/hall_ids.h). Every record is a little-endian byte image of exact size;
+// fields the layouts do not name are carried unchanged. Decoders check every count and offset against the bytes received.
 #pragma once
 
 #include <array>
@@ -13,35 +13,12 @@
 #include <string_view>
 #include <vector>
 
-namespace nbx::hall {
+#include "net/hall_ids.h"
 
-// dwData of a copy-data message.
-enum HallCopyDataKind : uint32_t {
-  kStartupData = 1,
-  kLeave = 2,
-  kLookerEnter = 4,
-  kLeaveAfterBreak = 5,
-  kPlayerLeft = 6,
-  kPlayerDetail = 7,
-  kUrl = 11,
-  kHallOther = 13,
-  kSignAnswer = 14,
-  kRoomSwitch = 15,
-};
+namespace nbx::hall {
 
 // Whether the payload of a kind is enciphered with the hall key.
 bool IsEncipheredKind(uint32_t kind);
-
-// Messages posted to the hall window.
-enum HallMessage : uint32_t {
-  kMsgTableClientReady = 0x9105,
-  kMsgNotice211025 = 0x9107,
-  kMsgPlayerDetail = 0x9108,
-  kMsgSignRequest = 0x910C,
-  kMsgMatchClientReady = 0x9118,
-  kMsgLinkCommand1 = 0x86EF,
-  kMsgLinkCommand2 = 0x86F0,
-};
 
 // A record of N bytes with little-endian accessors.
 template <size_t N>
@@ -179,7 +156,7 @@ struct RoomEntry : FixedRecord<64> {
   }
 };
 
-// Start-up data of a game-table client (copy-data kind 1, before enciphering).
+// Start-up data of a game-table client (kStartupData, before enciphering).
 struct HallStartupData {
   static constexpr size_t kMaxPlayers = 8;
   static constexpr size_t kMaxLookers = 64;
@@ -206,7 +183,7 @@ struct HallStartupData {
   static size_t EncodedSize(size_t players, size_t lookers, size_t rooms);
 };
 
-// Kind 6: a player left through the hall (16 bytes).
+// kPlayerLeft: a player left through the hall (16 bytes).
 struct PlayerLeftRecord : FixedRecord<16> {
   uint32_t HallWindow() const { return U32(0); }
   int32_t UserId() const { return I32(4); }
@@ -220,7 +197,7 @@ struct PlayerLeftRecord : FixedRecord<16> {
   }
 };
 
-// Kinds 2 and 5: the client leaves (188 bytes, plain).
+// kLeave and kLeaveAfterBreak: the client leaves (188 bytes, plain).
 struct LeaveRecord : FixedRecord<188> {
   uint32_t ClientWindow() const { return U32(0); }
   void SetClientWindow(uint32_t v) { SetU32(0, v); }
@@ -244,7 +221,7 @@ struct LeaveRecord : FixedRecord<188> {
   void SetRoomId(int32_t v) { SetI32(36, v); }
 };
 
-// Kind 11: a page the client wants opened (544 bytes).
+// kUrl: a page the client wants opened (544 bytes).
 struct UrlRecord : FixedRecord<544> {
   uint32_t ClientWindow() const { return U32(0); }
   void SetClientWindow(uint32_t v) { SetU32(0, v); }
@@ -261,7 +238,7 @@ struct UrlRecord : FixedRecord<544> {
   void SetUrl(std::string_view v) { SetText(20, 256, v); }
 };
 
-// Kind 15: the client asks for another room (160 bytes).
+// kRoomSwitch: the client asks for another room (160 bytes).
 struct RoomSwitchRecord : FixedRecord<160> {
   int32_t SwitchKind() const { return I32(0); }
   void SetSwitchKind(int32_t v) { SetI32(0, v); }
@@ -279,7 +256,7 @@ struct RoomSwitchRecord : FixedRecord<160> {
   void SetTargetKey(int32_t v) { SetI32(24, v); }
 };
 
-// Kind 14: the hall's answer to a sign request (272 bytes). The token at 268 is the opaque
+// kSignAnswer: the hall's answer to a sign request (272 bytes). The token at 268 is the opaque
 // 32-bit value the client sent in the request's lParam.
 struct SignAnswer : FixedRecord<272> {
   int32_t UserId() const { return I32(0); }

@@ -127,7 +127,7 @@ TEST_F(HallServiceTest, SignAndDetailAnswers) {
   EXPECT_EQ(a->Token(), 0xABCD1234u);
   EXPECT_EQ(a->Sign().value_or(""), "v_sign=abc");
 
-  ASSERT_TRUE(client.ep->Post(hall.Window(), kMsgPlayerDetail, client.id, 1002, client.id));
+  ASSERT_TRUE(client.ep->Post(hall.Window(), kMsgPlayerDetailRequest, client.id, 1002, client.id));
   auto detail = client.WaitKind(kPlayerDetail);
   ASSERT_TRUE(detail.has_value());
   plain = HallDecipher(Key(), detail->data(), detail->size());
@@ -156,7 +156,7 @@ TEST_F(HallServiceTest, ClientRecordsAreCheckedBeforeUse) {
   leave.SetUserId(1001);
   std::vector<uint8_t> leaveBytes(leave.data(), leave.data() + leave.size());
   EXPECT_EQ(send(kLeave, leaveBytes, false).result, 1u);
-  EXPECT_EQ(hall.Seats()[0].leaveKind, 2);
+  EXPECT_EQ(hall.Seats()[0].leaveKind, kLeave);
   EXPECT_EQ(
       send(kLeave, std::vector<uint8_t>(leaveBytes.begin(), leaveBytes.end() - 1), false).result,
       0u);
@@ -293,7 +293,7 @@ TEST_F(HallServiceTest, HallStartsClientsThatLeaveCleanly) {
   auto seats = hall.Seats();
   EXPECT_TRUE(seats[0].startupSent);
   EXPECT_TRUE(seats[1].startupSent);
-  EXPECT_EQ(seats[1].leaveKind, 2);
+  EXPECT_EQ(seats[1].leaveKind, kLeave);
   std::ifstream in(dir_ + ".journal");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"client-exit\""), std::string::npos);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using namespace nbx::hall;
@@ -165,9 +167,18 @@ TEST(HallRecords, TextsMustEndWithinTheirFields) {
   EXPECT_TRUE(DecodeRecord<SignAnswer>(shortPayload.data(), shortPayload.size()).has_value());
 }
 
+// Every kind but the two leave records is enciphered; a number that is no kind is not.
 TEST(HallRecords, EncipheredKinds) {
-  for (uint32_t k : {1u, 4u, 6u, 7u, 11u, 13u, 14u, 15u}) EXPECT_TRUE(IsEncipheredKind(k)) << k;
-  for (uint32_t k : {0u, 2u, 3u, 5u, 8u, 16u}) EXPECT_FALSE(IsEncipheredKind(k)) << k;
+  const std::set<uint32_t> enciphered = {kStartupData, kLookerEnter,   kPlayerLeft, kPlayerDetail,
+                                         kUrl,         kHallUnknown13, kSignAnswer, kRoomSwitch};
+  const std::set<uint32_t> plain = {kLeave, kLeaveAfterBreak};
+  for (uint32_t k : enciphered) EXPECT_TRUE(IsEncipheredKind(k)) << k;
+  for (uint32_t k : plain) EXPECT_FALSE(IsEncipheredKind(k)) << k;
+  for (uint32_t k = 0; k <= kRoomSwitch + 1; ++k) {
+    if (!enciphered.count(k) && !plain.count(k)) {
+      EXPECT_FALSE(IsEncipheredKind(k)) << k;
+    }
+  }
 }
 
 }  // namespace

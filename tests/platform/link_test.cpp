@@ -13,9 +13,12 @@
 #include <mutex>
 #include <thread>
 
+#include "net/hall_ids.h"
+
 namespace {
 
 using namespace plat::link;
+using namespace nbx::hall;
 using namespace std::chrono_literals;
 
 // A private link folder per test.
@@ -69,13 +72,13 @@ TEST_F(LinkTest, PostsArriveInOrderAndOnlyAllowedCodes) {
   auto hallSide = Open();
   auto clientSide = Open();
   Inbox inbox;
-  uint32_t hallWnd = hallSide->CreateWindow(inbox.Handlers({0x9105, 0x910C}));
+  uint32_t hallWnd = hallSide->CreateWindow(inbox.Handlers({kMsgTableClientReady, kMsgSignRequest}));
   ASSERT_NE(hallWnd, 0u);
   EXPECT_LE(hallWnd, 0x7FFFFFFFu);
-  for (uint32_t i = 0; i < 50; ++i) ASSERT_TRUE(clientSide->Post(hallWnd, 0x9105, i, 7, 99));
+  for (uint32_t i = 0; i < 50; ++i) ASSERT_TRUE(clientSide->Post(hallWnd, kMsgTableClientReady, i, 7, 99));
   // A private code is not on the list: it is written but never delivered.
   ASSERT_TRUE(clientSide->Post(hallWnd, 0x854E, 0, 0));
-  ASSERT_TRUE(clientSide->Post(hallWnd, 0x910C, 1, 2));
+  ASSERT_TRUE(clientSide->Post(hallWnd, kMsgSignRequest, 1, 2));
   ASSERT_TRUE(inbox.WaitPosts(51));
   std::lock_guard lock(inbox.m);
   ASSERT_EQ(inbox.posts.size(), 51u);
@@ -83,7 +86,7 @@ TEST_F(LinkTest, PostsArriveInOrderAndOnlyAllowedCodes) {
     EXPECT_EQ(inbox.posts[i].wParam, i);
     EXPECT_EQ(inbox.posts[i].source, 99u);
   }
-  EXPECT_EQ(inbox.posts[50].code, 0x910Cu);
+  EXPECT_EQ(inbox.posts[50].code, kMsgSignRequest);
 }
 
 TEST_F(LinkTest, CopyDataReturnsTheHandlersResult) {
@@ -92,21 +95,21 @@ TEST_F(LinkTest, CopyDataReturnsTheHandlersResult) {
   Inbox inbox;
   uint32_t wnd = a->CreateWindow(inbox.Handlers({kCopyData}));
   std::vector<uint8_t> bytes(Packet::kMaxPayload, 0xAB);
-  SendResult r = b->SendCopyData(wnd, 5, 1, bytes, 5000);
+  SendResult r = b->SendCopyData(wnd, 5, kStartupData, bytes, 5000);
   EXPECT_TRUE(r.sent);
   EXPECT_EQ(r.result, Packet::kMaxPayload + 1000);
   ASSERT_EQ(inbox.copies.size(), 1u);
-  EXPECT_EQ(inbox.copies[0].first, 1u);
+  EXPECT_EQ(inbox.copies[0].first, kStartupData);
   EXPECT_EQ(inbox.copies[0].second, bytes);
 
   // Too large to carry, refused before anything is sent.
   bytes.push_back(0);
-  r = b->SendCopyData(wnd, 5, 1, bytes, 5000);
+  r = b->SendCopyData(wnd, 5, kStartupData, bytes, 5000);
   EXPECT_FALSE(r.sent);
   EXPECT_EQ(r.status, kRefused);
   // A window that does not take copy-data refuses it.
-  uint32_t postOnly = a->CreateWindow(inbox.Handlers({0x9105}));
-  r = b->SendCopyData(postOnly, 0, 1, {1, 2, 3}, 2000);
+  uint32_t postOnly = a->CreateWindow(inbox.Handlers({kMsgTableClientReady}));
+  r = b->SendCopyData(postOnly, 0, kStartupData, {1, 2, 3}, 2000);
   EXPECT_FALSE(r.sent);
   EXPECT_EQ(r.status, kRefused);
 }
@@ -126,7 +129,7 @@ TEST_F(LinkTest, SendTimesOutWhenTheOwnerIsBusyAndALateResultGoesNowhere) {
   };
   uint32_t wnd = a->CreateWindow(h);
   auto start = std::chrono::steady_clock::now();
-  SendResult r = b->SendCopyData(wnd, 0, 14, {1, 2}, 200);
+  SendResult r = b->SendCopyData(wnd, 0, kSignAnswer, {1, 2}, 200);
   EXPECT_FALSE(r.sent);
   EXPECT_GE(std::chrono::steady_clock::now() - start, 150ms);
   // The owner gets to it late; nothing breaks, and the next send works.
@@ -148,7 +151,7 @@ TEST_F(LinkTest, SendTimesOutWhenTheOwnerIsBusyAndALateResultGoesNowhere) {
       std::this_thread::sleep_for(10ms);
     }
   });
-  r = b->SendCopyData(wnd, 0, 14, {3}, 3000);
+  r = b->SendCopyData(wnd, 0, kSignAnswer, {3}, 3000);
   owner.join();
   EXPECT_TRUE(r.sent);
   EXPECT_EQ(r.result, 1001u);
@@ -157,7 +160,7 @@ TEST_F(LinkTest, SendTimesOutWhenTheOwnerIsBusyAndALateResultGoesNowhere) {
   WindowHandlers full = inbox.Handlers({kCopyData});
   full.dispatcher = [](std::function<void()>) { return false; };
   uint32_t fullWnd = a->CreateWindow(full);
-  r = b->SendCopyData(fullWnd, 0, 1, {1}, 3000);
+  r = b->SendCopyData(fullWnd, 0, kStartupData, {1}, 3000);
   EXPECT_FALSE(r.sent);
   EXPECT_EQ(r.status, kBusy);
 }
@@ -166,13 +169,13 @@ TEST_F(LinkTest, IsWindowAfterDestroyAndAfterACrash) {
   auto a = Open();
   auto b = Open();
   Inbox inbox;
-  uint32_t wnd = a->CreateWindow(inbox.Handlers({0x9105}));
+  uint32_t wnd = a->CreateWindow(inbox.Handlers({kMsgTableClientReady}));
   EXPECT_TRUE(b->IsWindow(wnd));
   EXPECT_EQ(b->WindowProcess(wnd), getpid());
   a->DestroyWindow(wnd);
   EXPECT_EQ(b->WindowProcess(wnd), 0);
   EXPECT_FALSE(b->IsWindow(wnd));
-  EXPECT_FALSE(b->Post(wnd, 0x9105, 0, 0));
+  EXPECT_FALSE(b->Post(wnd, kMsgTableClientReady, 0, 0));
 
   // A process that died left its window link and socket file behind: nobody listens.
   std::string deadSock = dir_ + "/p999999-0.sock";
@@ -189,7 +192,7 @@ TEST_F(LinkTest, IsWindowAfterDestroyAndAfterACrash) {
   EXPECT_FALSE(b->IsWindow(0x80000000u));
 
   // A whole endpoint going away takes its windows with it.
-  uint32_t other = a->CreateWindow(inbox.Handlers({0x9105}));
+  uint32_t other = a->CreateWindow(inbox.Handlers({kMsgTableClientReady}));
   EXPECT_TRUE(b->IsWindow(other));
   a.reset();
   EXPECT_FALSE(b->IsWindow(other));
@@ -199,13 +202,13 @@ TEST_F(LinkTest, ClassLookupIsSingleInstanceAndReplacesStaleOnes) {
   auto a = Open();
   auto b = Open();
   Inbox inbox;
-  uint32_t hallWnd = a->CreateWindow(inbox.Handlers({0x9105}));
+  uint32_t hallWnd = a->CreateWindow(inbox.Handlers({kMsgTableClientReady}));
   ASSERT_TRUE(a->RegisterClass(hallWnd, "DaziZadoFrame"));
   EXPECT_EQ(b->FindWindowByClass("DaziZadoFrame"), hallWnd);
   EXPECT_EQ(b->FindWindowByClass("Nothing"), 0u);
   EXPECT_EQ(b->FindWindowByClass("../escape"), 0u);
 
-  uint32_t second = b->CreateWindow(inbox.Handlers({0x9105}));
+  uint32_t second = b->CreateWindow(inbox.Handlers({kMsgTableClientReady}));
   EXPECT_FALSE(b->RegisterClass(second, "DaziZadoFrame"));  // a live hall holds it
   a->DestroyWindow(hallWnd);
   EXPECT_EQ(b->FindWindowByClass("DaziZadoFrame"), 0u);
@@ -217,7 +220,7 @@ TEST_F(LinkTest, MalformedPacketsEndOnlyTheirConnection) {
   auto a = Open();
   auto b = Open();
   Inbox inbox;
-  uint32_t wnd = a->CreateWindow(inbox.Handlers({0x9105}));
+  uint32_t wnd = a->CreateWindow(inbox.Handlers({kMsgTableClientReady}));
   // Connect straight to the endpoint's socket and write garbage.
   std::string sockName = std::filesystem::read_symlink(dir_ + "/w" + std::to_string(wnd));
   int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
@@ -230,7 +233,7 @@ TEST_F(LinkTest, MalformedPacketsEndOnlyTheirConnection) {
   char buf[8];
   EXPECT_EQ(recv(fd, buf, sizeof buf, 0), 0);  // the endpoint closed it
   close(fd);
-  ASSERT_TRUE(b->Post(wnd, 0x9105, 1, 2));
+  ASSERT_TRUE(b->Post(wnd, kMsgTableClientReady, 1, 2));
   EXPECT_TRUE(inbox.WaitPosts(1));
 }
 
@@ -248,13 +251,13 @@ TEST(LinkPacket, DecodeChecksEveryLength) {
   Packet p;
   p.type = PacketType::kSend;
   p.target = 7;
-  p.kind = 14;
+  p.kind = kSignAnswer;
   p.payload = {1, 2, 3};
   std::vector<uint8_t> good = p.Encode();
   ASSERT_EQ(good.size(), Packet::kHeaderSize + 3);
   auto back = Packet::Decode(good.data(), good.size());
   ASSERT_TRUE(back.has_value());
-  EXPECT_EQ(back->kind, 14u);
+  EXPECT_EQ(back->kind, kSignAnswer);
   EXPECT_EQ(back->payload, p.payload);
 
   struct Case {
