@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/event_codes.h"
 #include "engine/core/log.h"
 #include "platform/clock.h"
 
@@ -43,7 +44,7 @@ void GameCore::Init(uint32_t windowId) {
 void GameCore::InitDefaults() {
   const std::pair<int32_t, int32_t> ints[] = {
       {3, 22},       {4, 16}, {5, 14},        {6, 12}, {7, 40},        {8, 0xFFFFFF},
-      {9, 0x008000}, {10, 0}, {11, 0xFF0080}, {16, 0}, {17, 19840388},
+      {9, 0x008000}, {10, 0}, {11, 0xFF0080}, {16, 0}, {17, kEventNotice},
   };
   for (const auto& [key, value] : ints) ints_[key] = value;
   const std::pair<int32_t, const char*> strings[] = {

@@ -1,5 +1,8 @@
 // Module ids, module message codes and the engine's result codes. Ids and codes share one number
 // space.
+//
+// engine/core/ (modules, messages, event codes, draw-list records, utilities) is the
+// bottom of the engine's folders, core -> resources -> text -> graphics -> objects -> sound -> host: it includes no other engine folder.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +41,24 @@ enum ModuleMessageCode : uint32_t {
   kMsgLoadModule = 1010,     // w = EngineModule* handed over to the core
   kMsgUnloadModule = 1011,   // w = module id
   // Object module commands.
-  kMsgRemoveObject = 1015,   // w = entity id (an id, so a second request finds nothing)
-  kMsgDeliverEvent = 1016,   // w = pooled EngineEvent copy
-  kMsgRefreshObject = 1021,  // w = Entity*
+  kMsgRemoveObject = 1015,       // w = entity id (an id, so a second request finds nothing)
+  kMsgDeliverEvent = 1016,       // w = pooled EngineEvent copy
+  kMsgSendEvent = 1017,          // w = EngineEvent*: deliver now; the receiver's result
+  kMsgPostEvent = 1018,          // w = EngineEvent*: copy it and deliver on the next tick
+  kMsgDeliverHeapEvent = 1019,   // w = heap EngineEvent*; l = 0 or an EventDisposer
+  kMsgDeliverInputEvent = 1020,  // w = pooled input event, handed back to the input module
+  kMsgRefreshObject = 1021,      // w = Entity*
+  kMsgNothing = 1022,
+  // Timed actions, passed on to the object module's action runner.
+  kMsgAddAction = 1023,        // w = TimedAction* made by the runner
+  kMsgBeginGroup = 1024,       // w = ActionGroup*: opens a group inside the current one
+  kMsgNextGroup = 1025,        // w = ActionGroup*: a group that runs after the current one
+  kMsgEndGroup = 1026,         // closes the current group
+  kMsgCancelAction = 1027,     // w = the action's 64-bit key
+  kMsgCancelGroup = 1028,      // w = ActionGroup*
+  kMsgCancelActionsOf = 1029,  // w = entity id
+  kMsgFirstActionCode = kMsgAddAction,
+  kMsgLastActionCode = kMsgCancelActionsOf,
   kMsgRedrawAll = 1030,
   // Paint module commands.
   kMsgDrawList = 1033,  // w = DrawList*, owned by the paint module from then on
@@ -56,6 +74,10 @@ enum ModuleMessageCode : uint32_t {
   kMsgInputOn = 1045,
   kMsgInputOff = 1046,
 };
+
+struct EngineEvent;
+// Takes over a heap event after delivery (message 1019).
+using EventDisposer = void (*)(uintptr_t, EngineEvent*, uintptr_t);
 
 // A message between modules. w and l are wide enough to carry a pointer.
 struct ModuleMessage {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/draw_list.h"
 #include "engine/core/game_core.h"
 #include "engine/core/log.h"
-#include "engine/objects/object_module.h"
 #include "platform/window.h"
 
 namespace engine {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/draw_list.h"
 #include "engine/graphics/pps_image.h"
-#include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"
 #include "platform/image_decode.h"
 

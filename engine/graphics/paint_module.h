@@ -7,6 +7,8 @@
 // and a holder counts as current only while the record its serial names is the one it points
 // at. A holder whose picture was removed or reloaded is therefore never read through its stale
 // pointer; the draw pass re-points it at the cached record of its key, serial included.
+//
+// engine/graphics/ uses core/, resources/ and text/ (engine folders: core -> resources -> text -> graphics -> objects -> sound -> host).
 #pragma once
 
 #include <cstdint>

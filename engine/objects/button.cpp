@@ -1,6 +1,6 @@
 #include "engine/objects/button.h"
 
-#include "engine/core/input_module.h"
+#include "engine/core/event_codes.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/text_entity.h"
 
@@ -80,7 +80,7 @@ void SwitchHandCursor(EngineObject* self, bool hand) {
   if (Entity* obj = self->FindObjectByName(kCursorObjectName)) {
     EngineEvent ev;
     self->SendEvent(
-        MakeEvent(&ev, obj->GetId(), hand ? kCursorObjectHand : kCursorObjectArrow, 0, 0));
+        MakeEvent(&ev, obj->GetId(), hand ? kEventCursorHand : kEventCursorArrow, 0, 0));
     return;
   }
   self->SetCursor(
@@ -104,7 +104,7 @@ void Button::Create(const ImageRef* image, const EngineEvent* click, uint32_t fl
   picture_->SetFrame(0);
   picture_->MakeTopLayer();
   picture_->AddStyle(pictureStyle);
-  SetBody(picture_, kButtonPartLinks);
+  SetBody(picture_, kLinkFollowAll);
   const uint32_t id = GetId();
   SubscribeButtonPointer(picture_, id);
   if (flags & kButtonKeyboard) {
@@ -135,7 +135,7 @@ TextEntity* Button::GetCaptionCanvas() {
   canvas->SetZ(picture_->GetZ() + 0.01);
   // A canvas made for a button already on screen is shown with it, not only at its next Show.
   if (picture_->IsVisible()) canvas->Show();
-  picture_->AddChild(canvas, kButtonPartLinks);
+  picture_->AddChild(canvas, kLinkFollowAll);
   captionCanvas_ = canvas;
   return canvas;
 }

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/input_module.h"
+#include "engine/core/event.h"
+#include "engine/core/event_codes.h"
 #include "engine/graphics/image.h"
 #include "engine/objects/control_base.h"
-#include "engine/objects/event.h"
 
 namespace engine {
 
@@ -77,11 +77,6 @@ class TextEntity;
 
 // The link flags of a button's picture and caption canvas: destroy, rotate, opacity, refresh,
 // resize, size, rect, z, move, events, always show and always hide.
-inline constexpr uint32_t kButtonPartLinks = 0x1bc0eb;
-// Codes the hand cursor sends to an object named "object_cursor" instead of switching the
-// system cursor.
-inline constexpr uint32_t kCursorObjectHand = 19840357;
-inline constexpr uint32_t kCursorObjectArrow = 19840358;
 inline constexpr const char* kCursorObjectName = "object_cursor";
 
 // Switches to the hand (true) or the arrow: through the object named "object_cursor" when there

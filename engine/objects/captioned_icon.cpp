@@ -11,8 +11,8 @@ namespace engine {
 namespace {
 // The plate is the icon's body; picture and caption follow the plate in everything but
 // opacity, so that only the plate's white turns translucent.
-constexpr uint32_t kBodyLinks = 0x1bc0eb;
-constexpr uint32_t kPartLinks = 0x19c0a3;
+constexpr uint32_t kPartLinks = LINK_DESTROY | LINK_ROTATE | LINK_REFRESH | LINK_SIZE | LINK_RECT |
+                                LINK_Z | LINK_MOVE | LINK_ALWAYS_SHOW | LINK_ALWAYS_HIDE;
 constexpr double kAbovePlate = 0.0000001;
 constexpr uint32_t kTransparent = 0xFF00FF;
 constexpr char kCaptionFace[] = "宋体";
@@ -65,7 +65,7 @@ void CaptionedIcon::CreateVertical(const ImageRef* image, const char* text, bool
   plate_->AddChild(captionCanvas_, kPartLinks);
 
   plate_->MakeTopLayer();
-  SetBody(plate_, kBodyLinks);
+  SetBody(plate_, kLinkFollowAll);
   if (animate && picture_->GetFrameCount() > 1) PlayFrames(picture_, 0, -1, 0, 0, nullptr);
 }
 
@@ -90,7 +90,7 @@ void CaptionedIcon::CreateHorizontal(const ImageRef* image, const char* text, in
   plate_->AddChild(captionCanvas_, kPartLinks);
 
   plate_->MakeTopLayer();
-  SetBody(plate_, kBodyLinks);
+  SetBody(plate_, kLinkFollowAll);
   if (animate && picture_->GetFrameCount() > 1) PlayFrames(picture_, 0, -1, 0, 0, nullptr);
 }
 

@@ -28,8 +28,8 @@ int32_t CheckBox::Create(const ImageRef* image, int32_t checked) {
   picture_->MakeTopLayer();
   picture_->SetEnabled(true);
   picture_->Refresh();
-  SetBody(picture_, 0x1bc0eb);
-  picture_->SubscribeEvent(kEventLButtonDown, GetId(), kEventLButtonDown, 0, 0);
+  SetBody(picture_, kLinkFollowAll);
+  picture_->SubscribeEvent(kInputLDown, GetId(), kInputLDown, 0, 0);
   picture_->SetFrame(state_.Frame());
   return checked;
 }
@@ -61,7 +61,7 @@ void CheckBox::Toggle() {
 }
 
 int CheckBox::HandleEvent(const EngineEvent* ev) {
-  if (ev && ev->code == kEventLButtonDown) {
+  if (ev && ev->code == kInputLDown) {
     Toggle();
     return 1;
   }

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "engine/core/event.h"
 #include "engine/graphics/image.h"
 #include "engine/objects/control_base.h"
-#include "engine/objects/event.h"
 
 namespace engine {
 

@@ -86,9 +86,7 @@ void ClientSizeForOuter(const NineSlices& source, int32_t outerWidth, int32_t ou
   *clientHeight = outerHeight - (hole.top - whole.top) - (whole.bottom - hole.bottom);
 }
 
-namespace {
-constexpr uint32_t kDialogLinks = 0x1bc0eb;
-}  // namespace
+namespace {}  // namespace
 
 void DialogBase::CreateWithClientImage(const ImageRef* background, const ImageRef* clientImage,
                                        int32_t clientWidth, int32_t clientHeight) {
@@ -108,8 +106,8 @@ void DialogBase::Create(const ImageRef* background, uint32_t colourKey, int32_t 
   titleCanvas_->MakeTopLayer();
   Redraw();
   titleCanvas_->SetZ(backgroundCanvas_->GetZ() + 0.01);
-  backgroundCanvas_->AddChild(titleCanvas_, kDialogLinks);
-  SetBody(backgroundCanvas_, kDialogLinks);
+  backgroundCanvas_->AddChild(titleCanvas_, kLinkFollowAll);
+  SetBody(backgroundCanvas_, kLinkFollowAll);
 }
 
 void DialogBase::SetTitle(const char* text) {
@@ -193,7 +191,7 @@ void DialogBase::SetClientObject(TextEntity* obj) {
   obj->SetZ(backgroundCanvas_->GetZ() + 0.01);
   if (IsVisible()) obj->Show();
   obj->Refresh();
-  backgroundCanvas_->AddChild(obj, kDialogLinks);
+  backgroundCanvas_->AddChild(obj, kLinkFollowAll);
 }
 
 TextEntity* DialogBase::GetClientCanvas() {
@@ -207,7 +205,7 @@ TextEntity* DialogBase::GetClientCanvas() {
   clientObject_->SetZ(backgroundCanvas_->GetZ() + 0.01);
   if (IsVisible()) clientObject_->Show();
   clientObject_->Refresh();
-  backgroundCanvas_->AddChild(clientObject_, kDialogLinks);
+  backgroundCanvas_->AddChild(clientObject_, kLinkFollowAll);
   return clientObject_;
 }
 

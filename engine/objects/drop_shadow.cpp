@@ -51,7 +51,7 @@ TextEntity* EngineObject::MakeShadow(Entity* obj) {
   canvas->MoveTo(obj->GetLeft() + w / 2 + 2.0, obj->GetTop() + h / 2 + 2.0);
   canvas->SetZ(obj->GetZ() - 0.0000001);
   if (obj->IsVisible()) canvas->Show();
-  obj->AddChild(canvas, 0x1BC0EB);
+  obj->AddChild(canvas, kLinkFollowAll);
 
   const int gw = w + 2;
   const int gh = h + 2;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/input_module.h"
+#include "engine/core/event_codes.h"
 
 namespace engine {
 

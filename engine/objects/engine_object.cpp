@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "engine/core/game_core.h"
-#include "engine/core/input_module.h"
+#include "engine/core/input_service.h"
 #include "engine/core/log.h"
 #include "engine/core/module_ids.h"
 #include "engine/core/res_key.h"
+#include "engine/core/sound_service.h"
 #include "engine/graphics/paint_module.h"
 #include "engine/graphics/pps_image.h"
 #include "engine/objects/object_module.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/text_entity.h"
 #include "engine/resources/resource_module.h"
-#include "engine/sound/music_module.h"
 #include "platform/fs.h"
 
 namespace engine {
@@ -250,7 +250,7 @@ int StepFrames(Entity* obj, uint8_t* block, GameCore*, uint32_t elapsed) {
 
 int StepSound(Entity*, uint8_t* block, GameCore* core, uint32_t) {
   auto* p = Params<SoundParams>(block);
-  auto* music = core ? dynamic_cast<MusicModule*>(core->FindModule(kMusicModuleId)) : nullptr;
+  auto* music = core ? dynamic_cast<SoundService*>(core->FindModule(kMusicModuleId)) : nullptr;
   if (music) music->Play(p->name, static_cast<int>(p->option), p->event.code ? &p->event : nullptr);
   return 1;
 }
@@ -317,8 +317,8 @@ EngineModule* EngineObject::GetPaintModule() const {
 EngineModule* EngineObject::GetResourceModule() const {
   return GetCore() ? GetCore()->FindModule(kResourceModuleId) : nullptr;
 }
-MusicModule* EngineObject::GetMusicModule() const {
-  return GetCore() ? dynamic_cast<MusicModule*>(GetCore()->FindModule(kMusicModuleId)) : nullptr;
+SoundService* EngineObject::GetMusicModule() const {
+  return GetCore() ? dynamic_cast<SoundService*>(GetCore()->FindModule(kMusicModuleId)) : nullptr;
 }
 EngineModule* EngineObject::GetInputModule() const {
   return GetCore() ? GetCore()->FindModule(kInputModuleId) : nullptr;
@@ -365,8 +365,8 @@ ResourceModule* ResourcesOf(const Entity* e) {
   return e->GetCore() ? dynamic_cast<ResourceModule*>(e->GetCore()->FindModule(kResourceModuleId))
                       : nullptr;
 }
-InputModule* InputOf(const Entity* e) {
-  return e->GetCore() ? dynamic_cast<InputModule*>(e->GetCore()->FindModule(kInputModuleId))
+InputService* InputOf(const Entity* e) {
+  return e->GetCore() ? dynamic_cast<InputService*>(e->GetCore()->FindModule(kInputModuleId))
                       : nullptr;
 }
 }  // namespace
@@ -452,27 +452,27 @@ int EngineObject::SaveImage(const char* name, const char* fileName) {
 // --- input ---
 
 void EngineObject::SubscribeListener(uint32_t code, const EngineEvent* params) {
-  if (InputModule* m = InputOf(this)) m->ListenerSubscribe(code, params);
+  if (InputService* m = InputOf(this)) m->ListenerSubscribe(code, params);
 }
 void EngineObject::UnsubscribeListener(uint32_t code) {
-  if (InputModule* m = InputOf(this)) m->ListenerUnsubscribe(code);
+  if (InputService* m = InputOf(this)) m->ListenerUnsubscribe(code);
 }
 uint32_t EngineObject::SetListener(uint32_t id) {
-  InputModule* m = InputOf(this);
+  InputService* m = InputOf(this);
   return m ? m->SetListener(id) : 0;
 }
 void EngineObject::SetModal(uint32_t id) {
-  if (InputModule* m = InputOf(this)) m->SetModal(id);
+  if (InputService* m = InputOf(this)) m->SetModal(id);
 }
 void EngineObject::ReTrack() {
-  if (InputModule* m = InputOf(this)) m->ReTrack();
+  if (InputService* m = InputOf(this)) m->ReTrack();
 }
 uint32_t EngineObject::SetFocusObject(uint32_t id) {
-  InputModule* m = InputOf(this);
+  InputService* m = InputOf(this);
   return m ? m->SetFocusObject(id) : 0;
 }
 void EngineObject::SetCursor(const plat::Cursor* cursor) {
-  if (InputModule* m = InputOf(this)) m->SetCursorHandle(cursor);
+  if (InputService* m = InputOf(this)) m->SetCursorHandle(cursor);
 }
 
 namespace {
@@ -579,10 +579,10 @@ bool EngineObject::SetCursorFromFile(const char* path) {
 }
 
 void EngineObject::ShowSystemCursor(bool on) {
-  if (InputModule* m = InputOf(this)) m->ShowSystemCursor(on);
+  if (InputService* m = InputOf(this)) m->ShowSystemCursor(on);
 }
 InputState* EngineObject::GetInputState(InputState* out) const {
-  if (InputModule* m = InputOf(this)) {
+  if (InputService* m = InputOf(this)) {
     m->GetInputState(out);
   } else {
     *out = InputState();
@@ -628,26 +628,26 @@ void EngineObject::DestroyObject(Entity* obj, bool deferred) {
 // --- sound ---
 
 uint32_t EngineObject::PlaySound(const char* name, int plays, const EngineEvent* event) {
-  MusicModule* m = GetMusicModule();
+  SoundService* m = GetMusicModule();
   return m ? m->Play(name, plays, event) : 0;
 }
 void EngineObject::StopSound(uint32_t channel) {
-  if (MusicModule* m = GetMusicModule()) m->Stop(channel);
+  if (SoundService* m = GetMusicModule()) m->Stop(channel);
 }
 void EngineObject::ResumeSound(uint32_t channel, int restart) {
-  if (MusicModule* m = GetMusicModule()) m->Resume(channel, restart);
+  if (SoundService* m = GetMusicModule()) m->Resume(channel, restart);
 }
 void EngineObject::PauseSound(uint32_t channel) {
-  if (MusicModule* m = GetMusicModule()) m->Pause(channel);
+  if (SoundService* m = GetMusicModule()) m->Pause(channel);
 }
 void EngineObject::UnloadSound(const char* name) {
-  if (MusicModule* m = GetMusicModule()) m->UnloadSound(name);
+  if (SoundService* m = GetMusicModule()) m->UnloadSound(name);
 }
 void EngineObject::StopAllSounds() {
-  if (MusicModule* m = GetMusicModule()) m->StopAll();
+  if (SoundService* m = GetMusicModule()) m->StopAll();
 }
 void EngineObject::SetMute(int flag) {
-  if (MusicModule* m = GetMusicModule()) m->SetMute(flag);
+  if (SoundService* m = GetMusicModule()) m->SetMute(flag);
 }
 
 // --- timed-action control ---
@@ -660,28 +660,30 @@ ActionGroup* EngineObject::BeginGroup() {
   TimedActionRunner* r = Runner();
   if (!r) return nullptr;
   ActionGroup* g = r->NewGroup();
-  GetCore()->PostEvent(kObjectModuleId, 1024, reinterpret_cast<uintptr_t>(g), 0);
+  GetCore()->PostEvent(kObjectModuleId, kMsgBeginGroup, reinterpret_cast<uintptr_t>(g), 0);
   return g;
 }
 ActionGroup* EngineObject::NextGroup() {
   TimedActionRunner* r = Runner();
   if (!r) return nullptr;
   ActionGroup* g = r->NewGroup();
-  GetCore()->PostEvent(kObjectModuleId, 1025, reinterpret_cast<uintptr_t>(g), 0);
+  GetCore()->PostEvent(kObjectModuleId, kMsgNextGroup, reinterpret_cast<uintptr_t>(g), 0);
   return g;
 }
 void EngineObject::EndGroup() {
-  if (Runner()) GetCore()->PostEvent(kObjectModuleId, 1026, 0, 0);
+  if (Runner()) GetCore()->PostEvent(kObjectModuleId, kMsgEndGroup, 0, 0);
 }
 void EngineObject::CancelGroup(ActionGroup* group) {
-  if (Runner()) GetCore()->PostEvent(kObjectModuleId, 1028, reinterpret_cast<uintptr_t>(group), 0);
+  if (Runner())
+    GetCore()->PostEvent(kObjectModuleId, kMsgCancelGroup, reinterpret_cast<uintptr_t>(group), 0);
 }
 void EngineObject::CancelActionsOf(uint32_t id) {
-  if (Runner()) GetCore()->PostEvent(kObjectModuleId, 1029, id, 0);
+  if (Runner()) GetCore()->PostEvent(kObjectModuleId, kMsgCancelActionsOf, id, 0);
 }
 void EngineObject::CancelAction(uint64_t key) {
   static_assert(sizeof(uintptr_t) >= sizeof(uint64_t), "a key travels in one message word");
-  if (Runner()) GetCore()->PostEvent(kObjectModuleId, 1027, static_cast<uintptr_t>(key), 0);
+  if (Runner())
+    GetCore()->PostEvent(kObjectModuleId, kMsgCancelAction, static_cast<uintptr_t>(key), 0);
 }
 
 // --- timed actions ---
@@ -700,7 +702,7 @@ TimedAction* EngineObject::Start(Entity* obj, uint32_t interval, const EngineEve
 }
 
 uint64_t EngineObject::Post(TimedAction* a) {
-  GetCore()->PostEvent(kObjectModuleId, 1023, reinterpret_cast<uintptr_t>(a), 0);
+  GetCore()->PostEvent(kObjectModuleId, kMsgAddAction, reinterpret_cast<uintptr_t>(a), 0);
   return a->key;
 }
 

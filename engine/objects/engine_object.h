@@ -14,7 +14,7 @@ namespace engine {
 
 class EngineModule;
 class MessageBoard;
-class MusicModule;
+class SoundService;
 class PictureEntity;
 class TextEntity;
 
@@ -23,7 +23,7 @@ class EngineObject : public Entity {
   // Modules and core.
   virtual EngineModule* GetPaintModule() const;
   virtual EngineModule* GetResourceModule() const;
-  virtual MusicModule* GetMusicModule() const;
+  virtual SoundService* GetMusicModule() const;
   virtual EngineModule* GetInputModule() const;
   virtual uint32_t Now() const;
   virtual void SetInt(uint32_t key, int value);

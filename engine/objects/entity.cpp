@@ -461,11 +461,11 @@ const EngineEvent* Entity::FindSubscriptionAt(uint32_t code, int* cursor) const 
 
 void Entity::EnableDrag(bool on) {
   if (on) {
-    SubscribeEvent(kEventLButtonDown, id_, kEventLButtonDown, 0, 0);
-    SubscribeEvent(kEventLButtonUp, id_, kEventLButtonUp, 0, 0);
-    SubscribeEvent(kEventDragMove, id_, kEventDragStep, 0, 0);
+    SubscribeEvent(kInputLDown, id_, kInputLDown, 0, 0);
+    SubscribeEvent(kInputLUp, id_, kInputLUp, 0, 0);
+    SubscribeEvent(kInputLDrag, id_, kEventDragStep, 0, 0);
   } else {
-    Unsubscribe(kEventDragMove);
+    Unsubscribe(kInputLDrag);
   }
 }
 
@@ -473,7 +473,7 @@ int Entity::HandleEvent(const EngineEvent* ev) {
   if (!ev) return 1;
   const uint32_t clipStyles = STYLE_RECT | STYLE_DRAG_CLIP;
   switch (ev->code) {
-    case kEventLButtonDown:
+    case kInputLDown:
       if ((GetStyle() & clipStyles) == clipStyles && g_cursorHost) {
         savedClip_ = g_cursorHost->GetCursorClip();
         Rect r;
@@ -483,12 +483,12 @@ int Entity::HandleEvent(const EngineEvent* ev) {
         g_cursorHost->SetCursorClip({r.left + ox, r.top + oy, r.right + ox, r.bottom + oy});
       }
       break;
-    case kEventLButtonUp:
+    case kInputLUp:
       if ((GetStyle() & clipStyles) == clipStyles && g_cursorHost) {
         g_cursorHost->SetCursorClip(savedClip_);
       }
       break;
-    case kEventDragMove:
+    case kInputLDrag:
     case kEventDragStep:
       if (ev->lparam) {
         const auto* input = reinterpret_cast<const InputState*>(ev->lparam);

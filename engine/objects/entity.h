@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/draw_list.h"
+#include "engine/core/event.h"
 #include "engine/core/rect.h"
-#include "engine/objects/event.h"
 
 namespace engine {
 
@@ -53,26 +54,19 @@ inline constexpr uint32_t LINK_BODY = 0x40000;
 inline constexpr uint32_t LINK_ALWAYS_SHOW = 0x80000;
 inline constexpr uint32_t LINK_ALWAYS_HIDE = 0x100000;
 
+// The two link masks the widgets share. kLinkFollowAll: a body or part that follows every change
+// of its parent (destroy, turn, fade, refresh, scale, size, clip rectangle, z, move, events, and
+// the parent's forced visibility). kLinkFollowAllButScale: the same without following a scaling.
+inline constexpr uint32_t kLinkFollowAll =
+    LINK_DESTROY | LINK_ROTATE | LINK_OPACITY | LINK_REFRESH | LINK_RESIZE | LINK_SIZE | LINK_RECT |
+    LINK_Z | LINK_MOVE | LINK_EVENTS | LINK_ALWAYS_SHOW | LINK_ALWAYS_HIDE;
+inline constexpr uint32_t kLinkFollowAllButScale = kLinkFollowAll & ~LINK_RESIZE;
+
 inline constexpr uint32_t kMaxLayer = 1000000;
 inline constexpr uint32_t kTopLayer = 1000100;
 inline constexpr double kMaxZ = 999989.0;
 // Degrees to radians as the engine has always converted them.
 inline constexpr double kDegToRad = 0.0174532777777778;
-
-// What the renderer needs of an entity; ObjectModule copies it into every draw record.
-struct DrawState {
-  double x = -100000.0;
-  double y = -100000.0;
-  double z = 0.0;
-  double angle = 0.0;
-  double opacity = 1.0;
-  double width = 0.0;
-  double height = 0.0;
-  uint32_t style = 0;
-  uint32_t layer = 0;
-  uint32_t visible = 0;
-  Rect rect;
-};
 
 // The integer box of a state (turned boxes: the square around the circle through the corners),
 // and that box clipped to the state's rect when STYLE_RECT is set.

@@ -136,7 +136,7 @@ CountStepResult CountStep(int32_t number, int32_t target, int32_t step) {
 void ImageText::Create(int32_t glyphWidth, int32_t glyphHeight, uint32_t flags) {
   layout_.Configure(glyphWidth, glyphHeight, flags);
   canvas_ = CreateText(glyphWidth, glyphHeight, 0xff00ff);
-  if (canvas_) SetBody(canvas_, 0x1bc0eb);
+  if (canvas_) SetBody(canvas_, kLinkFollowAll);
 }
 
 void ImageText::AddGlyph(const char* character, const GlyphRecord* record) {
@@ -238,7 +238,7 @@ void NumberText::CountTo(int32_t target, int32_t step, uint32_t interval, const 
   auto* p = new (a->parameters) CountParams();
   p->target = target;
   p->step = step;
-  GetCore()->PostEvent(kObjectModuleId, 1023, reinterpret_cast<uintptr_t>(a), 0);
+  GetCore()->PostEvent(kObjectModuleId, kMsgAddAction, reinterpret_cast<uintptr_t>(a), 0);
 }
 
 void NumberText::StopCounting() {

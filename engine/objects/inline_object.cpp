@@ -1,14 +1,12 @@
 #include "engine/objects/inline_object.h"
 
-#include "engine/core/input_module.h"
+#include "engine/core/input_service.h"
 #include "engine/objects/picture_entity.h"
 #include "platform/window.h"
 
 namespace engine {
 
 namespace {
-
-constexpr uint32_t kBodyLinks = 0x1bc0eb;
 
 // The system hand cursor, made once for the process and kept to its end.
 const plat::Cursor* HandCursor() {
@@ -21,11 +19,11 @@ const plat::Cursor* HandCursor() {
 void ShowPointerCursor(EngineObject* self, bool hand) {
   if (!self) return;
   if (Entity* cursor = self->FindObjectByName("object_cursor")) {
-    EngineEvent ev{cursor->GetId(), hand ? kCursorHand : kCursorArrow, 0, 0};
+    EngineEvent ev{cursor->GetId(), hand ? kEventCursorHand : kEventCursorArrow, 0, 0};
     self->SendEvent(&ev);
     return;
   }
-  if (auto* input = dynamic_cast<InputModule*>(self->GetInputModule())) {
+  if (auto* input = dynamic_cast<InputService*>(self->GetInputModule())) {
     input->SetCursorHandle(hand ? HandCursor() : nullptr);
   }
 }
@@ -47,7 +45,7 @@ PictureEntity* InlineObject::MakeBody(const ImageRef& ref, int32_t width, int32_
 }
 
 uint32_t InlineObject::MakePicture(ImageRef image, int32_t width, int32_t height) {
-  if (PictureEntity* picture = MakeBody(image, width, height)) SetBody(picture, kBodyLinks);
+  if (PictureEntity* picture = MakeBody(image, width, height)) SetBody(picture, kLinkFollowAll);
   plainText_ = "[图片]";
   return GetId();
 }
@@ -56,7 +54,7 @@ uint32_t InlineObject::MakeAnimation(const char* imageName, int32_t width, int32
   ImageRef ref;
   GetImageRef(&ref, imageName, 0);
   if (PictureEntity* picture = MakeBody(ref, width, height)) {
-    SetBody(picture, kBodyLinks);
+    SetBody(picture, kLinkFollowAll);
     PlayFrames(picture, 0, -1, 0, 0, nullptr);  // cycles for as long as the picture lives
   }
   plainText_ = "[动画]";
@@ -72,7 +70,7 @@ uint32_t InlineObject::MakeButton(const char* imageName, uint32_t ownerId, int32
     for (uint32_t code : {kInputEnter, kInputLeave, kInputLDown, kInputLClick}) {
       picture->Subscribe(code, EngineEvent{GetId(), code, 0, 0});
     }
-    SetBody(picture, kBodyLinks);
+    SetBody(picture, kLinkFollowAll);
   }
   plainText_ = "[按钮]";
   return GetId();

@@ -20,12 +20,9 @@ class PictureEntity;
 inline constexpr uint32_t kLinkClicked = 80000007;
 // A container tells its embedded objects the size of its text area: {id, 1050, width, height}.
 inline constexpr uint32_t kContainerResized = 1050;
-// Asked of the object named "object_cursor" instead of switching the system cursor.
-inline constexpr uint32_t kCursorHand = 19840357;
-inline constexpr uint32_t kCursorArrow = 19840358;
 
 // The hand or the arrow: the object named "object_cursor", when there is one, is told
-// (kCursorHand / kCursorArrow); otherwise the window's cursor changes.
+// (kEventCursorHand / kEventCursorArrow); otherwise the window's cursor changes.
 void ShowPointerCursor(EngineObject* self, bool hand);
 
 class InlineObject : public ControlBase {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/input_module.h"
+#include "engine/core/event_codes.h"
 #include "engine/objects/text_entity.h"
 
 namespace engine {
@@ -34,8 +34,8 @@ namespace {
 
 // Rows hang under the list's canvas: refresh, z, move, always show, always hide, and
 // destruction, so that a list destroyed at once takes its rows with it.
-constexpr uint32_t kRowLinks = 0x198020 | LINK_DESTROY;
-constexpr uint32_t kCanvasLinks = 0x1bc0eb;
+constexpr uint32_t kRowLinks =
+    LINK_DESTROY | LINK_REFRESH | LINK_Z | LINK_MOVE | LINK_ALWAYS_SHOW | LINK_ALWAYS_HIDE;
 constexpr uint32_t kRowBackColour = 0xffffff;
 constexpr uint32_t kHoverTint = 0xff0000;
 constexpr uint32_t kHoverFrame = 0xbb5b6c;
@@ -88,7 +88,7 @@ void ListBox::Create(int32_t itemWidth, int32_t itemHeight, int32_t fontSize, ui
   fontSize_ = fontSize;
   canvas_ = CreateText(itemWidth, itemHeight, backColour);
   if (!canvas_) return;
-  SetBody(canvas_, kCanvasLinks);
+  SetBody(canvas_, kLinkFollowAll);
   SetFocusable(true);
   // Losing the focus arrives as the hide request, which the base handler carries out.
   SubscribeEvent(kInputLostFocus, GetId(), kEventHide, 0, 0);

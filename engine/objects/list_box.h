@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/objects/control_base.h"
-#include "engine/objects/event.h"
 #include "engine/objects/text_button.h"
 
 namespace engine {

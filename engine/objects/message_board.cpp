@@ -76,8 +76,6 @@ BoardPlacement PlaceBoardParts(double cx, double cy, int32_t height, double righ
 }
 
 namespace {
-constexpr uint32_t kBoardBodyLinks = 0x1bc0eb;
-constexpr uint32_t kBoardPartLinks = 0x1bc0ab;
 constexpr int32_t kButtonWidth = 80;
 constexpr int32_t kButtonHeight = 30;
 constexpr int32_t kButtonFontSize = 18;
@@ -90,17 +88,17 @@ TextEntity* MessageBoard::Create(int32_t width, int32_t height, const EngineEven
   buttonBack_ = static_cast<uint32_t>(GetInt(11));
   canvas_ = CreateText(width, height, 0xFF00FF);
   if (!canvas_) return nullptr;
-  SetBody(canvas_, kBoardBodyLinks);
+  SetBody(canvas_, kLinkFollowAll);
   if (ok) {
     okEvent_ = *ok;
-    okButton_ = MakeButton("确定", kBoardOkClicked);
+    okButton_ = MakeButton("确定", kEventBoardOk);
   }
   if (cancel) {
     cancelEvent_ = *cancel;
-    cancelButton_ = MakeButton("取消", kBoardCancelClicked);
+    cancelButton_ = MakeButton("取消", kEventBoardCancel);
   }
   // Dragging the canvas moves the board with everything on it.
-  canvas_->SubscribeEvent(kEventDragMove, GetId(), kEventDragStep, 0, 0);
+  canvas_->SubscribeEvent(kInputLDrag, GetId(), kEventDragStep, 0, 0);
   canvas_->SetEnabled(true);
 
   if (countdown_.Start(seconds)) {
@@ -118,7 +116,7 @@ TextEntity* MessageBoard::Create(int32_t width, int32_t height, const EngineEven
             okButton_->GetX() + countdownCanvas_->GetWidth() / 2 + okWidth / 2 + 5.0,
             okButton_->GetY());
       }
-      AddChild(countdownCanvas_, kBoardPartLinks);
+      AddChild(countdownCanvas_, kLinkFollowAllButScale);
       DrawCountdown();
     }
     ScheduleTick();
@@ -137,13 +135,13 @@ TextButton* MessageBoard::MakeButton(const char* caption, uint32_t code) {
   MakeEvent(&click, GetId(), code, 0, 0);
   button->Create(caption, kButtonWidth, kButtonHeight, kButtonFontSize, buttonBack_, 0, &click);
   button->SetZ(GetZ() + 0.001);
-  AddChild(button, kBoardPartLinks);
+  AddChild(button, kLinkFollowAllButScale);
   return button;
 }
 
 void MessageBoard::ScheduleTick() {
   EngineEvent tick;
-  MakeEvent(&tick, GetId(), kBoardCountdownTick, 0, 0);
+  MakeEvent(&tick, GetId(), kEventBoardCountdownTick, 0, 0);
   Wait(kBoardTickMs, &tick);
 }
 
@@ -181,20 +179,20 @@ void MessageBoard::Finish(const EngineEvent& ev) {
 int MessageBoard::HandleEvent(const EngineEvent* ev) {
   if (!ev) return ControlBase::HandleEvent(ev);
   switch (ev->code) {
-    case kBoardOkClicked:
+    case kEventBoardOk:
       if (!closing_) Finish(okEvent_);
       return 0;
-    case kBoardCancelClicked:
+    case kEventBoardCancel:
       if (!closing_) Finish(cancelEvent_);
       return 0;
-    case kEventDragMove:
+    case kInputLDrag:
       if (ev->lparam) {
         const auto* input = reinterpret_cast<const InputState*>(ev->lparam);
         MoveBy(input->dx, input->dy);
         Refresh();
       }
       return 0;
-    case kBoardCountdownTick:
+    case kEventBoardCountdownTick:
       switch (countdown_.OnTick()) {
         case BoardCountdown::Tick::Ignored:
           return 0;

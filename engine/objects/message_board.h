@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/objects/control_base.h"
-#include "engine/objects/event.h"
 
 namespace engine {
 
-// Codes the board's parts report to the board with.
-inline constexpr uint32_t kBoardOkClicked = 19840392;
-inline constexpr uint32_t kBoardCancelClicked = 19840393;
-inline constexpr uint32_t kBoardCountdownTick = 19840394;
 inline constexpr int32_t kBoardMaxCountdown = 99;
 inline constexpr uint32_t kBoardTickMs = 1000;
 

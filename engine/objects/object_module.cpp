@@ -91,22 +91,6 @@ bool BoxMeetsRect(const DrawState& s, const Rect& r) {
   return b.Contains(static_cast<int32_t>(back.x), static_cast<int32_t>(back.y));
 }
 
-DrawList::~DrawList() {
-  DrawRecord* r = first;
-  while (r) {
-    DrawRecord* next = r->next;
-    r->~DrawRecord();
-    if (pool) pool->Free(r);
-    r = next;
-  }
-}
-
-size_t DrawList::RecordCount() const {
-  size_t n = 0;
-  for (const DrawRecord* r = first; r; r = r->next) ++n;
-  return n;
-}
-
 bool ObjectModule::RenderKey::operator<(const RenderKey& o) const {
   if (layer != o.layer) return layer < o.layer;
   if (zOrder != o.zOrder) return zOrder < o.zOrder;

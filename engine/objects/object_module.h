@@ -1,6 +1,10 @@
 // ObjectModule: owns every engine object, gives it its id, finds objects by id or name,
 // delivers engine events, answers which object lies under a point, and turns dirty rectangles
 // into draw lists for the paint module: once per tick, in (layer, z, id) order.
+//
+// engine/objects/ (entities and widgets) uses core/, resources/, text/ and graphics/, and
+// reaches the input and sound modules above it through core/'s InputService and SoundService
+// (engine folders: core -> resources -> text -> graphics -> objects -> sound -> host).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/block_pool.h"
+#include "engine/core/draw_list.h"
 #include "engine/core/engine_module.h"
 #include "engine/core/rect.h"
 #include "engine/objects/entity.h"
@@ -20,49 +25,11 @@ namespace engine {
 
 class FontEngine;
 
-// Object module commands beyond those in module_ids.h.
-enum ObjectModuleCode : uint32_t {
-  kMsgSendEvent = 1017,          // w = EngineEvent*: deliver now; the receiver's result
-  kMsgPostEvent = 1018,          // w = EngineEvent*: copy it and deliver on the next tick
-  kMsgDeliverHeapEvent = 1019,   // w = heap EngineEvent*; l = 0 or an EventDisposer
-  kMsgDeliverInputEvent = 1020,  // w = pooled input event, handed back to the input module
-  kMsgNothing = 1022,
-  kMsgFirstActionCode = 1023,
-  kMsgLastActionCode = 1029,
-};
-
-// Takes over a heap event after delivery (message 1019).
-using EventDisposer = void (*)(uintptr_t, EngineEvent*, uintptr_t);
-
-// One object to draw: its draw state at render time (x and y relative to the view), its image,
-// and the next record in drawing order.
-struct DrawRecord {
-  DrawState state;
-  ImageHolder* image = nullptr;
-  DrawRecord* next = nullptr;
-};
-
-// What the render pass hands to the paint module (message 1033). The receiver owns it and
-// deletes it when done; deleting gives the records back to the pool they came from.
-struct DrawList {
-  int32_t centreX = 0;
-  int32_t centreY = 0;
-  BlockPool* pool = nullptr;
-  std::vector<Rect> rects;  // view coordinates
-  DrawRecord* first = nullptr;
-
-  DrawList() = default;
-  DrawList(const DrawList&) = delete;
-  DrawList& operator=(const DrawList&) = delete;
-  ~DrawList();
-  size_t RecordCount() const;
-};
-
 // The timed actions that ObjectModule runs each tick. The animation layer installs one.
 class ActionRunner {
  public:
   virtual ~ActionRunner() = default;
-  // Messages 1023 to 1029.
+  // Messages kMsgFirstActionCode to kMsgLastActionCode.
   virtual int32_t OnMessage(uint32_t code, uintptr_t w, uintptr_t l) = 0;
   virtual void Run(uint64_t now) = 0;
   // Cancels every action of an object that is going away.

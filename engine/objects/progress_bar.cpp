@@ -73,24 +73,23 @@ double ProgressValueAt(double x, double left, double right) {
 }
 
 namespace {
-constexpr uint32_t kBarLinks = 0x1bc0eb;
 constexpr const char* kLabelFace = "宋体";
 // The left button released, raised on the entity it went down on wherever the pointer is. A
 // drag often ends off the thumb (past the bar's end, or a little above or below it), where no
 // click is raised: the release must still end the drag and report the value once.
-constexpr uint32_t kEventThumbReleased = kEventLButtonUp;
+constexpr uint32_t kEventThumbReleased = kInputLUp;
 }  // namespace
 
 void ProgressBar::Create(ImageRef bar, ImageRef fill, double initialValue) {
   PictureEntity* body = CreatePicture(&bar);
   if (!body) return;
-  SetBody(body, kBarLinks);
+  SetBody(body, kLinkFollowAll);
   fillRef_ = fill;
   fillCanvas_ = CreateText(fill.width, fill.height, 0xFF00FF);
   if (fillCanvas_) {
     fillCanvas_->MoveTo(body->GetX(), body->GetY());
     fillCanvas_->SetZ(body->GetZAbove());
-    body->AddChild(fillCanvas_, kBarLinks);
+    body->AddChild(fillCanvas_, kLinkFollowAll);
   }
   SetValue(initialValue);
 }
@@ -109,7 +108,7 @@ void ProgressBar::SetThumb(ImageRef image, uint32_t ownerId) {
     PlayFrames(thumb_, 0, -1, 0, 0, nullptr);
   }
   thumb_->Refresh();
-  GetBody()->AddChild(thumb_, kBarLinks);
+  GetBody()->AddChild(thumb_, kLinkFollowAll);
   ownerId_ = ownerId;
   Redraw();
 }
@@ -158,15 +157,15 @@ void ProgressBar::EnableDrag(bool on) {
   if (!thumb_ || !fillCanvas_) return;
   Entity* body = GetBody();
   if (on) {
-    thumb_->Subscribe(kEventDragMove, {GetId(), kProgressThumbDragged, 0, 0});
+    thumb_->Subscribe(kInputLDrag, {GetId(), kProgressThumbDragged, 0, 0});
     thumb_->Subscribe(kEventThumbReleased, {GetId(), kProgressThumbReleased, 0, 0});
-    fillCanvas_->Subscribe(kEventLButtonDown, {GetId(), kProgressBarPressed, 0, 0});
-    if (body) body->Subscribe(kEventLButtonDown, {GetId(), kProgressBarPressed, 0, 0});
+    fillCanvas_->Subscribe(kInputLDown, {GetId(), kProgressBarPressed, 0, 0});
+    if (body) body->Subscribe(kInputLDown, {GetId(), kProgressBarPressed, 0, 0});
   } else {
-    thumb_->Unsubscribe(kEventDragMove);
+    thumb_->Unsubscribe(kInputLDrag);
     thumb_->Unsubscribe(kEventThumbReleased);
-    fillCanvas_->Unsubscribe(kEventLButtonDown);
-    if (body) body->Unsubscribe(kEventLButtonDown);
+    fillCanvas_->Unsubscribe(kInputLDown);
+    if (body) body->Unsubscribe(kInputLDown);
   }
 }
 
@@ -193,7 +192,7 @@ void ProgressBar::CreateLabelCanvas() {
   const int most = labelCanvas_->GetCanvasHeight() * 2 / 3;
   labelCanvas_->SetFont(std::min(GetInt(5), most), 400, kLabelFace);
   if (fillCanvas_->IsVisible()) labelCanvas_->Show();
-  fillCanvas_->AddChild(labelCanvas_, kBarLinks);
+  fillCanvas_->AddChild(labelCanvas_, kLinkFollowAll);
 }
 
 void ProgressBar::SetLabel(const char* text, uint32_t colour, int size) {
@@ -231,7 +230,7 @@ int ProgressBar::HandleEvent(const EngineEvent* ev) {
       state_.DragTo(ProgressValueAt(x, left, right));
       Redraw();
       double record[3] = {x - left, 0.0, right - left};
-      Report(kProgressDragging, reinterpret_cast<uintptr_t>(record));
+      Report(kEventScrollMoved, reinterpret_cast<uintptr_t>(record));
       return 1;
     }
     case kProgressAnimationStep:
@@ -255,7 +254,7 @@ int ProgressBar::HandleEvent(const EngineEvent* ev) {
     case kProgressThumbReleased: {
       state_.EndDrag();
       double v = state_.Value();
-      Report(kProgressChanged, reinterpret_cast<uintptr_t>(&v));
+      Report(kEventProgressChanged, reinterpret_cast<uintptr_t>(&v));
       return 1;
     }
     case kProgressBarPressed: {
@@ -263,7 +262,7 @@ int ProgressBar::HandleEvent(const EngineEvent* ev) {
       state_.PressAt(ProgressValueAt(input->pointerX, FillLeft(), FillRight()));
       Redraw();
       double v = state_.Value();
-      Report(kProgressChanged, reinterpret_cast<uintptr_t>(&v));
+      Report(kEventProgressChanged, reinterpret_cast<uintptr_t>(&v));
       return 1;
     }
     default:

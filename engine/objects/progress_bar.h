@@ -20,10 +20,6 @@ enum ProgressBarCode : uint32_t {
   kProgressBarPressed = 80000004,
 };
 
-// Codes the owner receives.
-inline constexpr uint32_t kProgressDragging = 19840362;
-inline constexpr uint32_t kProgressChanged = 19840374;
-
 class ProgressBarState {
  public:
   static constexpr double kDefaultStep = 0.01;
@@ -84,8 +80,8 @@ class TextEntity;
 // ProgressBar: a horizontal bar showing a value from 0 to 1 as the filled part of the full-bar
 // image laid over the empty bar, with an optional thumb at the end of the fill and a centred
 // caption. The owner learns
-// of the user's changes: kProgressDragging (wparam: three doubles {x from the start, 0, width})
-// for every drag move, kProgressChanged (wparam: the value) on a press or at the drag's end.
+// of the user's changes: kEventScrollMoved (wparam: three doubles {x from the start, 0, width})
+// for every drag move, kEventProgressChanged (wparam: the value) on a press or at the drag's end.
 class ProgressBar : public ControlBase {
  public:
   void Show() override;

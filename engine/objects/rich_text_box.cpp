@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/input_module.h"
+#include "engine/core/event_codes.h"
 #include "engine/core/window_helpers.h"
 #include "engine/objects/inline_object.h"
 #include "engine/objects/object_module.h"
@@ -17,12 +17,16 @@ namespace engine {
 
 namespace {
 
-constexpr uint32_t kBodyLinks = 0x1bc0eb;
-constexpr uint32_t kTextCanvasLinks = 0x1980a3;
-constexpr uint32_t kSelectionLinks = 0x19c0a2;
-constexpr uint32_t kCaretLinks = 0x1c0a3;
-constexpr uint32_t kObjectLinks = 0x1980a3;
-constexpr uint32_t kBarLinks = 0x190a3;
+constexpr uint32_t kTextCanvasLinks = LINK_DESTROY | LINK_ROTATE | LINK_REFRESH | LINK_SIZE |
+                                      LINK_Z | LINK_MOVE | LINK_ALWAYS_SHOW | LINK_ALWAYS_HIDE;
+constexpr uint32_t kSelectionLinks = LINK_ROTATE | LINK_REFRESH | LINK_SIZE | LINK_RECT | LINK_Z |
+                                     LINK_MOVE | LINK_ALWAYS_SHOW | LINK_ALWAYS_HIDE;
+constexpr uint32_t kCaretLinks =
+    LINK_DESTROY | LINK_ROTATE | LINK_REFRESH | LINK_SIZE | LINK_RECT | LINK_Z | LINK_MOVE;
+constexpr uint32_t kObjectLinks = LINK_DESTROY | LINK_ROTATE | LINK_REFRESH | LINK_SIZE | LINK_Z |
+                                  LINK_MOVE | LINK_ALWAYS_SHOW | LINK_ALWAYS_HIDE;
+constexpr uint32_t kBarLinks =
+    LINK_DESTROY | LINK_ROTATE | LINK_REFRESH | LINK_SIZE | LINK_SHOW_HIDE | LINK_Z | LINK_MOVE;
 constexpr uint32_t kHighlight = 0x7CA781;
 constexpr uint32_t kTransparent = 0xFF00FF;
 constexpr int kFontSizeSetting = 5;
@@ -138,7 +142,7 @@ void RichTextBox::Create(int32_t width, int32_t height, uint32_t style, uint32_t
   text_->GetFontState(&font);
   font.wrap = 0;
   text_->SetFontState(&font);
-  SetBody(background_, kBodyLinks);
+  SetBody(background_, kLinkFollowAll);
   background_->AddChild(text_, kTextCanvasLinks);
   extra_ = extra;
   SetBoxStyle(style);
@@ -1080,18 +1084,18 @@ int RichTextBox::HandleEvent(const EngineEvent* ev) {
     case kInputLostFocus:
       OnFocusLost();
       return 1;
-    case kScrollBarMoved:
+    case kEventScrollMoved:
       if (ev->wparam) {
         const auto* numbers = reinterpret_cast<const double*>(ev->wparam);
         ScrollTo(static_cast<int32_t>(model_->OriginY() + numbers[0]));
       }
       return 0;
-    case kScrollBarArrowUp:
-    case kScrollLeftArrow:  // a single-line box scrolls sideways on both
+    case kEventScrollUpArrow:
+    case kEventScrollLeftArrow:  // a single-line box scrolls sideways on both
       LineUp();
       return 1;
-    case kScrollBarArrowDown:
-    case kScrollRightArrow:
+    case kEventScrollDownArrow:
+    case kEventScrollRightArrow:
       LineDown();
       return 1;
     case kEventNotice:

@@ -31,9 +31,6 @@ inline constexpr uint32_t kRichTextPoint = 80000004;     // a point in lparam (I
 inline constexpr uint32_t kRichTextClear = 80000005;     // empty the box
 inline constexpr uint32_t kRichTextOpenText = 80000006;  // wparam: a text-link item
 inline constexpr uint32_t kRichTextAppend = 80000008;    // wparam: a heap text (new char[])
-inline constexpr uint32_t kScrollBarMoved = 19840362;    // wparam: {position, page, total}
-inline constexpr uint32_t kScrollBarArrowUp = 19840365;
-inline constexpr uint32_t kScrollBarArrowDown = 19840366;
 
 class RichTextBox : public ControlBase, public RichTextHost, public LinkTipHost {
  public:

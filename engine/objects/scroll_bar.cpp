@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/input_module.h"
+#include "engine/core/event_codes.h"
 #include "engine/objects/button.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/text_entity.h"
@@ -87,11 +87,10 @@ namespace {
 
 // The track's link to the bar, and the thumb's and arrows' links to the track: those of the
 // body without LINK_RESIZE, so that resizing the track leaves their thickness alone.
-constexpr uint32_t kTrackLinks = 0x1bc0eb;
-constexpr uint32_t kPartLinks = 0x1bc0ab;
 // The grip follows the thumb: rotate, refresh, size, z, move, always show, always hide, and
 // destruction, so that it goes with the bar like the other parts.
-constexpr uint32_t kGripLinks = 0x1980a2 | LINK_DESTROY;
+constexpr uint32_t kGripLinks = LINK_DESTROY | LINK_ROTATE | LINK_REFRESH | LINK_SIZE | LINK_Z |
+                                LINK_MOVE | LINK_ALWAYS_SHOW | LINK_ALWAYS_HIDE;
 constexpr uint32_t kTransparent = 0xff00ff;
 constexpr uint32_t kThumbColour = 0x808080;
 constexpr uint32_t kTrackColour = 0x808040;
@@ -123,9 +122,9 @@ void ScrollBar::Create(uint32_t ownerId, int32_t width, int32_t height, int32_t 
   track_->SetBackColor(kTrackColour);
   track_->SubscribeEvent(kInputLDown, id, kScrollTrackDown, 0, 0);
 
-  SetBody(track_, kTrackLinks);
+  SetBody(track_, kLinkFollowAll);
   thumb_->SetZ(track_->GetZ() + 0.1);
-  track_->AddChild(thumb_, kPartLinks);
+  track_->AddChild(thumb_, kLinkFollowAllButScale);
   Redraw();
 }
 
@@ -160,7 +159,7 @@ void ScrollBar::MakeArrow(Button** slot, const ImageRef& image, uint32_t clickCo
   arrow->Create(&image, &click, 0, STYLE_PIXEL_HIT);
   arrow->SetZ(track_->GetZ() + 0.1);
   if (made) {
-    track_->AddChild(arrow, kPartLinks);
+    track_->AddChild(arrow, kLinkFollowAllButScale);
     // An arrow added to a bar already on screen shows with it at once.
     if (track_->IsVisible()) arrow->Show();
   }
@@ -168,19 +167,19 @@ void ScrollBar::MakeArrow(Button** slot, const ImageRef& image, uint32_t clickCo
 }
 
 void ScrollBar::CreateUpArrow(ImageRef image) {
-  if (orientation_ != kScrollHorizontal) MakeArrow(&arrowA_, image, kScrollUpArrow);
+  if (orientation_ != kScrollHorizontal) MakeArrow(&arrowA_, image, kEventScrollUpArrow);
 }
 
 void ScrollBar::CreateDownArrow(ImageRef image) {
-  if (orientation_ != kScrollHorizontal) MakeArrow(&arrowB_, image, kScrollDownArrow);
+  if (orientation_ != kScrollHorizontal) MakeArrow(&arrowB_, image, kEventScrollDownArrow);
 }
 
 void ScrollBar::CreateLeftArrow(ImageRef image) {
-  if (orientation_ != kScrollVertical) MakeArrow(&arrowA_, image, kScrollLeftArrow);
+  if (orientation_ != kScrollVertical) MakeArrow(&arrowA_, image, kEventScrollLeftArrow);
 }
 
 void ScrollBar::CreateRightArrow(ImageRef image) {
-  if (orientation_ != kScrollVertical) MakeArrow(&arrowB_, image, kScrollRightArrow);
+  if (orientation_ != kScrollVertical) MakeArrow(&arrowB_, image, kEventScrollRightArrow);
 }
 
 void ScrollBar::SetTrackImage(ImageRef image) {
@@ -279,7 +278,7 @@ void ScrollBar::NotifyOwner() {
   // The record lives on this stack: the owner reads it while it handles the event.
   ScrollNumbers numbers{position_, page_, total_};
   EngineEvent ev;
-  MakeEvent(&ev, ownerId_, kScrollMoved, reinterpret_cast<uintptr_t>(&numbers), 0);
+  MakeEvent(&ev, ownerId_, kEventScrollMoved, reinterpret_cast<uintptr_t>(&numbers), 0);
   SendEvent(&ev);
 }
 

@@ -53,15 +53,9 @@ enum ScrollBarCode : uint32_t {
   kScrollTrackDown = 80000007,
 };
 
-// Codes the owner receives: kScrollMoved from the bar (wparam: a const ScrollNumbers*, valid
-// only while the owner handles the event), the others from the arrow buttons (wparam 0).
-inline constexpr uint32_t kScrollMoved = 19840362;
-inline constexpr uint32_t kScrollRightArrow = 19840363;
-inline constexpr uint32_t kScrollLeftArrow = 19840364;
-inline constexpr uint32_t kScrollUpArrow = 19840365;
-inline constexpr uint32_t kScrollDownArrow = 19840366;
-
-// What the bar reports to its owner, in this order.
+// What the bar reports to its owner with kEventScrollMoved, in this order (wparam: a const
+// ScrollNumbers*, valid only while the owner handles the event); the arrow buttons send the
+// kEventScroll*Arrow codes (wparam 0).
 struct ScrollNumbers {
   double position;
   double page;
@@ -108,7 +102,7 @@ class ScrollBar : public ControlBase {
   // Stores the numbers and lays out thumb and arrows; total 0 only stores them. Neither clamps
   // the position nor tells the owner. A step of -1 (or any step not above 0) keeps the old one.
   virtual void SetScrollState(double position, double page, double total, double step);
-  // Sends kScrollMoved with the numbers to the owner, at once.
+  // Sends kEventScrollMoved with the numbers to the owner, at once.
   virtual void NotifyOwner();
   // Draws track and thumb from their images (or grey fills with a black frame without one).
   virtual void Redraw();

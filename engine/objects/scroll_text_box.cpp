@@ -1,6 +1,6 @@
 #include "engine/objects/scroll_text_box.h"
 
-#include "engine/core/input_module.h"
+#include "engine/core/event_codes.h"
 #include "engine/objects/captioned_icon.h"
 #include "engine/objects/scroll_bar.h"
 #include "engine/objects/text_entity.h"
@@ -10,7 +10,8 @@ namespace engine {
 namespace {
 constexpr uint32_t kTransparent = 0xFF00FF;
 // The drag copy and the marker hang under the text canvas without following its moves.
-constexpr uint32_t kFeedbackLinks = 0x1c0a3;
+constexpr uint32_t kFeedbackLinks =
+    LINK_DESTROY | LINK_ROTATE | LINK_REFRESH | LINK_SIZE | LINK_RECT | LINK_Z | LINK_MOVE;
 constexpr uint32_t kStripExtra = 0x200;
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "engine/objects/text_button.h"
 
-#include "engine/core/input_module.h"
+#include "engine/core/event_codes.h"
 #include "engine/objects/button.h"
 #include "engine/objects/text_entity.h"
 
@@ -26,7 +26,7 @@ TextEntity* TextButton::Create(const char* caption, int width, int height, int f
   canvas_->MakeTopLayer();
   canvas_->SetEnabled(true);
   canvas_->Refresh();
-  SetBody(canvas_, kButtonPartLinks);
+  SetBody(canvas_, kLinkFollowAll);
   SubscribeButtonPointer(canvas_, GetId());
   if (click) clickEvent_ = *click;
   Draw(0);

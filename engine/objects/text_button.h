@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/event.h"
 #include "engine/objects/control_base.h"
-#include "engine/objects/event.h"
 
 namespace engine {
 

@@ -44,34 +44,34 @@ bool TimedActionRunner::IsLiveGroup(const ActionGroup* g) const {
 
 int32_t TimedActionRunner::OnMessage(uint32_t code, uintptr_t w, uintptr_t) {
   switch (code) {
-    case 1023: {
+    case kMsgAddAction: {
       auto* a = reinterpret_cast<TimedAction*>(w);
       if (a && actionRecords_.count(a)) Add(a);
       return 0;
     }
-    case 1024: {
+    case kMsgBeginGroup: {
       auto* g = reinterpret_cast<ActionGroup*>(w);
       if (g && groupRecords_.count(g) && !liveGroups_.count(g)) Begin(g);
       return 0;
     }
-    case 1025: {
+    case kMsgNextGroup: {
       auto* g = reinterpret_cast<ActionGroup*>(w);
       if (g && groupRecords_.count(g) && !liveGroups_.count(g)) Next(g);
       return 0;
     }
-    case 1026:
+    case kMsgEndGroup:
       End();
       return 0;
-    case 1027:
+    case kMsgCancelAction:
       CancelKey(static_cast<uint64_t>(w));
       return 0;
-    case 1028: {
+    case kMsgCancelGroup: {
       auto* g = reinterpret_cast<ActionGroup*>(w);
       // A handle whose group has finished (and was freed) is ignored.
       if (g && liveGroups_.count(g)) CancelGroup(g);
       return 0;
     }
-    case 1029:
+    case kMsgCancelActionsOf:
       CancelObject(static_cast<uint32_t>(w));
       return 0;
     default:

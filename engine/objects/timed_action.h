@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "engine/objects/event.h"
+#include "engine/core/event.h"
 #include "engine/objects/object_module.h"
 
 namespace engine {
@@ -52,7 +52,8 @@ struct ActionGroup {
   bool open = false;  // begun and not yet closed by EndGroup or chained by NextGroup
 };
 
-// The object module's timed-action runner: messages 1023 to 1029 and the per-tick walk.
+// The object module's timed-action runner: messages kMsgAddAction to kMsgCancelActionsOf
+// (module_ids.h) and the per-tick walk.
 class TimedActionRunner : public ActionRunner {
  public:
   explicit TimedActionRunner(ObjectModule* objects);

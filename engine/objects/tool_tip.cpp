@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/input_module.h"
+#include "engine/core/event_codes.h"
 #include "engine/objects/button.h"
 #include "engine/objects/text_entity.h"
 
@@ -36,7 +36,7 @@ void ToolTip::OnCreate() {
   canvas_->SetFont(kToolTipFontSize, 400, "宋体");
   canvas_->SetTextColor(0, 1.0);
   canvas_->Refresh();
-  SetBody(canvas_, kButtonPartLinks);
+  SetBody(canvas_, kLinkFollowAll);
 }
 
 int32_t ToolTip::Layout(const char* text, int32_t maxWidth) {
@@ -69,8 +69,8 @@ void ToolTip::AttachTo(Entity* target, const char* text, int32_t maxWidth) {
   SetText(text, maxWidth);
   const uint32_t id = GetId();
   target->Subscribe(kInputEnter,
-                    EngineEvent{id, kToolTipShow, reinterpret_cast<uintptr_t>(target), 0});
-  target->Subscribe(kInputLeave, EngineEvent{id, kToolTipHide, 0, 0});
+                    EngineEvent{id, kEventShow, reinterpret_cast<uintptr_t>(target), 0});
+  target->Subscribe(kInputLeave, EngineEvent{id, kEventHide, 0, 0});
   for (auto& t : targets_) {
     if (t.first == target) {
       t.second = target->GetId();
@@ -122,7 +122,7 @@ void ToolTip::HideTip() {
 }
 
 int ToolTip::HandleEvent(const EngineEvent* ev) {
-  if (ev && ev->code == kToolTipShow) {
+  if (ev && ev->code == kEventShow) {
     // A plain show request names no target: the tip fades in where it is. A target destroyed
     // after its pointer entered it gets no tip.
     if (ev->wparam == 0) {
@@ -133,7 +133,7 @@ int ToolTip::HandleEvent(const EngineEvent* ev) {
     }
     return 1;
   }
-  if (ev && ev->code == kToolTipHide) {
+  if (ev && ev->code == kEventHide) {
     HideTip();
     return 1;
   }

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/objects/control_base.h"
-#include "engine/objects/event.h"
 
 namespace engine {
 
@@ -18,9 +18,6 @@ inline constexpr uint32_t kToolTipBackColour = 0xffffff;
 inline constexpr uint32_t kToolTipFrameColour = 0xe7bfc8;
 inline constexpr int32_t kToolTipFontSize = 12;
 inline constexpr int32_t kToolTipMargin = 3;
-// Codes a target's enter and leave are mapped to on the tip.
-inline constexpr uint32_t kToolTipShow = 19840375;
-inline constexpr uint32_t kToolTipHide = 19840376;
 inline constexpr double kToolTipFadeRate = 0.2;
 
 // The text width of a tip: half the font size per byte of text, at most maxWidth. The canvas
@@ -46,8 +43,8 @@ class ToolTip : public ControlBase {
 
   // Builds the canvas; runs when the tip is registered, so register it before attaching it.
   void OnCreate() override;
-  // kToolTipShow places the tip near the target in wparam and fades it in (with wparam 0, a
-  // plain show request, it fades in where it is); kToolTipHide hides it. Both answer 1.
+  // kEventShow places the tip near the target in wparam and fades it in (with wparam 0, a
+  // plain show request, it fades in where it is); kEventHide hides it. Both answer 1.
   int HandleEvent(const EngineEvent* ev) override;
 
   // Sizes the canvas for the text and draws it, wrapped, inside the margins.

@@ -5,6 +5,8 @@
 //
 // Files are opened only while their bytes are read: a record keeps the path of its loose file
 // or pack, never an open stream, so the module holds no file open between calls.
+//
+// engine/resources/ uses only core/ (engine folders: core -> resources -> text -> graphics -> objects -> sound -> host).
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,6 @@
 
 #include "engine/core/game_core.h"
 #include "engine/core/text_util.h"
-#include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"
 #include "platform/audio.h"
 

@@ -4,6 +4,8 @@
 // channel 0. A sound may be heard a given number of times and may carry an event that is
 // delivered once it has finished. Without an audio device the module still loads and the
 // engine runs silent.
+//
+// engine/sound/ uses every engine folder but host/ (engine folders: core -> resources -> text -> graphics -> objects -> sound -> host).
 #pragma once
 
 #include <cstdint>
@@ -11,9 +13,9 @@
 #include <memory>
 
 #include "engine/core/block_pool.h"
-#include "engine/core/engine_module.h"
+#include "engine/core/event.h"
 #include "engine/core/res_key.h"
-#include "engine/objects/event.h"
+#include "engine/core/sound_service.h"
 #include "engine/sound/midi_stream_player.h"
 
 namespace engine {
@@ -28,7 +30,7 @@ struct PlayingSound {
   PlayingSound* next = nullptr;
 };
 
-class MusicModule : public EngineModule {
+class MusicModule : public SoundService {
  public:
   MusicModule();
   ~MusicModule() override;
@@ -42,19 +44,19 @@ class MusicModule : public EngineModule {
   int32_t OnMessage(uint32_t, uintptr_t, uintptr_t) override { return 1; }
   uint32_t GetQueueLimit() const override { return 8096; }
 
-  virtual void SetMute(int flag) { muted_ = flag; }
+  void SetMute(int flag) override { muted_ = flag; }
   // Starts the sound of the key: plays times in all (0 or less: until stopped), then the event
   // (may be null) is delivered. The channel, or 0 for a MIDI file and on failure.
   virtual uint32_t PlayKey(const ResKey& key, int plays, const EngineEvent* event);
   // PlayKey for a sound named by a file path; 0 when not loaded or muted.
-  virtual uint32_t Play(const char* name, int plays, const EngineEvent* event);
+  uint32_t Play(const char* name, int plays, const EngineEvent* event) override;
   virtual void SetVolume(float volume);
   virtual float GetVolume();
-  virtual void UnloadSound(const char* name);
-  virtual void Pause(uint32_t channel);
-  virtual void Stop(uint32_t channel);
-  virtual void Resume(uint32_t channel, int restart);
-  virtual void StopAll();
+  void UnloadSound(const char* name) override;
+  void Pause(uint32_t channel) override;
+  void Stop(uint32_t channel) override;
+  void Resume(uint32_t channel, int restart) override;
+  void StopAll() override;
   // Nonzero while the channel plays or is paused.
   virtual int IsActive(uint32_t channel);
   // Loads the key's sound from the resource module. 1 on success with *channel the cached

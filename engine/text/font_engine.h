@@ -3,6 +3,8 @@
 // it, and chooses a size and spacing that fit a short caption into a box. One engine serves
 // every text entity: an entity installs its own FontState for a drawing and puts the previous
 // one back afterwards.
+//
+// engine/text/ uses core/ and resources/ (engine folders: core -> resources -> text -> graphics -> objects -> sound -> host).
 #pragma once
 
 #include <cstdint>

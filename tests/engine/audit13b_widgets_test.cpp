@@ -31,10 +31,10 @@ TEST_F(ToolTipRequestTest, PlainShowAndHideRequests) {
     bool post;  // posted (next tick) rather than sent at once
     bool visible;
   } steps[] = {
-      {kToolTipShow, false, true},
-      {kToolTipHide, false, false},
-      {kToolTipShow, true, true},
-      {kToolTipHide, true, false},
+      {kEventShow, false, true},
+      {kEventHide, false, false},
+      {kEventShow, true, true},
+      {kEventHide, true, false},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << s.code << (s.post ? " posted" : " sent"));

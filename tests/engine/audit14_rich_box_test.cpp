@@ -99,14 +99,14 @@ TEST_F(Audit14BoxTest, TheHorizontalBarsArrowsScrollASingleLineBoxSideways) {
   const int32_t end = 26 * 7 - area;
   ASSERT_GE(box->Model().ScrollX(), end);
   // Each arrow moves one view, within the content.
-  EngineEvent left{box->GetId(), kScrollLeftArrow, 0, 0};
+  EngineEvent left{box->GetId(), kEventScrollLeftArrow, 0, 0};
   box->SendEvent(&left);
   const int32_t afterLeft = box->Model().ScrollX();
   EXPECT_LT(afterLeft, end);
   box->SendEvent(&left);
   box->SendEvent(&left);
   EXPECT_EQ(box->Model().ScrollX(), 0);
-  EngineEvent right{box->GetId(), kScrollRightArrow, 0, 0};
+  EngineEvent right{box->GetId(), kEventScrollRightArrow, 0, 0};
   box->SendEvent(&right);
   EXPECT_EQ(box->Model().ScrollX(), area);
   for (int i = 0; i < 3; ++i) box->SendEvent(&right);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event_codes.h"
 #include "engine/core/game_core.h"
 #include "engine/core/log.h"
 #include "platform/clock.h"
@@ -395,8 +396,9 @@ TEST_F(CoreTest, DefaultsAndSettings) {
   const struct {
     int32_t key;
     int32_t value;
-  } ints[] = {{3, 22},        {5, 14}, {6, 12},        {7, 40}, {9, 0x008000},
-              {11, 0xFF0080}, {16, 0}, {17, 19840388}, {18, -1}};
+  } ints[] = {{3, 22},       {5, 14},        {6, 12}, {7, 40},
+              {9, 0x008000}, {11, 0xFF0080}, {16, 0}, {17, engine::kEventNotice},
+              {18, -1}};
   for (const auto& c : ints) EXPECT_EQ(core_.GetInt(c.key), c.value) << c.key;
   EXPECT_STREQ(core_.GetString(22), "ScrollBar_VertBack");
   EXPECT_STREQ(core_.GetString(31), "ScrollBar_HorzRightBtn");

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/host_window.h"
 #include "engine/graphics/paint_back_buffer.h"
 #include "engine/graphics/pps_image.h"
+#include "engine/host/host_window.h"
 #include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"
 #include "platform/clock.h"

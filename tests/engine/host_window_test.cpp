@@ -1,6 +1,6 @@
 // The host window on the headless back end: module loading, the engine timer, size messages,
 // a drawn scene reaching the window, and input injected into the window reaching objects.
-#include "engine/core/host_window.h"
+#include "engine/host/host_window.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/input_module.h"
 #include "engine/graphics/paint_back_buffer.h"
+#include "engine/host/input_module.h"
 #include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"
 #include "platform/clock.h"
@@ -48,7 +48,7 @@ class Square : public Entity {
     return 1;
   }
   void SubscribeAll() {
-    for (uint32_t c = kEventFirstInput; c <= kEventLastInput; ++c) SubscribeSelf(c);
+    for (uint32_t c = kFirstInputCode; c <= kLastInputCode; ++c) SubscribeSelf(c);
   }
   size_t Seen(uint32_t code) const {
     return static_cast<size_t>(std::count(codes.begin(), codes.end(), code));
@@ -231,7 +231,7 @@ TEST_F(HostWindowTest, PointerLeavingTheWindowAndTheCursorObject) {
   cursor->SetName("object_cursor");
   headless::InjectMouseMove(w, 31, 30);
   Pump(20);
-  EXPECT_GE(cursor->Seen(kInputSetCursor), 1u);
+  EXPECT_GE(cursor->Seen(kEventSetCursor), 1u);
 }
 
 TEST_F(HostWindowTest, DestroyUnloadsTheEngineAndStopsTheTimer) {

@@ -1,6 +1,6 @@
 // Input sequences on a manual clock: events injected straight into the input module's handlers,
 // delivered by the object module's next tick, and recorded by the objects they reach.
-#include "engine/core/input_module.h"
+#include "engine/host/input_module.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ class InputTest : public ::testing::Test {
     p->SetEnabled(true);
     p->Show();
     p->Refresh();
-    for (uint32_t code = kEventFirstInput; code <= kEventLastInput; ++code) {
+    for (uint32_t code = kFirstInputCode; code <= kLastInputCode; ++code) {
       if (code != kInputDoubleClick || doubleClicks) p->SubscribeSelf(code);
     }
     return p;

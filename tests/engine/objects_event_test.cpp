@@ -53,19 +53,19 @@ TEST(Subscriptions, DuplicatesByTargetAndCodeAreKeptOnce) {
 
 TEST(Subscriptions, CursorWalksEverySubscriptionOfACode) {
   Entity e;
-  e.SubscribeEvent(kEventLButtonDown, 1, 100, 0, 0);
-  e.SubscribeEvent(kEventLButtonUp, 1, 200, 0, 0);
-  e.SubscribeEvent(kEventLButtonDown, 2, 300, 0, 0);
+  e.SubscribeEvent(kInputLDown, 1, 100, 0, 0);
+  e.SubscribeEvent(kInputLUp, 1, 200, 0, 0);
+  e.SubscribeEvent(kInputLDown, 2, 300, 0, 0);
   int cursor = 0;
-  const EngineEvent* p = e.FindSubscriptionAt(kEventLButtonDown, &cursor);
+  const EngineEvent* p = e.FindSubscriptionAt(kInputLDown, &cursor);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->code, 100u);
   EXPECT_EQ(cursor, 1);
-  p = e.FindSubscriptionAt(kEventLButtonDown, &cursor);
+  p = e.FindSubscriptionAt(kInputLDown, &cursor);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->code, 300u);
   EXPECT_EQ(cursor, 3);
-  EXPECT_EQ(e.FindSubscriptionAt(kEventLButtonDown, &cursor), nullptr);
+  EXPECT_EQ(e.FindSubscriptionAt(kInputLDown, &cursor), nullptr);
 }
 
 TEST_F(Scene, InputSubscriptionsEnableTheEntityAndReachItsBodies) {
@@ -76,18 +76,18 @@ TEST_F(Scene, InputSubscriptionsEnableTheEntityAndReachItsBodies) {
   control->AddChild(body, LINK_BODY);
   body->AddChild(bodyOfBody, LINK_BODY);
   control->AddChild(plain, LINK_MOVE);
-  control->SubscribeEvent(kEventLButtonDown, 77, 80000001, 0, 0);
+  control->SubscribeEvent(kInputLDown, 77, 80000001, 0, 0);
   for (Entity* e : {control, body, bodyOfBody}) {
     EXPECT_TRUE(e->IsEnabled());
-    const EngineEvent* p = e->FindSubscription(kEventLButtonDown);
+    const EngineEvent* p = e->FindSubscription(kInputLDown);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->target, 77u);  // input on a body goes to the subscriber's target
   }
   EXPECT_FALSE(plain->IsEnabled());
-  EXPECT_EQ(plain->FindSubscription(kEventLButtonDown), nullptr);
-  control->Unsubscribe(kEventLButtonDown);
-  EXPECT_EQ(control->FindSubscription(kEventLButtonDown), nullptr);
-  EXPECT_NE(body->FindSubscription(kEventLButtonDown), nullptr);  // copies stay
+  EXPECT_EQ(plain->FindSubscription(kInputLDown), nullptr);
+  control->Unsubscribe(kInputLDown);
+  EXPECT_EQ(control->FindSubscription(kInputLDown), nullptr);
+  EXPECT_NE(body->FindSubscription(kInputLDown), nullptr);  // copies stay
 }
 
 TEST_F(Scene, DefaultHandlerMovesShowsHidesAndFreesNotices) {
@@ -101,7 +101,7 @@ TEST_F(Scene, DefaultHandlerMovesShowsHidesAndFreesNotices) {
             1);
   EXPECT_EQ(e->GetX(), 53);
   EXPECT_EQ(e->GetY(), 48);
-  EXPECT_EQ(e->HandleEvent(MakeEvent(&ev, e->GetId(), kEventDragMove, 0, 0)), 1);
+  EXPECT_EQ(e->HandleEvent(MakeEvent(&ev, e->GetId(), kInputLDrag, 0, 0)), 1);
   EXPECT_EQ(e->GetX(), 53);
   EXPECT_EQ(e->HandleEvent(MakeEvent(&ev, e->GetId(), kEventHide, 0, 0)), 1);
   EXPECT_FALSE(e->IsVisible());
@@ -122,14 +122,14 @@ TEST_F(Scene, DefaultHandlerMovesShowsHidesAndFreesNotices) {
 TEST_F(Scene, DragSubscribesItsOwnEventsAndStopsOnlyTheMoves) {
   Entity* e = Place<Entity>(50, 50);
   e->EnableDrag(true);
-  ASSERT_NE(e->FindSubscription(kEventDragMove), nullptr);
-  EXPECT_EQ(e->FindSubscription(kEventDragMove)->code, kEventDragStep);
-  EXPECT_EQ(e->FindSubscription(kEventDragMove)->target, e->GetId());
+  ASSERT_NE(e->FindSubscription(kInputLDrag), nullptr);
+  EXPECT_EQ(e->FindSubscription(kInputLDrag)->code, kEventDragStep);
+  EXPECT_EQ(e->FindSubscription(kInputLDrag)->target, e->GetId());
   EXPECT_TRUE(e->IsEnabled());
   e->EnableDrag(false);
-  EXPECT_EQ(e->FindSubscription(kEventDragMove), nullptr);
-  EXPECT_NE(e->FindSubscription(kEventLButtonDown), nullptr);
-  EXPECT_NE(e->FindSubscription(kEventLButtonUp), nullptr);
+  EXPECT_EQ(e->FindSubscription(kInputLDrag), nullptr);
+  EXPECT_NE(e->FindSubscription(kInputLDown), nullptr);
+  EXPECT_NE(e->FindSubscription(kInputLUp), nullptr);
 }
 
 class FakeCursor : public CursorHost {
@@ -148,13 +148,13 @@ TEST_F(Scene, ClippedDragHoldsTheCursorInsideTheRectUntilRelease) {
   SetCursorHost(&cursor);
   Entity* e = Place<Entity>(50, 50);
   EngineEvent ev;
-  e->HandleEvent(MakeEvent(&ev, e->GetId(), kEventLButtonDown, 0, 0));
+  e->HandleEvent(MakeEvent(&ev, e->GetId(), kInputLDown, 0, 0));
   EXPECT_EQ(cursor.clip, (Rect{0, 0, 1920, 1080}));  // no clip styles: nothing
   e->SetRect(10, 20, 30, 40);
   e->AddStyle(STYLE_DRAG_CLIP);
-  e->HandleEvent(MakeEvent(&ev, e->GetId(), kEventLButtonDown, 0, 0));
+  e->HandleEvent(MakeEvent(&ev, e->GetId(), kInputLDown, 0, 0));
   EXPECT_EQ(cursor.clip, (Rect{110, 220, 130, 240}));
-  e->HandleEvent(MakeEvent(&ev, e->GetId(), kEventLButtonUp, 0, 0));
+  e->HandleEvent(MakeEvent(&ev, e->GetId(), kInputLUp, 0, 0));
   EXPECT_EQ(cursor.clip, (Rect{0, 0, 1920, 1080}));
   SetCursorHost(nullptr);
 }

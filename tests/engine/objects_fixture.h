@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/game_core.h"
-#include "engine/core/input_module.h"
 #include "engine/graphics/image.h"
+#include "engine/host/input_module.h"
 #include "engine/objects/entity.h"
 #include "engine/objects/object_module.h"
 #include "platform/clock.h"

@@ -295,7 +295,7 @@ TEST_F(Scene, HeapAndInputEventsAreHandedBack) {
   auto input = std::make_unique<FakeInputModule>();
   FakeInputModule* in = input.get();
   core_.LoadModule(std::move(input), true, true);
-  EngineEvent pooled{target->GetId(), kEventLButtonDown, 0, 0};
+  EngineEvent pooled{target->GetId(), kInputLDown, 0, 0};
   core_.PostEvent(kObjectModuleId, kMsgDeliverInputEvent, reinterpret_cast<uintptr_t>(&pooled), 0);
   Step();
   EXPECT_EQ(target->seen.size(), 3u);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/objects/entity.h"
-#include "engine/objects/event.h"
 #include "engine/objects/progress_bar.h"
 
 namespace progresstest {
@@ -19,9 +19,9 @@ template <typename Base>
 class ProgressOwner : public Base {
  public:
   int HandleEvent(const engine::EngineEvent* ev) override {
-    if (ev->code == engine::kProgressChanged)
+    if (ev->code == engine::kEventProgressChanged)
       changed.push_back(*reinterpret_cast<const double*>(ev->wparam));
-    if (ev->code == engine::kProgressDragging)
+    if (ev->code == engine::kEventScrollMoved)
       dragged.push_back(reinterpret_cast<const double*>(ev->wparam)[0]);
     if (ev->code == kProgressDoneCode) ++done;
     return engine::Entity::HandleEvent(ev);

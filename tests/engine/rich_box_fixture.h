@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/game_core.h"
-#include "engine/core/input_module.h"
 #include "engine/graphics/paint_back_buffer.h"
+#include "engine/host/input_module.h"
 #include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"
 #include "platform/clock.h"

@@ -117,7 +117,7 @@ TEST_F(InlineTest, ACursorObjectIsToldInsteadOfTheWindow) {
   EngineEvent leave{b->GetId(), kInputLeave, 0, 0};
   b->SendEvent(&enter);
   b->SendEvent(&leave);
-  EXPECT_EQ(cursor->Codes(), (std::vector<uint32_t>{kCursorHand, kCursorArrow}));
+  EXPECT_EQ(cursor->Codes(), (std::vector<uint32_t>{kEventCursorHand, kEventCursorArrow}));
   EXPECT_EQ(window_->CurrentCursorShape(), plat::CursorShape::Arrow);
 }
 

@@ -371,7 +371,7 @@ TEST_F(RichBoxBarTest, TheBarShowsWhenTheTextOverflowsAndFollowsTheScroll) {
 
   // The bar's own report scrolls the box; the wheel moves the bar.
   ScrollNumbers top{0, 40, static_cast<double>(total)};
-  EngineEvent moved{box->GetId(), kScrollMoved, reinterpret_cast<uintptr_t>(&top), 0};
+  EngineEvent moved{box->GetId(), kEventScrollMoved, reinterpret_cast<uintptr_t>(&top), 0};
   box->SendEvent(&moved);
   Deliver();
   EXPECT_EQ(box->Model().ScrollY(), 0);

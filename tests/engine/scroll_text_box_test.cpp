@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/input_module.h"
+#include "engine/host/input_module.h"
 #include "engine/objects/captioned_icon.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/scroll_bar.h"

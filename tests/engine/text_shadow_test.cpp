@@ -53,7 +53,7 @@ TEST_F(ShadowTest, OneOpaquePixelBlursIntoNineAlphas) {
   EXPECT_DOUBLE_EQ(s->GetX(), pic_->GetLeft() + 2.0);
   EXPECT_DOUBLE_EQ(s->GetY(), pic_->GetTop() + 2.0);
   EXPECT_LT(s->GetZ(), pic_->GetZ());
-  EXPECT_EQ(pic_->GetLinkFlags(s->GetId()), 0x1BC0EBu);
+  EXPECT_EQ(pic_->GetLinkFlags(s->GetId()), engine::kLinkFollowAll);
 }
 
 TEST_F(ShadowTest, TheShadowFollowsItsObject) {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/host_window.h"
-#include "engine/core/input_module.h"
+#include "engine/host/host_window.h"
+#include "engine/host/input_module.h"
 #include "engine/objects/control_base.h"
 #include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"

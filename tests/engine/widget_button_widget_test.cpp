@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/input_module.h"
+#include "engine/host/input_module.h"
 #include "engine/objects/button.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/text_entity.h"
@@ -28,8 +28,8 @@ class SoundButton : public Button {
 class CursorObject : public Entity {
  public:
   int HandleEvent(const EngineEvent* ev) override {
-    // The input module's own cursor updates (kInputSetCursor) are not the button's.
-    if (ev->code != kInputSetCursor) codes.push_back(ev->code);
+    // The input module's own cursor updates (kEventSetCursor) are not the button's.
+    if (ev->code != kEventSetCursor) codes.push_back(ev->code);
     return Entity::HandleEvent(ev);
   }
   std::vector<uint32_t> codes;
@@ -185,7 +185,7 @@ TEST_F(ButtonWidgetTest, HandCursorWhileHovered) {
   cursor->SetName("object_cursor");
   MoveTo(100, 100);
   MoveTo(200, 200);
-  EXPECT_EQ(cursor->codes, (std::vector<uint32_t>{kCursorObjectHand, kCursorObjectArrow}));
+  EXPECT_EQ(cursor->codes, (std::vector<uint32_t>{kEventCursorHand, kEventCursorArrow}));
   EXPECT_EQ(Win().CurrentCursorShape(), plat::CursorShape::Arrow);
 }
 

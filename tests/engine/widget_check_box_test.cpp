@@ -28,7 +28,7 @@ class CheckBoxTest : public Scene {
     return box_;
   }
   void Press() {
-    EngineEvent ev{box_->GetId(), kEventLButtonDown, 0, 0};
+    EngineEvent ev{box_->GetId(), kInputLDown, 0, 0};
     box_->SendEvent(&ev);
   }
   std::vector<uint32_t> Codes() {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/event_queue.h"
+#include "engine/objects/event_queue.h"
 #include "objects_fixture.h"
 
 namespace {

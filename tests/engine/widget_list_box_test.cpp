@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/input_module.h"
+#include "engine/host/input_module.h"
 #include "engine/objects/list_box.h"
 #include "engine/objects/text_entity.h"
 #include "objects_fixture.h"

@@ -67,7 +67,7 @@ TEST_F(MessageBoardTest, ClosingStopsTheCountdown) {
   Show(1);
   RunFor(1880);
   ASSERT_EQ(board_->GetCountdown(), 0);
-  Send(kBoardOkClicked);
+  Send(kEventBoardOk);
   EXPECT_TRUE(board_->IsClosing());
   RunFor(3000);
   EXPECT_EQ(rx_->Codes(), (std::vector<uint32_t>{kOk}));
@@ -78,9 +78,9 @@ TEST_F(MessageBoardTest, ClosesOnceWithOneEvent) {
     std::vector<uint32_t> presses;
     uint32_t posted;
   } cases[] = {
-      {{kBoardOkClicked, kBoardOkClicked}, kOk},
-      {{kBoardOkClicked, kBoardCancelClicked}, kOk},
-      {{kBoardCancelClicked, kBoardOkClicked}, kCancel},
+      {{kEventBoardOk, kEventBoardOk}, kOk},
+      {{kEventBoardOk, kEventBoardCancel}, kOk},
+      {{kEventBoardCancel, kEventBoardOk}, kCancel},
   };
   for (const Case& c : cases) {
     rx_->got.clear();
@@ -102,7 +102,7 @@ TEST_F(MessageBoardTest, FadesOutWhileStillFadingIn) {
   Show(0);
   const uint32_t id = board_->GetId();
   Step();
-  Send(kBoardCancelClicked);
+  Send(kEventBoardCancel);
   RunFor(1000);
   EXPECT_FALSE(Alive(id));
   EXPECT_EQ(rx_->Codes(), (std::vector<uint32_t>{kCancel}));

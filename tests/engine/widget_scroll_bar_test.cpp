@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/input_module.h"
+#include "engine/host/input_module.h"
 #include "engine/objects/button.h"
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/scroll_bar.h"
@@ -23,10 +23,10 @@ using gfxtest::WholeRef;
 class Owner : public Sprite {
  public:
   int HandleEvent(const EngineEvent* ev) override {
-    if (ev->code == kScrollMoved) {
+    if (ev->code == kEventScrollMoved) {
       // The record lives only during this call.
       moved.push_back(*reinterpret_cast<const ScrollNumbers*>(ev->wparam));
-    } else if (ev->code >= kScrollRightArrow && ev->code <= kScrollDownArrow) {
+    } else if (ev->code >= kEventScrollRightArrow && ev->code <= kEventScrollDownArrow) {
       arrows.push_back(ev->code);
     }
     return Entity::HandleEvent(ev);
@@ -324,8 +324,8 @@ TEST_F(ScrollBarTest, ArrowsSitBeyondTheTrackAndOnlyReportTheirClicks) {
     int aX, aY, bX, bY;  // where to click each arrow
     uint32_t aCode, bCode;
   } cases[] = {
-      {kScrollVertical, 100, 92, 100, 208, kScrollUpArrow, kScrollDownArrow},
-      {kScrollHorizontal, 140, 50, 260, 50, kScrollLeftArrow, kScrollRightArrow},
+      {kScrollVertical, 100, 92, 100, 208, kEventScrollUpArrow, kEventScrollDownArrow},
+      {kScrollHorizontal, 140, 50, 260, 50, kEventScrollLeftArrow, kEventScrollRightArrow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation);

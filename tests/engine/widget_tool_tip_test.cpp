@@ -173,7 +173,7 @@ TEST_F(ToolTipWidgetTest, NullAndDestroyedTargets) {
   // A show request for a target that was destroyed before it arrived shows nothing.
   Target* t = PlaceTarget(100, 100);
   tip_->AttachTo(t, "tip", 120);
-  EngineEvent show{tip_->GetId(), kToolTipShow, reinterpret_cast<uintptr_t>(t), 0};
+  EngineEvent show{tip_->GetId(), kEventShow, reinterpret_cast<uintptr_t>(t), 0};
   tip_->PostEvent(&show);
   Objects()->RemoveObject(t->GetId());
   Pump(40);

@@ -1,8 +1,11 @@
 // Engine events: the one record by which engine objects talk to each other and by which input
-// reaches them, and the input snapshot handed out with input events.
+// reaches them, and the input snapshot handed out with input events. The codes are in
+// event_codes.h.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/core/event_codes.h"
 
 namespace engine {
 
@@ -24,31 +27,6 @@ inline EngineEvent* MakeEvent(EngineEvent* out, uint32_t target, uint32_t code, 
   return out;
 }
 
-// Engine event codes used by the objects themselves.
-enum EngineEventCode : uint32_t {
-  kEventFirstInput = 19840325,
-  kEventLButtonDown = 19840328,
-  kEventLButtonUp = 19840329,
-  kEventDragMove = 19840331,  // pointer moved while the left button holds the entity
-  kEventLastInput = 19840353,
-  kEventEnabled = 19840355,
-  kEventDisabled = 19840356,
-  kEventDragStep = 19840372,  // what EnableDrag maps kEventDragMove to
-  kEventShow = 19840375,
-  kEventHide = 19840376,
-  // Notices whose wparam is a heap text (allocated with new char[]) that the default handler
-  // frees.
-  kEventNotice = 19840388,
-  kEventNoticeFree = 19840389,
-};
-
-inline bool IsInputCode(uint32_t code) {
-  return code >= kEventFirstInput && code <= kEventLastInput;
-}
-
-// Command codes that widgets, panels and views define start here.
-inline constexpr uint32_t kFirstCommandCode = 80000001;
-
 // The input snapshot a receiver of an input event gets in lparam (unless its subscription gave
 // an lparam of its own).
 struct InputState {
@@ -66,5 +44,12 @@ struct InputState {
   uint32_t character = 0;  // first byte, second byte (0 for a one-byte character), two zeros
   uint32_t reserved = 0;
 };
+
+// Bits of InputState::flags.
+inline constexpr uint32_t kInputLeftHeld = 0x10;
+inline constexpr uint32_t kInputRightHeld = 0x20;
+inline constexpr uint32_t kInputMiddleHeld = 0x80000;
+inline constexpr uint32_t kInputHoverRaised = 0x10000;
+inline constexpr uint32_t kInputKeyHeld = 0x100000;
 
 }  // namespace engine

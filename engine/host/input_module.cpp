@@ -1,4 +1,4 @@
-#include "engine/core/input_module.h"
+#include "engine/host/input_module.h"
 
 #include <type_traits>
 
@@ -375,7 +375,7 @@ void InputModule::UpdateCursor() {
   if (!cursorOn_) return;
   ObjectModule* objects = Objects();
   if (Entity* e = objects ? objects->FindObjectByName("object_cursor") : nullptr) {
-    EngineEvent ev{e->GetId(), kInputSetCursor, 0, 0};
+    EngineEvent ev{e->GetId(), kEventSetCursor, 0, 0};
     e->HandleEvent(&ev);
     return;
   }

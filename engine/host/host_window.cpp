@@ -1,9 +1,9 @@
-#include "engine/core/host_window.h"
+#include "engine/host/host_window.h"
 
 #include <atomic>
 
-#include "engine/core/input_module.h"
 #include "engine/graphics/paint_back_buffer.h"
+#include "engine/host/input_module.h"
 #include "engine/objects/entity.h"
 #include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"

@@ -1,4 +1,4 @@
-#include "engine/core/event_queue.h"
+#include "engine/objects/event_queue.h"
 
 #include <cstring>
 

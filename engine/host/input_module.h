@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "engine/core/block_pool.h"
-#include "engine/core/engine_module.h"
-#include "engine/objects/event.h"
+#include "engine/core/event.h"
+#include "engine/core/input_service.h"
 
 namespace plat {
 class Cursor;
@@ -26,47 +26,7 @@ namespace engine {
 class Entity;
 class ObjectModule;
 
-// Input event codes raised by this module.
-enum InputEventCode : uint32_t {
-  kInputEnter = 19840325,
-  kInputLeave = 19840326,
-  kInputMove = 19840327,
-  kInputLDown = 19840328,
-  kInputLUp = 19840329,
-  kInputLClick = 19840330,
-  kInputLDrag = 19840331,
-  kInputRDown = 19840332,
-  kInputRUp = 19840333,
-  kInputRClick = 19840334,
-  kInputRDrag = 19840335,
-  kInputButtonUp = 19840336,
-  kInputDoubleClick = 19840337,
-  kInputHover = 19840338,
-  kInputHoverEnd = 19840339,
-  kInputMButton = 19840340,
-  kInputWheelForward = 19840342,
-  kInputWheelBackward = 19840343,
-  kInputKeyDown = 19840345,
-  kInputKeyUp = 19840346,
-  kInputChar = 19840347,
-  kInputFirstPress = 19840348,
-  kInputWindowLostFocus = 19840349,
-  kInputWindowEnter = 19840350,
-  kInputWindowLeave = 19840351,
-  kInputGotFocus = 19840352,
-  kInputLostFocus = 19840353,
-  // Sent at once to the object named "object_cursor" when the cursor is to be set.
-  kInputSetCursor = 19840360,
-};
-
-// Bits of InputState::flags.
-inline constexpr uint32_t kInputLeftHeld = 0x10;
-inline constexpr uint32_t kInputRightHeld = 0x20;
-inline constexpr uint32_t kInputMiddleHeld = 0x80000;
-inline constexpr uint32_t kInputHoverRaised = 0x10000;
-inline constexpr uint32_t kInputKeyHeld = 0x100000;
-
-class InputModule : public EngineModule {
+class InputModule : public InputService {
  public:
   static constexpr uint32_t kQueueLimit = 1024;
   static constexpr uint32_t kTickInterval = 100;
@@ -107,25 +67,25 @@ class InputModule : public EngineModule {
   virtual void TrackHover(int32_t x, int32_t y);
   virtual void UpdatePointer(int32_t x, int32_t y);
   virtual void ReleaseEvent(EngineEvent* event);
-  virtual void ReTrack();
+  void ReTrack() override;
   virtual void ClearHover();
   virtual void UpdateCursor();
   virtual void SetHoverDelay(uint32_t ms) { hoverDelay_ = ms; }
-  virtual void SetModal(uint32_t id) { modalId_ = id; }
+  void SetModal(uint32_t id) override { modalId_ = id; }
   // Returns the previous listener.
-  virtual uint32_t SetListener(uint32_t id);
+  uint32_t SetListener(uint32_t id) override;
   // Gives the keyboard focus to the object or its nearest focusable ancestor; returns the
   // previous focus id, or 0 when the focus does not change.
-  virtual uint32_t SetFocusObject(uint32_t id);
+  uint32_t SetFocusObject(uint32_t id) override;
   // The cursor used when there is no cursor object (null: the arrow).
-  virtual void SetCursorHandle(const plat::Cursor* cursor);
-  virtual void ShowSystemCursor(bool on);
-  virtual void ListenerSubscribe(uint32_t code, const EngineEvent* params);
-  virtual void ListenerUnsubscribe(uint32_t code);
+  void SetCursorHandle(const plat::Cursor* cursor) override;
+  void ShowSystemCursor(bool on) override;
+  void ListenerSubscribe(uint32_t code, const EngineEvent* params) override;
+  void ListenerUnsubscribe(uint32_t code) override;
   // Raises a code on an object; false when nothing was posted.
   virtual bool Dispatch(uint32_t code, uint32_t objectId);
 
-  void GetInputState(InputState* out) const { *out = state_; }
+  void GetInputState(InputState* out) const override { *out = state_; }
   const InputState& State() const { return state_; }
   uint32_t GetListener() const { return listenerId_; }
   uint32_t GetModal() const { return modalId_; }

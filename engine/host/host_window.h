@@ -4,11 +4,15 @@
 // input to InputModule, paint requests to the paint module, size changes to the paint and object
 // modules. The platform window and a loop window with this object's handler stand in for the
 // desktop window; the frame window of the client derives from this class.
+//
+// engine/host/ (the host window and the input module, which assemble the engine) is the top
+// of the engine's folders and may use them all: core -> resources -> text -> graphics -> objects -> sound -> host.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/event_codes.h"
 #include "engine/core/game_core.h"
 #include "platform/loop.h"
 #include "platform/window.h"
@@ -26,7 +30,7 @@ class ResourceModule;
 class CVexlumenWnd {
  public:
   // Engine timer ids are taken from one process-wide counter starting here.
-  static constexpr uint32_t kFirstTimerId = 19840323;
+  static constexpr uint32_t kFirstTimerId = kFirstEngineCode;
   static constexpr uint32_t kTimerPeriodMs = 5;
 
   CVexlumenWnd();
