@@ -19,17 +19,21 @@
 namespace plat {
 namespace {
 
-// The face names the game's texts use, and the installed families that draw them.
+// The face names the game's texts use, and the installed families that draw them. The first
+// entry is the default face, which also draws what another face lacks. A one-byte character's
+// cell is half the size wide, so the game's own faces go to the WenQuanYi face drawn for that
+// cell ("Mono": Latin at half width, Chinese at full width); its proportional sibling would
+// clip a W to the cell and leave gaps beside an i.
 struct Alias {
   const char* gbkName;
   const char* family;
 };
 constexpr Alias kAliases[] = {
-    {"", "WenQuanYi Zen Hei"},     {"宋体", "WenQuanYi Zen Hei"},
-    {"黑体", "WenQuanYi Zen Hei"}, {"幼圆", "WenQuanYi Zen Hei Sharp"},
+    {"", "WenQuanYi Zen Hei Mono"},     {"宋体", "WenQuanYi Zen Hei Mono"},
+    {"黑体", "WenQuanYi Zen Hei Mono"}, {"幼圆", "WenQuanYi Zen Hei Sharp"},
     {"arial", "DejaVu Sans"},
 };
-constexpr const char* kFallbackFamily = "WenQuanYi Zen Hei";
+constexpr const char* kFallbackFamily = kAliases[0].family;
 
 // More glyphs than a screen of text needs; beyond it the cache starts again.
 constexpr size_t kCacheLimit = 8192;
@@ -57,9 +61,20 @@ uint32_t CodePoint(const char* bytes, int count) {
 struct FaceFile {
   std::string path;
   int index = 0;
-  bool fakeBold = false;
-  bool fakeItalic = false;
 };
+
+// Bold and italic are drawn by FreeType where the face opened is not itself bold or italic. The
+// face decides, not the weight and slant of fontconfig's match: a common rule
+// (90-synthetic.conf) reports a regular face matched for bold as bold, and one matched for
+// italic as oblique, expecting the caller to embolden and shear it.
+struct Synthesis {
+  bool bold = false;
+  bool italic = false;
+};
+Synthesis SynthesisFor(FT_Face face, bool wantBold, bool wantItalic) {
+  return Synthesis{wantBold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0,
+                   wantItalic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0};
+}
 
 }  // namespace
 
@@ -70,6 +85,8 @@ struct FontRenderer::Impl {
   std::string pinned;
   // Open faces by file and index.
   std::map<std::pair<std::string, int>, FT_Face> faces;
+  // Faces of the pinned file by family name.
+  std::map<std::string, int> pinnedIndex;
   // Resolved files by family, bold and italic.
   std::map<std::tuple<std::string, bool, bool>, FaceFile> resolved;
 
@@ -90,7 +107,7 @@ struct FontRenderer::Impl {
   }
 
   FaceFile Resolve(const std::string& fam, bool wantBold, bool wantItalic) {
-    if (!pinned.empty()) return FaceFile{pinned, 0, wantBold, wantItalic};
+    if (!pinned.empty()) return FaceFile{pinned, PinnedIndex(fam)};
     auto key = std::make_tuple(fam, wantBold, wantItalic);
     auto it = resolved.find(key);
     if (it != resolved.end()) return it->second;
@@ -107,23 +124,35 @@ struct FontRenderer::Impl {
       if (match) {
         FcChar8* file = nullptr;
         int index = 0;
-        int weight = FC_WEIGHT_REGULAR;
-        int slant = FC_SLANT_ROMAN;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
           out.path = reinterpret_cast<const char*>(file);
         }
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
         out.index = index;
-        out.fakeBold = wantBold && weight < FC_WEIGHT_DEMIBOLD;
-        out.fakeItalic = wantItalic && slant == FC_SLANT_ROMAN;
         FcPatternDestroy(match);
       }
       FcPatternDestroy(pat);
     }
     resolved[key] = out;
     return out;
+  }
+
+  // The face of a collection file whose family is fam; the first face when none is.
+  int PinnedIndex(const std::string& fam) {
+    auto it = pinnedIndex.find(fam);
+    if (it != pinnedIndex.end()) return it->second;
+    int found = 0;
+    FT_Face probe = Open(FaceFile{pinned, 0});
+    const long count = probe ? probe->num_faces : 0;
+    for (int i = 0; i < count; ++i) {
+      FT_Face face = Open(FaceFile{pinned, i});
+      if (face && face->family_name && fam == face->family_name) {
+        found = i;
+        break;
+      }
+    }
+    pinnedIndex[fam] = found;
+    return found;
   }
 
   FT_Face Open(const FaceFile& f) {
@@ -140,15 +169,11 @@ struct FontRenderer::Impl {
   // Renders code point cp into cell (width x size), origin at the top.
   void Render(uint32_t cp, int width, std::vector<uint8_t>& cell) {
     cell.assign(static_cast<size_t>(width) * size, 0);
-    FaceFile file = Resolve(family, bold, italic);
-    FT_Face face = Open(file);
+    FT_Face face = Open(Resolve(family, bold, italic));
     if (face && cp != 0 && FT_Get_Char_Index(face, cp) == 0 && pinned.empty()) {
       // Latin faces carry no Chinese: the default Chinese face draws those characters.
       FaceFile alt = Resolve(kFallbackFamily, bold, italic);
-      if (FT_Face altFace = Open(alt)) {
-        face = altFace;
-        file = alt;
-      }
+      if (FT_Face altFace = Open(alt)) face = altFace;
     }
     int baseline = size * 7 / 8;
     if (face && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)) == 0) {
@@ -157,7 +182,7 @@ struct FontRenderer::Impl {
       if (asc > 0 && asc + desc > 0) {
         baseline = static_cast<int>((asc * size + (asc + desc) / 2) / (asc + desc));
       }
-      if (cp > 0x20) DrawInto(face, file, cp, width, baseline, cell);
+      if (cp > 0x20) DrawInto(face, SynthesisFor(face, bold, italic), cp, width, baseline, cell);
     }
     if (underline) {
       const int thick = std::max(1, size / 16);
@@ -168,15 +193,15 @@ struct FontRenderer::Impl {
     }
   }
 
-  void DrawInto(FT_Face face, const FaceFile& file, uint32_t cp, int width, int baseline,
+  void DrawInto(FT_Face face, Synthesis fake, uint32_t cp, int width, int baseline,
                 std::vector<uint8_t>& cell) {
     FT_Matrix shear{0x10000, 0x3800, 0, 0x10000};
-    FT_Set_Transform(face, file.fakeItalic ? &shear : nullptr, nullptr);
+    FT_Set_Transform(face, fake.italic ? &shear : nullptr, nullptr);
     FT_Int32 flags = FT_LOAD_DEFAULT;
-    if (file.fakeBold || file.fakeItalic) flags |= FT_LOAD_NO_BITMAP;
+    if (fake.bold || fake.italic) flags |= FT_LOAD_NO_BITMAP;
     if (FT_Load_Char(face, cp, flags) != 0) return;
     FT_GlyphSlot slot = face->glyph;
-    if (file.fakeBold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    if (fake.bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       FT_Outline_Embolden(&slot->outline, std::max<FT_Pos>(32, size * 64 / 24));
     }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
@@ -289,6 +314,7 @@ GlyphCell FontRenderer::Glyph(const char* bytes, int count) {
 
 void FontRenderer::PinFile(const std::string& path) {
   impl_->pinned = path;
+  impl_->pinnedIndex.clear();
   impl_->cache.clear();
 }
 

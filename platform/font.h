@@ -44,7 +44,8 @@ class FontRenderer {
   // next Select or Glyph call.
   GlyphCell Glyph(const char* bytes, int count);
 
-  // Every face comes from this file from now on (tests pin their font); empty undoes it.
+  // Every face comes from this file from now on (tests pin their font): of a collection, the
+  // face whose family the selected face name stands for, else its first. Empty undoes it.
   void PinFile(const std::string& path);
 
   // The fontconfig family a GBK face name stands for.
