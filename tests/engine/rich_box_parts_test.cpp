@@ -28,7 +28,7 @@ class HalfWidthObject : public InlineObject {
   }
 };
 
-class Audit14BoxTest : public Engine {
+class RichBoxPartsTest : public Engine {
  protected:
   void SetUp() override {
     Engine::SetUp();
@@ -62,7 +62,7 @@ class Audit14BoxTest : public Engine {
   }
 };
 
-TEST_F(Audit14BoxTest, TheVerticalBarsArrowsScrollTheBoxALineStepAtATime) {
+TEST_F(RichBoxPartsTest, TheVerticalBarsArrowsScrollTheBoxALineStepAtATime) {
   RichTextBox* box = Box(RTB_BACK_COLOUR | RTB_SCROLLBARS | RTB_AUTOSCROLL, 80, 40);
   ScrollBar* bar = box->GetVerticalBar();
   ASSERT_NE(bar, nullptr);
@@ -84,7 +84,7 @@ TEST_F(Audit14BoxTest, TheVerticalBarsArrowsScrollTheBoxALineStepAtATime) {
   EXPECT_GT(box->Model().ScrollY(), afterUp);
 }
 
-TEST_F(Audit14BoxTest, TheHorizontalBarsArrowsScrollASingleLineBoxSideways) {
+TEST_F(RichBoxPartsTest, TheHorizontalBarsArrowsScrollASingleLineBoxSideways) {
   RichTextBox* box =
       Box(RTB_BACK_COLOUR | RTB_SCROLLBARS | RTB_SINGLE_LINE | RTB_AUTOSCROLL, 60, 30);
   ScrollBar* bar = box->GetHorizontalBar();
@@ -113,7 +113,7 @@ TEST_F(Audit14BoxTest, TheHorizontalBarsArrowsScrollASingleLineBoxSideways) {
   EXPECT_EQ(box->Model().ScrollX(), end);
 }
 
-TEST_F(Audit14BoxTest, MarginsBesideAShownBarKeepTheAreaWidth) {
+TEST_F(RichBoxPartsTest, MarginsBesideAShownBarKeepTheAreaWidth) {
   RichTextBox* box = Box(RTB_BACK_COLOUR | RTB_SCROLLBARS | RTB_AUTOSCROLL, 80, 40);
   box->AppendText("one\ntwo\nthree\nfour\nfive\n");
   Deliver();
@@ -127,7 +127,7 @@ TEST_F(Audit14BoxTest, MarginsBesideAShownBarKeepTheAreaWidth) {
   }
 }
 
-TEST_F(Audit14BoxTest, ScalingBesideAShownBarKeepsTheAreaItsShare) {
+TEST_F(RichBoxPartsTest, ScalingBesideAShownBarKeepsTheAreaItsShare) {
   RichTextBox* box = Box(RTB_BACK_COLOUR | RTB_SCROLLBARS | RTB_AUTOSCROLL, 80, 40);
   box->AppendText("one\ntwo\nthree\nfour\nfive\n");
   Deliver();
@@ -141,7 +141,7 @@ TEST_F(Audit14BoxTest, ScalingBesideAShownBarKeepsTheAreaItsShare) {
   EXPECT_EQ(box->GetAreaHeight(), 40);
 }
 
-TEST_F(Audit14BoxTest, EmbeddedObjectsTakeTheirNewSizeBeforeTheTextIsLaidOut) {
+TEST_F(RichBoxPartsTest, EmbeddedObjectsTakeTheirNewSizeBeforeTheTextIsLaidOut) {
   RichTextBox* box = Box(RTB_BACK_COLOUR, 100, 40);
   box->SetFontSize(14);
   auto* obj = objects_->Add(std::make_unique<HalfWidthObject>(), box);
@@ -160,7 +160,7 @@ TEST_F(Audit14BoxTest, EmbeddedObjectsTakeTheirNewSizeBeforeTheTextIsLaidOut) {
   EXPECT_EQ(engine::NthItem(box->Model(), 2)->x, 7 + 30);  // 'b' after the wider object
 }
 
-TEST_F(Audit14BoxTest, AnAutoHeightBoxGrowsDownToItsContentWhileTheScreenHasRoom) {
+TEST_F(RichBoxPartsTest, AnAutoHeightBoxGrowsDownToItsContentWhileTheScreenHasRoom) {
   RichTextBox* box = Box(RTB_BACK_COLOUR | RTB_AUTOSCROLL | RTB_AUTO_HEIGHT, 120, 20);
   box->SetFontSize(14);
   // Three 14-pixel lines 16 pixels apart: 46 pixels of content, within 120 - 20.
@@ -181,7 +181,7 @@ TEST_F(Audit14BoxTest, AnAutoHeightBoxGrowsDownToItsContentWhileTheScreenHasRoom
   EXPECT_EQ(box->Model().ScrollY(), 78 - 46);
 }
 
-TEST_F(Audit14BoxTest, BackgroundColourAndPictureSwapTheirStyleBits) {
+TEST_F(RichBoxPartsTest, BackgroundColourAndPictureSwapTheirStyleBits) {
   RichTextBox* box = Box(RTB_BACK_COLOUR, 40, 20);
   Deliver();
   EXPECT_EQ(Pixel(30, 15), 0xFFFFFFu);  // the white fill made by Create
@@ -208,7 +208,7 @@ TEST_F(Audit14BoxTest, BackgroundColourAndPictureSwapTheirStyleBits) {
   EXPECT_EQ(Pixel(3, 3), 0x0000FFu);
 }
 
-TEST_F(Audit14BoxTest, FocusLossHidesOnlyABoxThatAsksForIt) {
+TEST_F(RichBoxPartsTest, FocusLossHidesOnlyABoxThatAsksForIt) {
   for (bool hide : {false, true}) {
     SCOPED_TRACE(hide);
     RichTextBox* box =
@@ -233,7 +233,7 @@ class SizeRecorder : public InlineObject {
   std::vector<std::pair<uint32_t, uint32_t>> told;
 };
 
-TEST_F(Audit14BoxTest, ReadyMadeObjectsAreToldAboutATooSmallAreaAndCanBeTakenOutOrHidden) {
+TEST_F(RichBoxPartsTest, ReadyMadeObjectsAreToldAboutATooSmallAreaAndCanBeTakenOutOrHidden) {
   AddImage("wide", 150, 8, {0xFF0000FF});
   RichTextBox* box = Box(RTB_BACK_COLOUR, 100, 40);
   auto make = [&](const char* image) {
@@ -287,7 +287,7 @@ class PartBox : public RichTextBox {
   int calls = 0;
 };
 
-TEST_F(Audit14BoxTest, TheExtraPartIsMadeByTheHookAndGoesWithoutItsStyleBit) {
+TEST_F(RichBoxPartsTest, TheExtraPartIsMadeByTheHookAndGoesWithoutItsStyleBit) {
   auto* box = objects_->Add(std::make_unique<PartBox>());
   box->Create(60, 20, RTB_BACK_COLOUR, 0);
   EXPECT_EQ(box->calls, 0);
