@@ -101,7 +101,9 @@ struct Frame {
       bool meets = false;
       for (const Rect& r : rects) meets |= Meets(BoundingRect(item->state), r);
       if (!meets) continue;
-      auto* d = new (pool.Alloc(sizeof(DrawRecord))) DrawRecord;
+      void* block = pool.Alloc(sizeof(DrawRecord));
+      if (!block) break;
+      auto* d = new (block) DrawRecord;
       d->state = item->state;
       d->image = &item->holder;
       *tail = d;

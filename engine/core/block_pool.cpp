@@ -58,13 +58,14 @@ BlockPool::~BlockPool() {
 
 BlockPool::Chunk* BlockPool::AddChunk(uint32_t size) {
   if (size < kBlockHeader) size = kBlockHeader;
-  auto* chunk = new Chunk;
+  auto* chunk = new (std::nothrow) Chunk;
+  if (!chunk) return nullptr;
   chunk->size = size;
   // calloc gives zero-filled memory aligned for any scalar type.
   chunk->data = static_cast<unsigned char*>(std::calloc(size, 1));
   if (!chunk->data) {
     delete chunk;
-    throw std::bad_alloc();
+    return nullptr;
   }
   chunk->freeList = 0;
   chunk->At(0)->size = size - kBlockHeader;
@@ -116,10 +117,12 @@ void* BlockPool::Alloc(uint32_t n) {
   for (Chunk* c = first_; c; c = c->next) {
     if (void* p = TakeFrom(c, n)) return p;
   }
-  const uint64_t want = static_cast<uint64_t>(LayoutSize(n)) + kBlockHeader;
-  if (want > 0xFFFFFFFFull) throw std::bad_alloc();
+  // In 64 bits, so that a size near 4 GiB cannot wrap round to a small block.
+  const uint64_t want = (static_cast<uint64_t>(n) + 7u) / 8u * 8u + kBlockHeader;
+  if (want > 0xFFFFFFFFull) return nullptr;
   const uint32_t size = want > chunkSize_ ? static_cast<uint32_t>(want) : chunkSize_;
   Chunk* chunk = AddChunk(size);
+  if (!chunk) return nullptr;
   if (chunkSize_ <= 0x7FFFFFFFu) chunkSize_ *= 2;
   return TakeFrom(chunk, n);
 }

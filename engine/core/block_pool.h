@@ -20,7 +20,8 @@ class BlockPool {
 
   // A block of n data bytes (first fit over the chunks in order; a new chunk when none has
   // room). Data of a fresh chunk is zero; a reused block keeps its old bytes. Every data address
-  // is 8-byte aligned.
+  // is 8-byte aligned. Null when the block cannot be had (a size beyond 4 GiB with its header,
+  // or no memory for a new chunk); callers check.
   void* Alloc(uint32_t n);
   // Gives a block back; a pointer that lies in none of this pool's chunks is ignored.
   void Free(void* p);

@@ -6,23 +6,33 @@
 
 namespace engine {
 
-ByteBuffer::ByteBuffer() : data_(new uint8_t[32]()) {}
+namespace {
+constexpr int32_t kFirstCapacity = 32;
+constexpr int64_t kMaxLength = 0x3FFFFFFF;
+}  // namespace
 
-void ByteBuffer::Grow() {
-  if (capacity_ > 0x3FFFFFFF) throw std::bad_alloc();
-  const int32_t bigger = capacity_ * 2;
-  std::unique_ptr<uint8_t[]> grown(new uint8_t[bigger]());
-  std::memcpy(grown.get(), data_.get(), static_cast<size_t>(capacity_));
+ByteBuffer::ByteBuffer() : data_(new (std::nothrow) uint8_t[kFirstCapacity]()) {
+  capacity_ = data_ ? kFirstCapacity : 0;
+}
+
+bool ByteBuffer::Grow() {
+  if (capacity_ > kMaxLength) return false;
+  const int32_t bigger = capacity_ > 0 ? capacity_ * 2 : kFirstCapacity;
+  std::unique_ptr<uint8_t[]> grown(new (std::nothrow) uint8_t[bigger]());
+  if (!grown) return false;
+  if (capacity_ > 0) std::memcpy(grown.get(), data_.get(), static_cast<size_t>(capacity_));
   data_ = std::move(grown);
   capacity_ = bigger;
+  return true;
 }
 
 int32_t ByteBuffer::Append(const void* src, uint32_t n) {
   // The write lands at the cursor, which Skip may have moved past the length: grow while either
   // end would reach the capacity. Growing puts the cursor back at the end of the data.
-  if (static_cast<int64_t>(std::max(length_, cursor_)) + n > 0x3FFFFFFF) throw std::bad_alloc();
+  // A write that cannot fit, or memory that cannot be had, leaves the buffer as it was.
+  if (static_cast<int64_t>(std::max(length_, cursor_)) + n > kMaxLength) return -1;
   while (static_cast<int64_t>(std::max(length_, cursor_)) + n >= capacity_) {
-    Grow();
+    if (!Grow()) return -1;
     cursor_ = length_;
   }
   if (n) std::memcpy(data_.get() + cursor_, src, n);
@@ -39,7 +49,7 @@ uint8_t* ByteBuffer::At(int32_t offset) {
 void ByteBuffer::Clear() {
   length_ = 0;
   cursor_ = 0;
-  std::memset(data_.get(), 0, static_cast<size_t>(capacity_));
+  if (data_) std::memset(data_.get(), 0, static_cast<size_t>(capacity_));
 }
 
 uint8_t* ByteBuffer::Seek(int32_t pos) {

@@ -16,7 +16,8 @@ class ByteBuffer {
   ByteBuffer& operator=(const ByteBuffer&) = delete;
 
   // Writes n bytes at the cursor, growing first while the write would reach the capacity;
-  // moves the cursor by n and adds n to the length. Returns the new length.
+  // moves the cursor by n and adds n to the length. Returns the new length, or -1 with nothing
+  // changed when the data would pass 0x3FFFFFFF bytes or the memory for growing is not there.
   int32_t Append(const void* src, uint32_t n);
   // data + offset when 0 <= offset <= length, else null.
   uint8_t* At(int32_t offset);
@@ -32,10 +33,11 @@ class ByteBuffer {
   int32_t Skip(int32_t n);
 
  private:
-  void Grow();
+  // Doubles the capacity; false (and nothing changed) when it cannot.
+  bool Grow();
 
   int32_t length_ = 0;
-  int32_t capacity_ = 32;
+  int32_t capacity_ = 0;
   std::unique_ptr<uint8_t[]> data_;
   int32_t cursor_ = 0;  // offset of the cursor in data_
 };

@@ -77,10 +77,18 @@ bool InputModule::Dispatch(uint32_t code, uint32_t objectId) {
   Entity* target = Find(objectId);
   if (!target || !eventPool_ || !statePool_) return false;
   auto post = [&](const EngineEvent& ev, bool withState) {
-    auto* pooled = new (eventPool_->Alloc(sizeof(PooledEvent))) PooledEvent;
+    void* block = eventPool_->Alloc(sizeof(PooledEvent));
+    if (!block) return;  // without memory the event is dropped
+    auto* pooled = new (block) PooledEvent;
     pooled->event = ev;
     if (withState) {
-      auto* copy = new (statePool_->Alloc(sizeof(InputState))) InputState(state_);
+      void* stateBlock = statePool_->Alloc(sizeof(InputState));
+      if (!stateBlock) {
+        pooled->~PooledEvent();
+        eventPool_->Free(pooled);
+        return;
+      }
+      auto* copy = new (stateBlock) InputState(state_);
       pooled->event.lparam = reinterpret_cast<uintptr_t>(copy);
       pooled->ownsState = true;
     }

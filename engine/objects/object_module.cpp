@@ -534,6 +534,7 @@ int ObjectModule::DeliverActionEvent(const EngineEvent* ev) {
 int ObjectModule::PostEventCopy(const EngineEvent* ev) {
   if (!ev || !eventPool_) return 0;
   auto* copy = static_cast<EngineEvent*>(eventPool_->Alloc(sizeof(EngineEvent)));
+  if (!copy) return 0;
   *copy = *ev;
   if (GetCore()) {
     PostEvent(kObjectModuleId, kMsgDeliverEvent, reinterpret_cast<uintptr_t>(copy), 0);
@@ -573,7 +574,9 @@ void ObjectModule::Render() {
     };
     auto emit = [&](Record* rec) {
       Entity* e = rec->object.get();
-      auto* d = new (drawPool_->Alloc(sizeof(DrawRecord))) DrawRecord;
+      void* block = drawPool_->Alloc(sizeof(DrawRecord));
+      if (!block) return;  // without memory the object is left out of this pass
+      auto* d = new (block) DrawRecord;
       d->state = e->State();
       d->state.x -= view_.left;
       d->state.y -= view_.top;

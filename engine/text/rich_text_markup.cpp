@@ -243,6 +243,10 @@ int RichTextModel::ParseObjectTag(const std::string& tag) {
     int32_t ow = 0, oh = 0;
     host_->ObjectSize(id, &ow, &oh);
     RichTextItem* item = NewItem();
+    if (!item) {
+      host_->DestroyObject(id);
+      return 1;
+    }
     item->flags = ITEM_OBJECT | ITEM_BUTTON;
     item->width = static_cast<uint16_t>(std::clamp(ow, 0, 0xFFFF));
     item->height = static_cast<uint16_t>(std::clamp(oh, 0, 0xFFFF));
@@ -265,6 +269,10 @@ int RichTextModel::ParseObjectTag(const std::string& tag) {
   int32_t ow = 0, oh = 0;
   host_->ObjectSize(id, &ow, &oh);
   RichTextItem* item = NewItem();
+  if (!item) {
+    host_->DestroyObject(id);
+    return 1;
+  }
   item->flags = ITEM_OBJECT;
   item->width = static_cast<uint16_t>(std::clamp(ow, 0, 0xFFFF));
   item->height = static_cast<uint16_t>(std::clamp(oh, 0, 0xFFFF));
@@ -299,6 +307,7 @@ int RichTextModel::AddChar(const char* p) {
   tmp.colour = colour_;
   tmp.face = FaceSlotFor(face_);
   RichTextItem* item = NewItem();
+  if (!item) return used;  // without memory the character is dropped
   *item = tmp;
   AppendItem(item);
   return used;

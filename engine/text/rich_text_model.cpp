@@ -39,6 +39,7 @@ RichTextModel::~RichTextModel() {
 
 RichTextItem* RichTextModel::NewItem() {
   auto* item = static_cast<RichTextItem*>(itemPool_->Alloc(sizeof(RichTextItem)));
+  if (!item) return nullptr;
   *item = RichTextItem{};
   return item;
 }
@@ -131,6 +132,7 @@ void RichTextModel::AppendObject(uint32_t objectId) {
   int32_t w = 0, h = 0;
   host_->ObjectSize(objectId, &w, &h);
   RichTextItem* item = NewItem();
+  if (!item) return;
   item->flags = ITEM_OBJECT;
   item->width = static_cast<uint16_t>(std::clamp(w, 0, 0xFFFF));
   item->height = static_cast<uint16_t>(std::clamp(h, 0, 0xFFFF));

@@ -292,6 +292,7 @@ class RichTextModel {
   void RequestRedraw() { redrawPending_ = true; }
   void FreeItem(RichTextItem* item);
   RichTextItem* FreeRange(RichTextItem* from, RichTextItem* to);
+  // A zeroed item from the pool; null without memory (callers check).
   RichTextItem* NewItem();
   const char* FaceSlotFor(const char* face);
   void AddLinkRun(const std::string& url, const std::string& text, const std::string& tip);

@@ -100,6 +100,15 @@ TEST(BlockPool, OddSizesKeepEveryBlockAligned) {
   pool.Reset();
 }
 
+TEST(BlockPool, ABlockBeyondFourGibibytesIsRefusedAndThePoolGoesOn) {
+  BlockPool pool(16, 4);
+  for (uint32_t n : {0xFFFFFFF8u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(pool.Alloc(n), nullptr) << n;
+    EXPECT_EQ(pool.ChunkCount(), 1u) << n;  // no chunk made for it
+  }
+  EXPECT_NE(pool.Alloc(16), nullptr);
+}
+
 TEST(ByteBuffer, AppendsFromConstructionAndGrowsBeforeTheLastByte) {
   ByteBuffer buf;  // usable without a Clear first
   std::vector<uint8_t> bytes(31);
@@ -145,6 +154,21 @@ TEST(ByteBuffer, AppendAfterSkippingPastTheEndStaysInsideTheAllocation) {
   buf.Append(big.data(), static_cast<uint32_t>(big.size()));
   EXPECT_GE(buf.GetCapacity(), 101);
   EXPECT_EQ(buf.GetData()[0], 0xCC);  // growth moved the cursor back to the end of the data
+}
+
+TEST(ByteBuffer, AnAppendPastTheSizeLimitFailsAndChangesNothing) {
+  ByteBuffer buf;
+  const char text[] = "abc";
+  ASSERT_EQ(buf.Append(text, 3), 3);
+  // The size alone refuses the write: the source is never read.
+  for (uint32_t n : {0x40000000u, 0xFFFFFFFFu}) {
+    EXPECT_EQ(buf.Append(text, n), -1) << n;
+    EXPECT_EQ(buf.GetLength(), 3) << n;
+    EXPECT_EQ(buf.GetCursor(), buf.GetData() + 3) << n;
+    EXPECT_EQ(buf.GetCapacity(), 32) << n;
+  }
+  EXPECT_EQ(buf.Append(text, 3), 6);
+  EXPECT_EQ(std::memcmp(buf.GetData(), "abcabc", 6), 0);
 }
 
 TEST(Zlib, RoundTripsAndRejectsDamagedData) {

@@ -51,7 +51,9 @@ class PaintScene : public enginetest::HeadlessEngine {
     list->rects = std::move(rects);
     DrawRecord** tail = &list->first;
     for (auto& [state, holder] : records) {
-      auto* r = new (pool_.Alloc(sizeof(DrawRecord))) DrawRecord;
+      void* block = pool_.Alloc(sizeof(DrawRecord));
+      if (!block) break;  // a short list fails the test's pixel checks
+      auto* r = new (block) DrawRecord;
       r->state = state;
       r->image = holder;
       *tail = r;
