@@ -1,5 +1,8 @@
 // The image cache, holder refreshing, decoding by extension and the frame-rate meter.
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/graphics/pps_image.h"
@@ -220,13 +223,40 @@ TEST_F(PaintModuleTest, FrameRateMeterAveragesItsSamples) {
   EXPECT_NEAR(paint_->GetFPS(), 100.0, 1.0);  // the running average after 100 samples
 }
 
-TEST_F(PaintModuleTest, ReleaseMessageFreesAPrivatePicture) {
+// A back end that notes every picture it is asked to free, and whether its pixels were gone
+// when its own FreeImage returned.
+class FreeRecordingPaint : public GdiPaintModule {
+ public:
+  struct Freed {
+    uintptr_t image;
+    bool pixelsGone;
+  };
+  void FreeImage(ImageData* image) override {
+    GdiPaintModule::FreeImage(image);
+    freed.push_back({reinterpret_cast<uintptr_t>(image), image->pixels == nullptr});
+  }
+  std::vector<Freed> freed;
+};
+
+TEST(PaintReleaseTest, ReleaseMessageFreesAPrivatePicture) {
+  GameCore core;
+  ASSERT_EQ(core.LoadModule(std::make_unique<ResourceModule>(), true, true), kEngineOk);
+  auto owned = std::make_unique<FreeRecordingPaint>();
+  FreeRecordingPaint* paint = owned.get();
+  ASSERT_EQ(core.LoadModule(std::move(owned), true, true), kEngineOk);
+
   auto* canvas = new ImageData(TrueColor(2, 2, {}));
   canvas->serial = kSerialPrivate;
-  core_.SendModuleMessage(kPaintModuleId, kMsgReleaseCanvas, reinterpret_cast<uintptr_t>(canvas),
-                          0);
-  // Nothing left to leak (the sanitizer checks); an empty message does nothing.
-  core_.SendModuleMessage(kPaintModuleId, kMsgReleaseCanvas, 0, 0);
+  const auto address = reinterpret_cast<uintptr_t>(canvas);
+  core.SendModuleMessage(kPaintModuleId, kMsgReleaseCanvas, address, 0);
+  // The picture went through the back end's FreeImage, pixels and all (the record itself is
+  // deleted after it, which the leak sanitizer also checks).
+  ASSERT_EQ(paint->freed.size(), 1u);
+  EXPECT_EQ(paint->freed[0].image, address);
+  EXPECT_TRUE(paint->freed[0].pixelsGone);
+  // An empty message frees nothing.
+  core.SendModuleMessage(kPaintModuleId, kMsgReleaseCanvas, 0, 0);
+  EXPECT_EQ(paint->freed.size(), 1u);
 }
 
 }  // namespace
