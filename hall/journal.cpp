@@ -1,5 +1,6 @@
 #include "hall/journal.h"
 
+#include "net/json_quote.h"
 #include "platform/clock.h"
 
 namespace hall {
@@ -15,29 +16,11 @@ bool Journal::Open(const std::string& path) {
   return file_ != nullptr;
 }
 
-std::string JsonQuote(const std::string& bytes) {
-  static const char* hex = "0123456789abcdef";
-  std::string out = "\"";
-  for (unsigned char c : bytes) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      out += "\\u00";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 void Journal::Write(const std::string& event,
                     std::initializer_list<std::pair<const char*, std::string>> fields) {
   std::string line =
-      "{\"t\":" + std::to_string(plat::UnixTimeMs()) + ",\"event\":" + JsonQuote(event);
-  for (const auto& [k, v] : fields) line += "," + JsonQuote(k) + ":" + JsonQuote(v);
+      "{\"t\":" + std::to_string(plat::UnixTimeMs()) + ",\"event\":" + nbx::JsonQuote(event);
+  for (const auto& [k, v] : fields) line += "," + nbx::JsonQuote(k) + ":" + nbx::JsonQuote(v);
   line += "}\n";
   std::lock_guard lock(mutex_);
   if (!file_) return;

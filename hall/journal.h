@@ -27,8 +27,4 @@ class Journal {
   std::FILE* file_ = nullptr;
 };
 
-// A JSON string literal of arbitrary bytes: quotes, backslashes, control bytes and every byte
-// above 0x7F escaped, so a GBK text never makes the line invalid.
-std::string JsonQuote(const std::string& bytes);
-
 }  // namespace hall

@@ -22,9 +22,6 @@ struct JournalLine {
   std::string note;           // empty: not written
 };
 
-// A JSON string literal of the bytes: quote, backslash and control bytes escaped, and bytes
-// from 0x80 up written as \u00XX, so the line stays plain ASCII whatever the text's encoding.
-std::string JsonString(std::string_view text);
 // The line's JSON object (no line end): t, conn, uid, chair, dir, id, then len, code and note
 // when set.
 std::string FormatJournalLine(const JournalLine& line);
@@ -36,14 +33,23 @@ class Journal {
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
-  // Opens the file for appending; false with *error when it cannot be opened.
-  bool Open(const std::string& path, std::string* error);
+  // Opens the file for appending; false with *error when it cannot be opened. Once the file
+  // holds maxBytes or more (0: no cap), it is renamed to path + ".1" (replacing an older one)
+  // and a new file is begun, so the journal never takes more than about twice the cap.
+  bool Open(const std::string& path, std::string* error, int64_t maxBytes = 0);
   bool IsOpen() const { return file_ != nullptr; }
   // Writes the line and flushes it, so a reader sees it at once.
   void Write(const JournalLine& line);
+  // The path of the journal's previous file.
+  static std::string RolledPath(const std::string& path) { return path + ".1"; }
 
  private:
+  void Roll();
+
   std::FILE* file_ = nullptr;
+  std::string path_;
+  int64_t maxBytes_ = 0;
+  int64_t size_ = 0;  // bytes in the current file
 };
 
 }  // namespace server

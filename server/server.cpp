@@ -1,5 +1,6 @@
 #include "server/server.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -10,9 +11,9 @@ namespace {
 enum : uint32_t {
   kMsgAccepted = plat::kMsgApp + 1,
   kMsgSessionNotice = plat::kMsgApp + 2,
+  kMsgSessionResume = plat::kMsgApp + 3,
 };
 constexpr uint32_t kSweepTimer = 1;
-constexpr uint32_t kSweepMs = 1000;
 constexpr uint32_t kTickTimer = 2;
 
 }  // namespace
@@ -40,7 +41,7 @@ bool Server::Open(std::string* error) {
   if (!config_.journalPath.empty()) {
     std::string journalError;
     // The server runs without a journal it cannot write; the reason goes to stderr.
-    if (!journal_.Open(config_.journalPath, &journalError))
+    if (!journal_.Open(config_.journalPath, &journalError, config_.journalMaxBytes))
       std::fprintf(stderr, "qdzv-server: %s\n", journalError.c_str());
   }
   return true;
@@ -80,6 +81,7 @@ int Server::Run() {
   thread_ = plat::CurrentThreadId();
   window_ = plat::MakeWindow([this](plat::Message& m) { return OnMessage(m); });
   listener_.Start(window_, kMsgAccepted);
+  lastTickMs_ = lastSweepMs_ = static_cast<int64_t>(plat::NowMs());
   plat::StartTimer(window_, kSweepTimer, kSweepMs);
   plat::StartTimer(window_, kTickTimer, kTickMs);
   running_.Set();
@@ -107,8 +109,55 @@ bool Server::WaitRunning(uint32_t timeoutMs) {
 intptr_t Server::OnMessage(plat::Message& m) {
   eventMs_ = static_cast<int64_t>(plat::NowMs());
   intptr_t result = HandleMessage(m);
+  RunDueTimers();
   FlushSessions();
   return result;
+}
+
+void Server::RunDueTimers() {
+  // The loop's timers tick only while no message waits, which a busy connection can keep true
+  // for as long as it likes; so the clock is looked at after every message as well.
+  if (eventMs_ - lastTickMs_ >= static_cast<int64_t>(kTickMs) || eventMs_ < lastTickMs_) {
+    lastTickMs_ = eventMs_;
+    if (onTick_) onTick_(eventMs_);
+  }
+  if (eventMs_ - lastSweepMs_ >= static_cast<int64_t>(kSweepMs) || eventMs_ < lastSweepMs_) {
+    lastSweepMs_ = eventMs_;
+    Sweep();
+  }
+}
+
+void Server::EndIfClosed(uint32_t id) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end() || !it->second->Closed()) return;
+  Record(it->second.get(), "event", 0, -1, -1, "closed: " + it->second->CloseReason());
+  if (onClosed_) onClosed_(*it->second);
+  Forget(*it->second);
+  sessions_.erase(it);
+}
+
+void Server::Forget(const Session& s) {
+  auto it = perAddress_.find(s.PeerAddress());
+  if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
+}
+
+bool Server::Admit(const plat::Socket& socket, uint32_t* address, bool* reserve,
+                   std::string* why) const {
+  plat::Endpoint peer;
+  *address = socket.PeerEndpoint(peer) ? peer.address : 0;
+  *reserve = false;
+  if (sessions_.size() >= static_cast<size_t>(config_.maxConnections)) {
+    *why = "every slot is taken";
+    return false;
+  }
+  auto it = perAddress_.find(*address);
+  if (it != perAddress_.end() && it->second >= config_.maxConnectionsPerAddress) {
+    *why = "the address holds its limit of connections";
+    return false;
+  }
+  *reserve = sessions_.size() >=
+             static_cast<size_t>(config_.maxConnections - std::max(0, config_.reservedSlots));
+  return true;
 }
 
 void Server::FlushSessions() {
@@ -126,12 +175,20 @@ intptr_t Server::HandleMessage(plat::Message& m) {
     case kMsgAccepted: {
       auto socket = m.TakePayloadValue<plat::Socket>();
       if (!socket) return 0;
-      if (sessions_.size() >= static_cast<size_t>(config_.maxConnections)) return 0;  // closed
+      uint32_t address = 0;
+      bool reserve = false;
+      std::string why;
+      if (!Admit(*socket, &address, &reserve, &why)) {
+        Record(nullptr, "event", 0, -1, -1, "refused a connection: " + why);
+        return 0;  // the socket closes here
+      }
       uint32_t id = nextSession_++;
       auto s = std::make_unique<Session>(
           id, std::move(*socket), config_,
           [this](Session& session, const Request& r) { OnRequest(session, r); }, eventMs_);
-      if (!s->Start(window_, kMsgSessionNotice)) return 0;
+      s->SetPeerAddress(address);
+      if (reserve) s->HoldReserve(eventMs_ + config_.reserveSeconds * 1000LL);
+      if (!s->Start(window_, kMsgSessionNotice, kMsgSessionResume)) return 0;
       if (journal_.IsOpen()) {
         Session* session = s.get();
         session->OnSent([this, session](const char* dir, uint32_t sentId, int64_t code, size_t n) {
@@ -140,24 +197,24 @@ intptr_t Server::HandleMessage(plat::Message& m) {
         Record(session, "event", 0, -1, -1, "connected");
       }
       s->SetFlushList(&toFlush_);
+      ++perAddress_[address];
       sessions_[id] = std::move(s);
       return 0;
     }
-    case kMsgSessionNotice: {
-      auto it = sessions_.find(static_cast<uint32_t>(m.w));
+    case kMsgSessionNotice:
+    case kMsgSessionResume: {
+      const uint32_t id = static_cast<uint32_t>(m.w);
+      auto it = sessions_.find(id);
       if (it == sessions_.end()) return 0;
-      it->second->OnNotice(static_cast<uint32_t>(m.l), eventMs_);
-      if (it->second->Closed()) {
-        Record(it->second.get(), "event", 0, -1, -1, "closed: " + it->second->CloseReason());
-        if (onClosed_) onClosed_(*it->second);
-        sessions_.erase(it);
-      }
+      if (m.code == kMsgSessionNotice)
+        it->second->OnNotice(static_cast<uint32_t>(m.l), eventMs_);
+      else
+        it->second->OnResume(eventMs_);
+      EndIfClosed(id);
       return 0;
     }
     case plat::kMsgTimer:
-      if (m.w == kSweepTimer) Sweep();
-      if (m.w == kTickTimer && onTick_) onTick_(eventMs_);
-      return 0;
+      return 0;  // RunDueTimers, after every message, does what is due
     default:
       return plat::DefaultHandler(m);
   }
@@ -170,6 +227,7 @@ void Server::Sweep() {
     if (it->second->Closed()) {
       Record(it->second.get(), "event", 0, -1, -1, "closed: " + it->second->CloseReason());
       if (onClosed_) onClosed_(*it->second);
+      Forget(*it->second);
       it = sessions_.erase(it);
     } else {
       ++it;

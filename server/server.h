@@ -91,6 +91,13 @@ class Server {
   void OnRequest(Session& s, const Request& r);
   void Sweep();
   void FlushSessions();
+  void RunDueTimers();
+  // Whether a new connection gets a slot, and whether it is a reserved one.
+  bool Admit(const plat::Socket& socket, uint32_t* address, bool* reserve, std::string* why) const;
+  // Ends the session when it closed: the journal line, the room's hook, the slot.
+  void EndIfClosed(uint32_t id);
+  void Forget(const Session& s);
+  static constexpr uint32_t kSweepMs = 1000;
 
   ServerConfig config_;
   plat::Listener listener_;
@@ -101,7 +108,10 @@ class Server {
   std::map<uint32_t, std::unique_ptr<Session>> sessions_;
   uint32_t nextSession_ = 1;
   std::vector<uint32_t> toFlush_;  // sessions with queued output since the last flush
+  std::map<uint32_t, int> perAddress_;  // connections by peer address
   int64_t eventMs_ = 0;
+  int64_t lastTickMs_ = 0;
+  int64_t lastSweepMs_ = 0;
   Journal journal_;
   plat::WindowId window_ = 0;
   std::atomic<plat::ThreadId> thread_{0};

@@ -116,6 +116,24 @@ ServerConfig LoadServerConfig(const std::string& path, std::vector<std::string>*
   c.maxMessageBytes = bounded("Server", "MaxMessageBytes", c.maxMessageBytes, 512, 1 << 20);
   c.idleCloseSeconds = bounded("Server", "IdleCloseSeconds", c.idleCloseSeconds, 1, 86400);
   c.journalPath = str("Server", "Journal", "");
+  c.journalMaxBytes = bounded("Server", "JournalMaxBytes", c.journalMaxBytes, 0, INT32_MAX);
+  if (c.journalMaxBytes > 0 && c.journalMaxBytes < 4096) {
+    err("[Server] JournalMaxBytes below 4096; 4096 is used");
+    c.journalMaxBytes = 4096;
+  }
+  c.requireCrc = num("Server", "RequireCrc", 1) != 0;
+  c.requireAes = num("Server", "RequireAes", 1) != 0;
+  c.maxRequestsPerSecond =
+      bounded("Server", "MaxRequestsPerSecond", c.maxRequestsPerSecond, 0, 1000000);
+  c.maxConnectionsPerAddress =
+      bounded("Server", "MaxConnectionsPerAddress", c.maxConnectionsPerAddress, 1, 1024);
+  c.reservedSlots = bounded("Server", "ReservedSlots", c.reservedSlots, 0, 1023);
+  if (c.reservedSlots >= c.maxConnections) {
+    err("[Server] ReservedSlots not below MaxConnections; none are reserved");
+    c.reservedSlots = 0;
+  }
+  c.reserveSeconds = bounded("Server", "ReserveSeconds", c.reserveSeconds, 1, 3600);
+  c.frameSeconds = bounded("Server", "FrameSeconds", c.frameSeconds, 1, 3600);
   c.roomId = num("Room", "Id", c.roomId);
   c.tables = bounded("Room", "Tables", c.tables, 1, 100);
   c.auctionKind = bounded("Room", "AuctionKind", c.auctionKind, 0, 1);

@@ -32,6 +32,22 @@ struct ServerConfig {
   int idleCloseSeconds = 180;
   int greetingSeconds = 10;
   std::string journalPath;
+  int journalMaxBytes = 16 << 20;  // the journal rolls over at this size; 0: no cap
+  // What every request must carry, as the game client sends it: a CRC on each frame and the AES
+  // layer on each message. Tests that write frames by hand may turn them off.
+  bool requireCrc = true;
+  bool requireAes = true;
+  // Decoded requests one session may send in a second (0: no limit). The client sends a few a
+  // second at most while it plays; beyond the budget the session is told and closed.
+  int maxRequestsPerSecond = 100;
+  // Connections one peer address may hold at once (loopback included).
+  int maxConnectionsPerAddress = 16;
+  // The last slots of maxConnections: a connection that gets one must enter a table within
+  // reserveSeconds, so that silent connections cannot keep players out.
+  int reservedSlots = 4;
+  int reserveSeconds = 30;
+  // A frame once begun must be whole within this time.
+  int frameSeconds = 10;
   // [Room]
   int roomId = 1025;
   int tables = 1;

@@ -32,7 +32,9 @@ Session::~Session() {
   if (poller_) poller_->Stop();
 }
 
-bool Session::Start(plat::WindowId window, uint32_t code) {
+bool Session::Start(plat::WindowId window, uint32_t code, uint32_t resumeCode) {
+  window_ = window;
+  resumeCode_ = resumeCode;
   poller_ =
       std::make_unique<plat::SocketPoller>(socket_, plat::SocketPoller::PostTo(window, code, id_));
   return poller_->Start();
@@ -42,37 +44,72 @@ void Session::OnNotice(uint32_t word, int64_t nowMs) {
   if (closed_) return;
   nowMs_ = nowMs;
   uint32_t event = plat::SocketNoticeEvent(word);
-  if (event & plat::kSocketRead) ReadAll();
+  // With a resume already queued the session waits for its turn like everyone else.
+  if ((event & plat::kSocketRead) && !resumePosted_) ReadTurn(kFramesPerTurn);
   if (!closed_ && (event & plat::kSocketWrite)) Flush();
   if (!closed_ && (event & plat::kSocketClose)) {
-    ReadAll();  // what came before the close is still handled
+    // What came before the close is still handled, up to a bound: a peer that floods and
+    // hangs up gets no more than a few turns' worth.
+    ReadTurn(kFramesPerTurn * 32);
     Close(plat::SocketNoticeError(word) == plat::NetError::None ? "peer closed"
                                                                 : "connection failed");
   }
 }
 
+void Session::OnResume(int64_t nowMs) {
+  resumePosted_ = false;
+  if (closed_) return;
+  nowMs_ = nowMs;
+  ReadTurn(kFramesPerTurn);
+}
+
+void Session::Yield() {
+  if (resumePosted_ || closed_) return;
+  resumePosted_ = plat::Post(window_, resumeCode_, id_);
+  // A post can fail only when the window is gone, and then the server is stopping.
+}
+
 void Session::CheckIdle(int64_t nowMs) {
   if (closed_) return;
+  if (InReserve() && binding.user != 0) reserveUntilMs_ = -1;  // it entered: the slot is its own
   if (!greeted_ && nowMs - openedMs_ > config_.greetingSeconds * 1000LL)
     Close("no greeting");
   else if (nowMs - lastInMs_ > config_.idleCloseSeconds * 1000LL)
     Close("idle");
+  else if (frameStartMs_ >= 0 && nowMs - frameStartMs_ > config_.frameSeconds * 1000LL)
+    Close("frame not finished in time");
+  else if (InReserve() && binding.user == 0 && nowMs > reserveUntilMs_)
+    Close("reserved slot not used to enter a table");
 }
 
-void Session::ReadAll() {
+void Session::ReadTurn(int frameBudget) {
   uint8_t buf[16384];
+  int frames = 0;
+  size_t readBytes = 0;
   // A read that fills the buffer is likely followed by more: it is read from the socket itself.
   // The read after a short one goes through the poller, which then watches for the next bytes
   // (one wake-up of the poller's thread per drain, not one per read).
   bool direct = true;
   while (!closed_) {
+    while (frames < frameBudget && FeedNext(&frames)) {
+    }
+    if (closed_) return;
+    // The turn's share is used: the others and the timers come first, then the rest.
+    if (frames >= frameBudget || readBytes >= sizeof buf) {
+      Yield();
+      return;
+    }
     plat::NetError e = plat::NetError::None;
     ptrdiff_t n =
         direct ? socket_.Receive(buf, sizeof buf, &e) : poller_->Receive(buf, sizeof buf, &e);
     if (n > 0) {
-      lastInMs_ = nowMs_;
+      readBytes += static_cast<size_t>(n);
       direct = static_cast<size_t>(n) == sizeof buf;
-      Consume(buf, static_cast<size_t>(n));
+      if (inboxPos_ > 0) {
+        inbox_.erase(inbox_.begin(), inbox_.begin() + static_cast<ptrdiff_t>(inboxPos_));
+        inboxPos_ = 0;
+      }
+      inbox_.insert(inbox_.end(), buf, buf + n);
       continue;
     }
     if (direct && n < 0 && e == plat::NetError::WouldBlock) {
@@ -88,23 +125,50 @@ void Session::ReadAll() {
   }
 }
 
-void Session::Consume(const uint8_t* data, size_t n) {
+bool Session::FeedNext(int* frames) {
+  const size_t avail = inbox_.size() - inboxPos_;
+  if (avail == 0 || closed_) return false;
+  const uint8_t* p = inbox_.data() + inboxPos_;
   if (!greeted_) {
-    size_t take = std::min(n, kGreetingSize - greeting_.size());
-    greeting_.insert(greeting_.end(), data, data + take);
-    data += take;
-    n -= take;
-    if (greeting_.size() < kGreetingSize) return;
+    size_t take = std::min(avail, kGreetingSize - greeting_.size());
+    greeting_.insert(greeting_.end(), p, p + take);
+    inboxPos_ += take;
+    if (greeting_.size() < kGreetingSize) return false;
     if (NbxLoad32(greeting_.data()) != sizeof kGreetingText ||
         std::memcmp(greeting_.data() + 4, kGreetingText, sizeof kGreetingText) != 0) {
       Close("bad greeting");
-      return;
+      return false;
     }
     greeted_ = true;
+    lastInMs_ = nowMs_;
+    return true;
   }
-  if (n > 0 && !reader_.Feed(data, n)) {
+  if (frameStartMs_ < 0) frameStartMs_ = nowMs_;
+  if (frameLeft_ == 0) {
+    // The frame's length word decides where it ends; the reader checks it.
+    if (avail < 4) return false;
+    frameLeft_ = static_cast<size_t>(NbxLoad32(p)) + 4;
+  }
+  const size_t take = std::min(avail, frameLeft_);
+  inboxPos_ += take;
+  frameLeft_ -= take;
+  if (!reader_.Feed(p, take)) {
     Close("bad frame");
+    return false;
   }
+  if (frameLeft_ > 0) return false;
+  frameStartMs_ = -1;
+  ++*frames;
+  return !closed_;
+}
+
+bool Session::CountRequest() {
+  if (config_.maxRequestsPerSecond <= 0) return true;
+  if (nowMs_ - rateSecondMs_ >= 1000 || nowMs_ < rateSecondMs_) {
+    rateSecondMs_ = nowMs_;
+    rateCount_ = 0;
+  }
+  return ++rateCount_ <= config_.maxRequestsPerSecond;
 }
 
 int Session::DispatchFrame(const uint8_t* frame, uint32_t n) {
@@ -112,10 +176,25 @@ int Session::DispatchFrame(const uint8_t* frame, uint32_t n) {
   NbxFrameHeader h = ReadFrameHeader(frame);
   // A client only ever sends requests (kind 1) with a message id.
   if (h.kind != kNbxFramePush || h.messageId == 0) return 0;
+  if (config_.requireCrc && h.crcFlag != 1) {
+    Close("frame without CRC");
+    return 0;
+  }
   return reassembler_.DispatchFrame(frame, n);
 }
 
 void Session::DeliverPush(const uint8_t* message, size_t n) {
+  if (closed_) return;
+  if (config_.requireAes) {
+    // The outer layer's header opens the first chunk piece: [u32 piece length][flags ...]. The
+    // client's first piece is always longer than the header.
+    const size_t at = kNbxRouteBlockSize;
+    if (n < at + 4 + kNbxLayerHeaderSize || NbxLoad32(message + at) < kNbxLayerHeaderSize ||
+        (NbxLoad32(message + at + 4) & kNbxCodecAes) == 0) {
+      Close("request without the AES layer");
+      return;
+    }
+  }
   std::unique_ptr<NbxRouteBlock> route;
   std::unique_ptr<NbxMessage> msg;
   const uint8_t* key = nbx::GameKey(config_.keys, nbx::kGameChannelKeyEntry);
@@ -129,6 +208,16 @@ void Session::DeliverPush(const uint8_t* message, size_t n) {
   r.messageId = route->messageId;
   r.replyWanted = route->replyWanted == 1;
   if (msg->length > 0 && msg->data) r.body.assign(msg->data.get(), msg->data.get() + msg->length);
+  if (!CountRequest()) {
+    // Told once, then closed: the rest of what it sent is not read.
+    static const char kText[] = "请求过于频繁，连接已断开。";
+    std::vector<uint8_t> body(8 + sizeof kText, 0);
+    std::memcpy(body.data() + 8, kText, sizeof kText);
+    Push(kPushServerQuitText, body.data(), body.size());
+    Close("too many requests");
+    return;
+  }
+  lastInMs_ = nowMs_;
   if (handler_) handler_(*this, r);
 }
 

@@ -36,12 +36,25 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Starts the poller: its notices go to `window` as {code, id, notice word}.
-  bool Start(plat::WindowId window, uint32_t code);
+  // Starts the poller: its notices go to `window` as {code, id, notice word}. A session that
+  // has used its share of a loop turn posts {resumeCode, id} to the window and goes on reading
+  // when that message comes, after whatever the other sessions and the timers queued meanwhile.
+  bool Start(plat::WindowId window, uint32_t code, uint32_t resumeCode);
   // A notice from the poller.
   void OnNotice(uint32_t word, int64_t nowMs);
-  // Closes sessions that sent no greeting in time or nothing at all for too long.
+  // The posted message to go on reading.
+  void OnResume(int64_t nowMs);
+  // Closes sessions that sent no greeting in time, no whole request for too long, left a frame
+  // unfinished for too long, or hold a reserved slot without having entered a table in time.
   void CheckIdle(int64_t nowMs);
+  // The session took one of the reserved slots: it must enter a table (bind a user) by untilMs.
+  void HoldReserve(int64_t untilMs) { reserveUntilMs_ = untilMs; }
+  bool InReserve() const { return reserveUntilMs_ >= 0; }
+
+  // Frames one session's bytes may complete in one loop turn before it yields.
+  static constexpr int kFramesPerTurn = 8;
+  // The notice that goes out before a session that sent too many requests is closed.
+  static constexpr uint32_t kPushServerQuitText = 211138;
 
   // The reply to a request that asked for one (a request that did not is never answered).
   bool Reply(const Request& request, uint32_t replyId, const void* data = nullptr, size_t n = 0);
@@ -69,6 +82,9 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   bool Closed() const { return closed_; }
   const std::string& CloseReason() const { return closeReason_; }
   uint32_t Id() const { return id_; }
+  // The peer's IPv4 address (0 when it could not be read).
+  void SetPeerAddress(uint32_t address) { peerAddress_ = address; }
+  uint32_t PeerAddress() const { return peerAddress_; }
 
   // The seat this session's accepted enter request bound it to; user 0 before.
   struct Binding {
@@ -85,10 +101,17 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   void DeliverReply(const uint8_t*, size_t) override {}
   bool Send(uint32_t kind, uint32_t messageId, uint32_t id, const void* data, size_t n);
   bool SendOut();
-  void ReadAll();
-  void Consume(const uint8_t* data, size_t n);
+  // Reads and handles bytes until the socket is drained or the turn's share is used.
+  void ReadTurn(int frameBudget);
+  // Hands the next frame (or what there is of it) in the inbox to the reader; true when a
+  // frame was completed and another may follow.
+  bool FeedNext(int* frames);
+  void Yield();
+  // Counts a decoded request against the budget of the current second; false when it is over.
+  bool CountRequest();
 
   uint32_t id_;
+  uint32_t peerAddress_ = 0;
   uint32_t answeredId_ = 0;  // message id of the last request replied to
   bool answeredAny_ = false;
   plat::Socket socket_;
@@ -101,7 +124,19 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   std::vector<uint8_t> greeting_;
   bool greeted_ = false;
   int64_t openedMs_;
-  int64_t lastInMs_;
+  int64_t lastInMs_;  // when the last whole request (or the greeting) came
+  // Bytes read but not handled yet, from inboxPos_ on; a turn reads more only when no whole
+  // frame is left in it, so it holds at most one read and one frame's start.
+  std::vector<uint8_t> inbox_;
+  size_t inboxPos_ = 0;
+  size_t frameLeft_ = 0;        // bytes of the current frame still to hand to the reader
+  int64_t frameStartMs_ = -1;   // when the unfinished frame began; -1: none
+  int64_t reserveUntilMs_ = -1;  // -1: an ordinary slot
+  plat::WindowId window_ = 0;
+  uint32_t resumeCode_ = 0;
+  bool resumePosted_ = false;
+  int64_t rateSecondMs_ = 0;  // start of the second the budget counts
+  int rateCount_ = 0;
   std::vector<uint8_t> out_;  // bytes the socket did not take yet
   std::vector<uint32_t>* flushList_ = nullptr;
   bool closed_ = false;

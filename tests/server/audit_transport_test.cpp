@@ -36,12 +36,14 @@ TEST_F(FrameFixture, MalformedFramesCloseTheSessionAndLegalFormsAreServed) {
     bool served;  // answered (true) or the session closed (false)
   };
   const std::vector<Case> cases = {
+      // The game client puts a CRC on every frame; a frame without one is refused unless
+      // [Server] RequireCrc is off (below).
       {"no CRC",
        [](std::vector<uint8_t>& f, int) {
          SetHeaderWord(f, 2, 0);
          SetHeaderWord(f, 3, 0);
        },
-       true},
+       false},
       {"wrong CRC", [](std::vector<uint8_t>& f, int) { SetHeaderWord(f, 3, HeaderWord(f, 3) ^ 1); },
        false},
       {"message id 0",
@@ -88,6 +90,39 @@ TEST_F(FrameFixture, MalformedFramesCloseTheSessionAndLegalFormsAreServed) {
       EXPECT_FALSE(a.has_value()) << k.what;
       EXPECT_TRUE(c.WaitClosed()) << k.what;
     }
+  }
+}
+
+// A frame without a CRC and a message without the AES layer close the session by default, as
+// the game client always sends both; each requirement may be turned off on its own.
+TEST_F(FrameFixture, CrcAndAesAreRequiredUnlessTurnedOff) {
+  struct Case {
+    const char* what;
+    bool requireCrc, requireAes;
+    bool sendCrc, sendAes;
+    bool served;
+  };
+  const Case cases[] = {
+      {"both sent", true, true, true, true, true},
+      {"no CRC", true, true, false, true, false},
+      {"no AES layer", true, true, true, false, false},
+      {"no CRC, CRC not required", false, true, false, true, true},
+      {"no AES layer, AES not required", true, false, true, false, true},
+      {"neither, neither required", false, false, false, false, true},
+  };
+  for (const Case& k : cases) {
+    StopServer();
+    server::ServerConfig config;
+    config.requireCrc = k.requireCrc;
+    config.requireAes = k.requireAes;
+    Start(config);
+    TestClient c;
+    c.sendCrc = k.sendCrc;
+    c.sendAes = k.sendAes;
+    ASSERT_TRUE(c.Connect(Port())) << k.what;
+    auto a = c.Request(201001, {}, true, 1000);
+    EXPECT_EQ(a.has_value(), k.served) << k.what;
+    EXPECT_EQ(c.WaitClosed(k.served ? 100 : 3000), !k.served) << k.what;
   }
 }
 
@@ -156,7 +191,11 @@ class Catalogue : public rulestest::RulesFixture {};
 TEST_F(Catalogue, EveryFlaggedRequestIsAnsweredAndNoOtherIs) {
   using rulestest::Body;
   robotDelayMs_ = 5000;
-  Start();
+  // The whole catalogue goes out twice while the manual clock stands still: far beyond any
+  // budget of requests per second, which is not what this test is about.
+  server::ServerConfig cfg;
+  cfg.maxRequestsPerSecond = 0;
+  Start(cfg);
   struct Case {
     uint32_t id;
     size_t bytes;    // the body the client sends

@@ -80,10 +80,13 @@ class TestClient : private NbxReassembler::Sink, private NbxFrameHandler {
     NbxBuffer chunks;
     std::vector<uint8_t> frames;
     int index = 0;
-    if (!EncodeMessage(m, key_, 128, kNbxCodecAes, 0, kNbxMaxChunk, chunks)) return frames;
+    if (!EncodeMessage(m, key_, 128, sendAes ? uint32_t{kNbxCodecAes} : 0u, 0, kNbxMaxChunk,
+                       chunks))
+      return frames;
     uint32_t messageId = writer_.NextMessageId();
     if (replyWanted) reassembler_.ExpectReply(messageId);
-    writer_.WriteFrames(chunks.GetData(), chunks.GetSize(), messageId, replyWanted, true, frameKind,
+    writer_.WriteFrames(chunks.GetData(), chunks.GetSize(), messageId, replyWanted, sendCrc,
+                        frameKind,
                         [&](const uint8_t* f, size_t n) {
                           std::vector<uint8_t> frame(f, f + n);
                           if (edit) edit(frame, index++);
@@ -92,6 +95,11 @@ class TestClient : private NbxReassembler::Sink, private NbxFrameHandler {
                         });
     return frames;
   }
+
+  // How requests are written: as the game client does, a CRC on every frame and the AES layer
+  // on every message; tests of the server's requirements turn them off.
+  bool sendCrc = true;
+  bool sendAes = true;
 
   // Sends a request and returns at once; false when it could not be encoded or sent. The
   // reply, if one is wanted, is collected by Pump or a wait.
