@@ -1,6 +1,8 @@
 // The generated skin as the client will read it: packs, keys, the sizes and frame counts the
 // client's layouts depend on, nine-slice holes, pixel rules, the face index and determinism.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -379,19 +381,84 @@ void ExpectSameTree(const std::string& a, const std::string& b) {
   }
 }
 
-TEST(SkinGenerator, SecondRunGivesTheSameBytes) {
-  namespace fs = std::filesystem;
-  const fs::path temp = fs::temp_directory_path() / ("skingen_test_" + std::to_string(getpid()));
-  fs::remove_all(temp);
-  const std::string cmd = std::string(QDZV_SKINGEN) + " --out " + (temp / "bin").string() +
-                          " --platform " + (temp / "platform").string() + " --font-cjk " +
-                          QDZV_FONT_CJK + " --font-cond " + QDZV_FONT_COND + " --font-sans " +
-                          QDZV_FONT_SANS + " --font-serif " + QDZV_FONT_SERIF;
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  ExpectSameTree(std::string(QDZV_SKIN_OUT) + "/skins", (temp / "bin/skins").string());
+// Starts the generator writing into <dir>/bin and <dir>/platform, with the given variables
+// replacing or removing (empty value) those of this process; its pid, or -1.
+pid_t StartGenerator(const std::string& dir, const std::map<std::string, std::string>& env) {
+  std::vector<std::string> args = {QDZV_SKINGEN,     "--out",         dir + "/bin",
+                                   "--platform",     dir + "/platform", "--font-cjk",
+                                   QDZV_FONT_CJK,    "--font-cond",   QDZV_FONT_COND,
+                                   "--font-sans",    QDZV_FONT_SANS,  "--font-serif",
+                                   QDZV_FONT_SERIF};
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    const std::string var = *e;
+    if (!env.count(var.substr(0, var.find('=')))) vars.push_back(var);
+  }
+  for (const auto& [name, value] : env)
+    if (!value.empty()) vars.push_back(name + "=" + value);
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  for (std::string& v : vars) envp.push_back(v.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+}
+
+int ExitCode(pid_t pid) {
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Both the skin and the platform's avatars of a run equal those the build made.
+void ExpectTheBuildsSkin(const std::string& dir) {
+  ExpectSameTree(std::string(QDZV_SKIN_OUT) + "/skins", dir + "/bin/skins");
   ExpectSameTree(std::string(QDZV_SKIN_PLATFORM) + "/Share/Image/Character",
-                 (temp / "platform/Share/Image/Character").string());
-  fs::remove_all(temp);
+                 dir + "/platform/Share/Image/Character");
+}
+
+std::string TempDir(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+TEST(SkinGenerator, SecondRunGivesTheSameBytes) {
+  const std::string dir = TempDir("skingen_test");
+  ASSERT_EQ(ExitCode(StartGenerator(dir, {})), 0);
+  ExpectTheBuildsSkin(dir);
+  std::filesystem::remove_all(dir);
+}
+
+// A fresh machine's first run: an empty home and empty XDG folders, so no cache of any library
+// and no runtime folder of the sound server's client (which the synthesiser opens, and which on
+// a first run draws a random folder name from the process-wide rand()). Two such runs at once,
+// each in its own home, must both write what the build wrote.
+TEST(SkinGenerator, RunsInFreshHomesGiveTheSameBytes) {
+  namespace fs = std::filesystem;
+  const std::string root = TempDir("skingen_fresh");
+  std::vector<pid_t> pids;
+  for (const char* run : {"a", "b"}) {
+    const std::string dir = root + "/" + run, home = dir + "/home";
+    for (const char* sub : {"", "/.cache", "/.config", "/.local/share", "/.local/state"})
+      fs::create_directories(home + sub);
+    pids.push_back(StartGenerator(dir, {{"HOME", home},
+                                        {"XDG_CACHE_HOME", home + "/.cache"},
+                                        {"XDG_CONFIG_HOME", home + "/.config"},
+                                        {"XDG_DATA_HOME", home + "/.local/share"},
+                                        {"XDG_STATE_HOME", home + "/.local/state"},
+                                        {"XDG_RUNTIME_DIR", ""},
+                                        {"ESPEAK_DATA_PATH", ""}}));
+  }
+  for (pid_t pid : pids) EXPECT_EQ(ExitCode(pid), 0);
+  for (const char* run : {"a", "b"}) {
+    SCOPED_TRACE(run);
+    ExpectTheBuildsSkin(root + "/" + run);
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

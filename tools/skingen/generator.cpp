@@ -293,8 +293,9 @@ int Generate(const Options& o, std::string* error) {
   if (!maker.Start(o.fonts, error)) return 3;
   auto chosen = [&](Pack pack) { return o.only.empty() || o.only == GbkToUtf8(PackTitle(pack)); };
   // Pictures are painted on several threads (each has its own generator of random numbers, so
-  // the bytes do not depend on the order); sounds are made in order on this thread, because the
-  // speech synthesiser is not reentrant.
+  // the bytes do not depend on the order); sounds are made afterwards, in order on this thread,
+  // because the speech synthesiser is not reentrant and draws its noise from the C library's
+  // rand(), which no other thread of ours may advance while a line is spoken.
   std::vector<const Item*> pictures;
   for (const Item& it : items)
     if (it.kind == Kind::Picture && chosen(it.pack)) pictures.push_back(&it);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 
 #include "tools/skingen/audio/wav.h"
 
@@ -18,6 +20,16 @@ int Collect(short* wav, int count, espeak_EVENT*) {
   return 0;
 }
 
+// The seed of the C library's rand() for one line: the female voice's breath noise is drawn from
+// that process-wide generator, which other libraries in the process also advance (the sound
+// server client that the synthesiser opens draws a random folder name on a machine's first
+// run). Reseeding just before each line makes a line's noise depend on nothing but the line.
+unsigned LineSeed(std::string_view pinyin, bool female) {
+  uint32_t h = female ? 2u : 1u;
+  for (unsigned char c : pinyin) h = h * 31 + c;
+  return h;
+}
+
 }  // namespace
 
 Voices::~Voices() {
@@ -26,8 +38,10 @@ Voices::~Voices() {
 
 bool Voices::Start(std::string* error) {
   if (started_) return true;
-  const int rate =
-      espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+  // The data folder is named, so that neither ESPEAK_DATA_PATH nor a ~/espeak-ng-data of the
+  // user's can change the voices.
+  const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, QDZV_ESPEAK_DATA,
+                                     espeakINITIALIZE_DONT_EXIT);
   if (rate <= 0) {
     *error = "the speech synthesiser did not start";
     return false;
@@ -59,6 +73,7 @@ bool Voices::Speak(const std::string& pinyin, bool female, std::vector<double>* 
   }
   std::vector<int16_t> pcm;
   g_sink = &pcm;
+  std::srand(LineSeed(pinyin, female));
   const espeak_ERROR e = espeak_Synth(pinyin.c_str(), pinyin.size() + 1, 0, POS_CHARACTER, 0,
                                       espeakCHARS_AUTO, nullptr, nullptr);
   espeak_Synchronize();
