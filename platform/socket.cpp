@@ -320,4 +320,16 @@ bool Socket::ShutdownWrite() {
   return fd_ >= 0 && ::shutdown(fd_, SHUT_WR) == 0;
 }
 
+int ReadableNow(const std::vector<const Socket*>& sockets, std::vector<bool>& readable) {
+  std::vector<pollfd> fds(sockets.size());
+  for (size_t i = 0; i < sockets.size(); ++i)
+    fds[i] = {sockets[i] ? sockets[i]->Fd() : -1, POLLIN, 0};
+  readable.assign(sockets.size(), false);
+  int r = ::poll(fds.data(), fds.size(), 0);
+  if (r <= 0) return r;
+  for (size_t i = 0; i < fds.size(); ++i)
+    readable[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  return r;
+}
+
 }  // namespace plat

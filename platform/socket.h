@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace plat {
@@ -91,5 +92,9 @@ class Socket {
  private:
   int fd_ = -1;
 };
+
+// Looks, without waiting, which of the sockets have something to read (bytes, or the peer's
+// close): readable[i] is set for sockets[i]. Returns how many do; -1 when the look failed.
+int ReadableNow(const std::vector<const Socket*>& sockets, std::vector<bool>& readable);
 
 }  // namespace plat

@@ -136,6 +136,45 @@ void Server::EndIfClosed(uint32_t id) {
   sessions_.erase(it);
 }
 
+void Server::QueueTurn(uint32_t id) {
+  turns_.push_back(id);
+  if (!turnPosted_) turnPosted_ = plat::Post(window_, kMsgSessionResume);
+}
+
+void Server::ServeReadySessions() {
+  std::vector<const plat::Socket*> sockets;
+  std::vector<uint32_t> ids;
+  for (const auto& [id, s] : sessions_) {
+    if (s->Closed() || s->WaitsForTurn()) continue;
+    sockets.push_back(&s->Socket());
+    ids.push_back(id);
+  }
+  std::vector<bool> readable;
+  if (sockets.empty() || plat::ReadableNow(sockets, readable) <= 0) return;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (!readable[i]) continue;
+    auto it = sessions_.find(ids[i]);
+    if (it == sessions_.end()) continue;
+    it->second->OnReadable(eventMs_);
+    EndIfClosed(ids[i]);
+  }
+}
+
+void Server::NextTurn() {
+  turnPosted_ = false;
+  ServeReadySessions();
+  while (!turns_.empty()) {
+    const uint32_t id = turns_.front();
+    turns_.pop_front();
+    auto it = sessions_.find(id);
+    if (it == sessions_.end()) continue;  // ended meanwhile
+    it->second->OnResume(eventMs_);
+    EndIfClosed(id);
+    break;
+  }
+  if (!turns_.empty() && !turnPosted_) turnPosted_ = plat::Post(window_, kMsgSessionResume);
+}
+
 void Server::Forget(const Session& s) {
   auto it = perAddress_.find(s.PeerAddress());
   if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
@@ -188,7 +227,8 @@ intptr_t Server::HandleMessage(plat::Message& m) {
           [this](Session& session, const Request& r) { OnRequest(session, r); }, eventMs_);
       s->SetPeerAddress(address);
       if (reserve) s->HoldReserve(eventMs_ + config_.reserveSeconds * 1000LL);
-      if (!s->Start(window_, kMsgSessionNotice, kMsgSessionResume)) return 0;
+      s->OnYield([this](uint32_t sessionId) { QueueTurn(sessionId); });
+      if (!s->Start(window_, kMsgSessionNotice)) return 0;
       if (journal_.IsOpen()) {
         Session* session = s.get();
         session->OnSent([this, session](const char* dir, uint32_t sentId, int64_t code, size_t n) {
@@ -201,18 +241,17 @@ intptr_t Server::HandleMessage(plat::Message& m) {
       sessions_[id] = std::move(s);
       return 0;
     }
-    case kMsgSessionNotice:
-    case kMsgSessionResume: {
+    case kMsgSessionNotice: {
       const uint32_t id = static_cast<uint32_t>(m.w);
       auto it = sessions_.find(id);
       if (it == sessions_.end()) return 0;
-      if (m.code == kMsgSessionNotice)
-        it->second->OnNotice(static_cast<uint32_t>(m.l), eventMs_);
-      else
-        it->second->OnResume(eventMs_);
+      it->second->OnNotice(static_cast<uint32_t>(m.l), eventMs_);
       EndIfClosed(id);
       return 0;
     }
+    case kMsgSessionResume:
+      NextTurn();
+      return 0;
     case plat::kMsgTimer:
       return 0;  // RunDueTimers, after every message, does what is due
     default:

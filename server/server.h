@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -97,6 +98,15 @@ class Server {
   // Ends the session when it closed: the journal line, the room's hook, the slot.
   void EndIfClosed(uint32_t id);
   void Forget(const Session& s);
+  // Sessions that used their share of a turn wait here, in order, for their next one. One
+  // posted message serves the first of them and is posted again while any wait, so what other
+  // connections send is never behind more than one such turn.
+  void QueueTurn(uint32_t id);
+  void NextTurn();
+  // While turns are queued the loop never sleeps, and a poller's notice would wait behind them:
+  // before each queued turn, the sessions that do not wait for one are looked at directly and
+  // served when their sockets have bytes.
+  void ServeReadySessions();
   static constexpr uint32_t kSweepMs = 1000;
 
   ServerConfig config_;
@@ -109,6 +119,8 @@ class Server {
   uint32_t nextSession_ = 1;
   std::vector<uint32_t> toFlush_;  // sessions with queued output since the last flush
   std::map<uint32_t, int> perAddress_;  // connections by peer address
+  std::deque<uint32_t> turns_;
+  bool turnPosted_ = false;
   int64_t eventMs_ = 0;
   int64_t lastTickMs_ = 0;
   int64_t lastSweepMs_ = 0;

@@ -32,9 +32,7 @@ Session::~Session() {
   if (poller_) poller_->Stop();
 }
 
-bool Session::Start(plat::WindowId window, uint32_t code, uint32_t resumeCode) {
-  window_ = window;
-  resumeCode_ = resumeCode;
+bool Session::Start(plat::WindowId window, uint32_t code) {
   poller_ =
       std::make_unique<plat::SocketPoller>(socket_, plat::SocketPoller::PostTo(window, code, id_));
   return poller_->Start();
@@ -45,7 +43,7 @@ void Session::OnNotice(uint32_t word, int64_t nowMs) {
   nowMs_ = nowMs;
   uint32_t event = plat::SocketNoticeEvent(word);
   // With a resume already queued the session waits for its turn like everyone else.
-  if ((event & plat::kSocketRead) && !resumePosted_) ReadTurn(kFramesPerTurn);
+  if ((event & plat::kSocketRead) && !yielded_) ReadTurn(kFramesPerTurn);
   if (!closed_ && (event & plat::kSocketWrite)) Flush();
   if (!closed_ && (event & plat::kSocketClose)) {
     // What came before the close is still handled, up to a bound: a peer that floods and
@@ -57,16 +55,26 @@ void Session::OnNotice(uint32_t word, int64_t nowMs) {
 }
 
 void Session::OnResume(int64_t nowMs) {
-  resumePosted_ = false;
+  yielded_ = false;
   if (closed_) return;
   nowMs_ = nowMs;
   ReadTurn(kFramesPerTurn);
 }
 
+void Session::OnReadable(int64_t nowMs) {
+  if (closed_ || yielded_) return;
+  nowMs_ = nowMs;
+  ReadTurn(kFramesPerTurn);
+}
+
 void Session::Yield() {
-  if (resumePosted_ || closed_) return;
-  resumePosted_ = plat::Post(window_, resumeCode_, id_);
-  // A post can fail only when the window is gone, and then the server is stopping.
+  if (yielded_ || closed_) return;
+  if (!yield_) {
+    // Nobody to queue it: the rest is read at the next notice.
+    return;
+  }
+  yielded_ = true;
+  yield_(id_);
 }
 
 void Session::CheckIdle(int64_t nowMs) {

@@ -36,14 +36,20 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Starts the poller: its notices go to `window` as {code, id, notice word}. A session that
-  // has used its share of a loop turn posts {resumeCode, id} to the window and goes on reading
-  // when that message comes, after whatever the other sessions and the timers queued meanwhile.
-  bool Start(plat::WindowId window, uint32_t code, uint32_t resumeCode);
+  // Starts the poller: its notices go to `window` as {code, id, notice word}.
+  bool Start(plat::WindowId window, uint32_t code);
+  // A session that has used its share of a loop turn hands its id to `queue` and stops; the
+  // owner calls OnResume when the session's turn comes again.
+  void OnYield(std::function<void(uint32_t)> queue) { yield_ = std::move(queue); }
   // A notice from the poller.
   void OnNotice(uint32_t word, int64_t nowMs);
-  // The posted message to go on reading.
+  // The session's next turn.
   void OnResume(int64_t nowMs);
+  // Its socket has bytes, seen by the owner before the poller told (a turn, unless it already
+  // waits for one).
+  void OnReadable(int64_t nowMs);
+  bool WaitsForTurn() const { return yielded_; }
+  const plat::Socket& Socket() const { return socket_; }
   // Closes sessions that sent no greeting in time, no whole request for too long, left a frame
   // unfinished for too long, or hold a reserved slot without having entered a table in time.
   void CheckIdle(int64_t nowMs);
@@ -52,7 +58,7 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   bool InReserve() const { return reserveUntilMs_ >= 0; }
 
   // Frames one session's bytes may complete in one loop turn before it yields.
-  static constexpr int kFramesPerTurn = 8;
+  static constexpr int kFramesPerTurn = 2;
   // The notice that goes out before a session that sent too many requests is closed.
   static constexpr uint32_t kPushServerQuitText = 211138;
 
@@ -132,9 +138,8 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   size_t frameLeft_ = 0;        // bytes of the current frame still to hand to the reader
   int64_t frameStartMs_ = -1;   // when the unfinished frame began; -1: none
   int64_t reserveUntilMs_ = -1;  // -1: an ordinary slot
-  plat::WindowId window_ = 0;
-  uint32_t resumeCode_ = 0;
-  bool resumePosted_ = false;
+  std::function<void(uint32_t)> yield_;
+  bool yielded_ = false;  // waiting in the owner's queue for its next turn
   int64_t rateSecondMs_ = 0;  // start of the second the budget counts
   int rateCount_ = 0;
   std::vector<uint8_t> out_;  // bytes the socket did not take yet

@@ -319,6 +319,11 @@ void BM_FiftyTablesOfRobots(benchmark::State& state) {
   cfg.port = 0;
   cfg.tables = kTables;
   cfg.maxConnections = kTables + 4;
+  // Every player connects from 127.0.0.1 and plays as fast as the server answers: the limits
+  // meant for strangers would close them.
+  cfg.maxConnectionsPerAddress = kTables + 4;
+  cfg.reservedSlots = 0;
+  cfg.maxRequestsPerSecond = 0;
   cfg.robotDelayMs = 0;
   cfg.dealAnimMs = 0;
   cfg.redealDelayMs = 0;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/poller.h"
@@ -189,6 +190,27 @@ TEST(Socket, AsyncConnectTellsConnectThenWrite) {
   int peer = listener.Accept();
   ASSERT_GE(peer, 0);
   ::close(peer);
+}
+
+// The look without waiting: only the socket with bytes, or with its peer gone, is readable.
+TEST(Socket, ReadableNowTellsWhichSocketsHaveSomethingToRead) {
+  RawListener listener;
+  Socket a = Socket::OpenTcp(), b = Socket::OpenTcp();
+  ASSERT_EQ(a.ConnectWithTimeout(Loopback(listener.Port()), 2000), NetError::None);
+  const int peerA = listener.Accept();
+  ASSERT_EQ(b.ConnectWithTimeout(Loopback(listener.Port()), 2000), NetError::None);
+  const int peerB = listener.Accept();
+  ASSERT_GE(peerA, 0);
+  ASSERT_GE(peerB, 0);
+  std::vector<bool> readable;
+  EXPECT_EQ(ReadableNow({&a, &b}, readable), 0);
+  EXPECT_EQ(readable, (std::vector<bool>{false, false}));
+  ASSERT_EQ(::send(peerB, "x", 1, 0), 1);
+  ::close(peerA);
+  for (int i = 0; i < 100 && ReadableNow({&a, &b}, readable) < 2; ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(readable, (std::vector<bool>{true, true}));
+  ::close(peerB);
 }
 
 TEST(SocketPoller, ReadableOnceUntilTheOwnerReceives) {
