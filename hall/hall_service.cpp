@@ -97,6 +97,7 @@ std::optional<std::string> HallService::CommandLine(size_t seat, std::string* er
   if (seat >= seats_.size()) return std::nullopt;
   ClientCommandLine line = CommandLineForSeat(config_, seats_[seat].seat, window_);
   if (roomKey) line.roomListKey = *roomKey;
+  if (seats_[seat].secret != 0) line.roomConfigs |= nbx::hall::kRoomConfigOwnRecord;
   return line.Build(error);
 }
 
@@ -113,6 +114,11 @@ void HallService::SetSeatPid(size_t seat, int pid) {
     seats_[seat].startupSent = false;
     seats_[seat].leaveKind = 0;
   }
+}
+
+void HallService::SetSeatSecret(size_t seat, int32_t secret) {
+  std::lock_guard lock(mutex_);
+  if (seat < seats_.size()) seats_[seat].secret = secret;
 }
 
 std::optional<int32_t> HallService::TakeSwitch(size_t seat) {
@@ -202,7 +208,7 @@ void HallService::OnPost(const link::PostedMessage& m) {
       s.clientWindow = m.wParam;
       if (!options_.answerStartup) return;
       StartupDataBuilder builder(config_);
-      auto data = builder.Build(s.seat);
+      auto data = builder.Build(s.seat, s.secret);
       s.startupSent = data.has_value();
       // A looker-on who arrives is announced to the clients already at that table.
       std::optional<UserRecord> looker;

@@ -51,6 +51,7 @@ struct SeatState {
   bool startupSent = false;
   uint32_t leaveKind = 0;           // kLeave or kLeaveAfterBreak once the client said it leaves
   std::optional<int32_t> switchTo;  // room-list key of a requested room switch
+  int32_t secret = 0;  // the seat secret of the client's launch; 0: none
 };
 
 class HallService {
@@ -76,6 +77,9 @@ class HallService {
   // Seats: their state, and the process started for one.
   std::vector<SeatState> Seats() const;
   void SetSeatPid(size_t seat, int pid);
+  // The seat secret handed to the seat's client in its start-up data (and in the room configs
+  // its command line carries, bit 0x40, so that the client sends its own record on entering).
+  void SetSeatSecret(size_t seat, int32_t secret);
   // Takes a requested room switch of a seat (once): the room-list key to start it with next.
   std::optional<int32_t> TakeSwitch(size_t seat);
 

@@ -1,7 +1,10 @@
 #include "hall/launcher.h"
 
 #include <chrono>
+#include <random>
 #include <thread>
+
+#include "net/user_directory.h"
 
 #include "net/hall_ids.h"
 
@@ -11,6 +14,14 @@ namespace {
 int64_t NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A new seat secret: any 32-bit value but 0, which means none.
+int32_t NewSeatSecret() {
+  std::random_device random;
+  uint32_t v = 0;
+  while (v == 0) v = random();
+  return static_cast<int32_t>(v);
 }
 
 }  // namespace
@@ -27,6 +38,20 @@ Launcher::Launcher(HallService& hall, Journal& journal, std::string clientPath, 
 
 bool Launcher::StartSeat(size_t seat, std::optional<int32_t> roomKey) {
   if (seat >= clients_.size()) return false;
+  // Each launch gets a secret of its own, written to the platform file the server reads, so
+  // that only this client can take the seat back after a dropped connection.
+  const std::string& platformFile = hall_.Config().iniPath;
+  const int32_t user = hall_.Seats()[seat].seat.user;
+  int32_t secret = 0;
+  if (!platformFile.empty()) {
+    secret = NewSeatSecret();
+    if (!nbx::WriteSeatSecret(platformFile, user, secret)) {
+      journal_.Write("seat-secret-not-written",
+                     {{"seat", std::to_string(seat)}, {"file", platformFile}});
+      secret = 0;
+    }
+  }
+  hall_.SetSeatSecret(seat, secret);
   std::string error;
   auto line = hall_.CommandLine(seat, &error, roomKey);
   if (!line) {

@@ -40,9 +40,11 @@ std::optional<UserRecord> StartupDataBuilder::UserRecordOf(int32_t userId) const
   return UserRecordFor(none);
 }
 
-std::optional<HallStartupData> StartupDataBuilder::Build(const SeatConfig& seat) const {
+std::optional<HallStartupData> StartupDataBuilder::Build(const SeatConfig& seat,
+                                                         int32_t seatSecret) const {
   auto own = UserRecordFor(seat);
   if (!own) return std::nullopt;
+  if (seatSecret != 0) own->SetSeatSecret(seatSecret);
   if (seat.chair < 0 || seat.chair >= static_cast<int32_t>(HallStartupData::kMaxPlayers))
     return std::nullopt;
 
@@ -53,7 +55,8 @@ std::optional<HallStartupData> StartupDataBuilder::Build(const SeatConfig& seat)
   d.room.SetName(room.name);
   d.room.SetAreaName(room.areaName);
   d.room.SetHallId(room.hallId);
-  d.room.SetConfigs(room.configs);
+  d.room.SetConfigs(seatSecret != 0 ? room.configs | nbx::hall::kRoomConfigOwnRecord
+                                     : room.configs);
   d.room.SetExtFlags(room.extFlags);
   d.room.SetLevelNamesFlag(room.levelNames.empty() ? 0 : 1);
   d.table.SetTableNumber(seat.table);

@@ -22,8 +22,11 @@ class StartupDataBuilder {
 
   // The start-up data for one seat: the room, the seat's table, every configured player at that
   // table (the own record always among them, or among the lookers-on when the seat only
-  // watches), the level names and the room list.
-  std::optional<nbx::hall::HallStartupData> Build(const SeatConfig& seat) const;
+  // watches), the level names and the room list. A nonzero seat secret goes into the own record
+  // only (its word 29, which the client copies into the record it sends on entering and into no
+  // replay file), and the room configs get bit 0x40 so that the client sends that record.
+  std::optional<nbx::hall::HallStartupData> Build(const SeatConfig& seat,
+                                                  int32_t seatSecret = 0) const;
 
  private:
   const HallConfig& config_;

@@ -17,6 +17,10 @@
 
 namespace nbx::hall {
 
+// Room configs bit 0x40: the client's enter request carries its own record (in the server's
+// form), so whatever the hall put in that record's carried words reaches the server.
+constexpr int32_t kRoomConfigOwnRecord = 0x40;
+
 // Whether the payload of a kind is enciphered with the hall key.
 bool IsEncipheredKind(uint32_t kind);
 
@@ -103,6 +107,11 @@ struct UserRecord : FixedRecord<320> {
   void SetLevelName(std::string_view v) { SetText(88, 16, v); }
   int32_t Score() const { return I32(104); }
   void SetScore(int32_t v) { SetI32(104, v); }
+  // Word 29, which the client only carries: into the record it sends on entering (at offset 28
+  // of the server's form) and nowhere else, neither into replay files nor onto the screen. The
+  // local hall puts the seat secret of the client's launch there.
+  int32_t SeatSecret() const { return I32(116); }
+  void SetSeatSecret(int32_t v) { SetI32(116, v); }
   int32_t Table() const { return I32(140); }
   void SetTable(int32_t v) { SetI32(140, v); }
   int32_t Chair() const { return I32(144); }

@@ -29,4 +29,14 @@ std::optional<DirectoryUser> LoadDirectoryUser(const std::string& path, int32_t 
   return u;
 }
 
+int32_t LoadSeatSecret(const std::string& path, int32_t userId) {
+  if (userId <= 0 || path.empty()) return 0;
+  return plat::GetIniInt("User." + std::to_string(userId), kSeatSecretKey, 0, path);
+}
+
+bool WriteSeatSecret(const std::string& path, int32_t userId, int32_t secret) {
+  if (userId <= 0 || path.empty()) return false;
+  return plat::WriteIniInt("User." + std::to_string(userId), kSeatSecretKey, secret, path);
+}
+
 }  // namespace nbx

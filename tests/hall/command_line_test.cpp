@@ -107,6 +107,25 @@ TEST(StartupBuilder, OwnRecordAndTheTablesPlayers) {
   EXPECT_EQ(back->players[0].Name(), "玩家1001");
 }
 
+// A seat secret rides in the own record's word 29 alone, and the room configs ask the client to
+// send that record on entering.
+TEST(StartupBuilder, SeatSecretGoesIntoTheOwnRecordOnly) {
+  hall::HallConfig config = TwoSeatConfig();
+  config.room.configs = 0x8;
+  hall::StartupDataBuilder builder(config);
+  auto plain = builder.Build(config.seats[0]);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->room.Configs(), 0x8);
+  EXPECT_EQ(plain->players[0].SeatSecret(), 0);
+  auto d = builder.Build(config.seats[0], -123456789);
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->room.Configs(), 0x8 | nbx::hall::kRoomConfigOwnRecord);
+  ASSERT_EQ(d->players.size(), 2u);
+  EXPECT_EQ(d->players[0].SeatSecret(), -123456789);
+  EXPECT_EQ(d->players[1].SeatSecret(), 0) << "another player's record carries no secret";
+  EXPECT_EQ(builder.UserRecordOf(1001)->SeatSecret(), 0) << "nor a detail answer";
+}
+
 TEST(StartupBuilder, UnknownUserOrBadChairGivesNothing) {
   hall::HallConfig config = TwoSeatConfig();
   hall::StartupDataBuilder builder(config);

@@ -12,6 +12,7 @@
 #include "hall/fake_hall.h"
 #include "hall/launcher.h"
 #include "net/hall_cipher.h"
+#include "net/user_directory.h"
 
 namespace {
 
@@ -276,6 +277,8 @@ TEST_F(HallServiceTest, FakeHallRecordsAndAnswersOnlyWhenTold) {
 TEST_F(HallServiceTest, HallStartsClientsThatLeaveCleanly) {
   hall::HallConfig config = TestConfig();
   config.clientPath = HALL_TEST_CLIENT;
+  // The platform file, where each launch's seat secret is written for the server to read.
+  config.iniPath = dir_ + ".ini";
   hall::HallOptions o;
   o.linkDir = dir_;
   hall::Journal journal;
@@ -294,6 +297,27 @@ TEST_F(HallServiceTest, HallStartsClientsThatLeaveCleanly) {
   EXPECT_TRUE(seats[0].startupSent);
   EXPECT_TRUE(seats[1].startupSent);
   EXPECT_EQ(seats[1].leaveKind, kLeave);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_NE(seats[i].secret, 0) << i;
+    EXPECT_EQ(nbx::LoadSeatSecret(config.iniPath, seats[i].seat.user), seats[i].secret) << i;
+    // Field 13 of the command line, the room configs, asks for the own record on entering.
+    auto line = hall.CommandLine(i);
+    ASSERT_TRUE(line.has_value());
+    size_t at = 0;
+    for (int field = 0; field < 13; ++field) at = line->find('|', at) + 1;
+    EXPECT_TRUE(std::stoi(line->substr(at)) & kRoomConfigOwnRecord) << *line;
+  }
+  EXPECT_NE(seats[0].secret, seats[1].secret);
+  // A new launch of a seat draws a new secret.
+  const int32_t first = seats[0].secret;
+  ASSERT_TRUE(launcher.StartSeat(0));
+  EXPECT_NE(hall.Seats()[0].secret, first);
+  EXPECT_EQ(nbx::LoadSeatSecret(config.iniPath, 1001), hall.Seats()[0].secret);
+  for (int i = 0; i < 500 && !launcher.AllEnded(); ++i) {
+    launcher.Poll();
+    std::this_thread::sleep_for(20ms);
+  }
+  std::filesystem::remove(config.iniPath);
   std::ifstream in(dir_ + ".journal");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("\"client-exit\""), std::string::npos);
