@@ -26,10 +26,12 @@ using servertest::TestClient;
 
 class Limits : public rulestest::RulesFixture {
  protected:
-  // A connection that greets and then sends nothing.
+  // A connection that greets, sees its version check answered (so the server surely holds it
+  // as greeted, however busy the machine) and then sends nothing.
   std::unique_ptr<TestClient> Silent() {
     auto c = std::make_unique<TestClient>();
     EXPECT_TRUE(c->Connect(server_->Port()));
+    EXPECT_TRUE(c->Request(201001, {}).has_value());
     return c;
   }
   // Lets the loop see what came (one real tick or three).
