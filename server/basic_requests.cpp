@@ -24,24 +24,26 @@ void InstallBasicRequests(Server& server) {
   const ServerConfig& c = server.Config();
   // Version check: the versions the server accepts.
   std::vector<uint8_t> version = Words(8, {{0, c.versionMajor}, {1, c.versionMinor}});
-  server.Handle(201001,
+  server.Handle(kReqVersionCheck,
                 [version](Session& s, const Request& r) { ReplyWith(s, r, kReplyOk, version); });
   // Activity configuration: no buttons.
-  server.Handle(201308, [](Session& s, const Request& r) {
+  server.Handle(kReqActiveConfig, [](Session& s, const Request& r) {
     ReplyWith(s, r, kReplyOk, std::vector<uint8_t>(1104, 0));
   });
   // Welfare configuration: no grant is available (word 1 = -1, word 18 = 2).
-  server.Handle(214010, [](Session& s, const Request& r) {
+  server.Handle(kReqWelfareConfig, [](Session& s, const Request& r) {
     ReplyWith(s, r, kReplyOk, Words(124, {{1, -1}, {18, 2}}));
   });
-  server.Handle(200040, [](Session& s, const Request& r) {
+  server.Handle(kReqSafeBoxOpen, [](Session& s, const Request& r) {
     ReplyWith(s, r, kReplyOk, std::vector<uint8_t>(32, 0));
   });
   // Keep-alive: the session's idle time is refreshed by its arrival; no reply.
-  server.Handle(201020, [](Session&, const Request&) {});
+  server.Handle(kReqKeepAlive, [](Session&, const Request&) {});
   // Client notices with no answer.
-  for (uint32_t id : {201162u, 240007u, 201212u, 201213u, 201180u, 201210u, 201161u, 201221u,
-                      201230u, 201231u, 201232u, 214102u, 214104u, 214110u})
+  for (uint32_t id :
+       {kReqNotifyFailure, kReqRepeatedClicks, kReqQuitRequest, kReqQuitAnswer, kReqValue201180,
+        kReqChat, kReqMatchState, kReqMatchReady, kReqMatchPlayer, kReqMatchSignUp, kReqMatchGiveUp,
+        kReqLottery214102, kReqLottery214104, kReqTaskReward})
     server.Handle(id, [](Session&, const Request&) {});
 }
 

@@ -35,14 +35,6 @@ class Lookers {
   std::vector<Looker> list_;
 };
 
-// Notification ids of the lookers-on.
-enum : uint32_t {
-  kPushLookerLeft = 211020,
-  kPushCardViewRequest = 229550,
-  kPushCardViewAnswer = 229570,
-  kPushCardsShown = 229580,
-};
-
 // 211020: 0 the looker-on that left.
 std::vector<uint8_t> LookerLeftPush(int32_t user);
 // 229550 to the watched player: 0 the asking looker-on, 4 room, 8 table, 12 the watched chair.

@@ -25,41 +25,6 @@ namespace server {
 
 namespace {
 
-// Notification ids.
-enum : uint32_t {
-  kPushPlayerEnter = 211011,
-  kPushPlayerLeft = 211010,
-  kPushReady = 201160,
-  kPushDeal = 211040,
-  kPushBid = 221165,
-  kPushLandlord = 221168,
-  kPushThrow = 221170,
-  kPushPass = 223100,
-  kPushResult = 211080,
-  kPushGameMessage = 229500,
-  kPushOffline = 211240,
-  kPushCallRob = 19840341,
-  kPushCallRobEnd = 19840342,
-  kPushForcedLeave = 211000,
-  kPushSilverShort = 211110,
-  kPushScoreShort = 211130,
-  kPushScoreOver = 211132,
-  kPushUserHandsLimit = 211134,
-  kPushTableHandsLimit = 211136,
-  kPushGameData = 211160,
-  kPushChat = 211200,
-  kPushCall = 201200,
-  kPushSilver = 211600,
-  kPushTableChanged = 211700,
-};
-// Inner ids of game messages.
-enum : int32_t {
-  kInnerComeBack = 19840324,
-  kInnerBack = 19840325,
-  kInnerTimeOutHint = 19840327,
-  kInnerTrusteeOn = 19840329,
-  kInnerTrusteeOff = 19840330,
-};
 constexpr int kChairs = 3;
 constexpr int32_t kRoomOptSilver = 0x4;
 constexpr int32_t kRoomOptNoLeaveInHand = 0x4000;
@@ -1206,7 +1171,7 @@ Room::Room(Server& server)
     for (const std::string& e : errors) std::fprintf(stderr, "qdzv-server: %s\n", e.c_str());
   }
 
-  server.Handle(200110, [this](Session& s, const Request& r) {
+  server.Handle(kReqEnterGame, [this](Session& s, const Request& r) {
     auto e = ParseEnter(r.body.data(), r.body.size());
     const ServerConfig& c = server_.Config();
     if (!e || e->room != c.roomId || e->table < 0 || e->table >= c.tables || e->chair < 0 ||
@@ -1236,7 +1201,7 @@ Room::Room(Server& server)
       body(*t, s, r);
     };
   };
-  server.Handle(201160, seated([](RoomTable& t, Session& s, const Request&) { t.Start(s); }));
+  server.Handle(kReqStart, seated([](RoomTable& t, Session& s, const Request&) { t.Start(s); }));
   // A seated request whose body must parse first; a malformed body is answered 1011.
   auto parsed = [&seated](auto parse, auto act) {
     return seated([parse, act](RoomTable& t, Session& s, const Request& r) {
@@ -1248,22 +1213,24 @@ Room::Room(Server& server)
       act(t, s, r, *b);
     });
   };
-  server.Handle(221070, parsed(ParseBid, [](RoomTable& t, Session& s, const Request& r,
-                                            const BidBody& b) { t.Bid(s, r, b); }));
-  server.Handle(240003, parsed(ParseCallRob, [](RoomTable& t, Session& s, const Request& r,
-                                                const CallRobBody& b) { t.CallRob(s, r, b); }));
-  server.Handle(221080, parsed(ParseThrow, [](RoomTable& t, Session& s, const Request& r,
-                                              const ThrowBody& b) { t.Throw(s, r, b); }));
-  server.Handle(223000, seated([](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqBid, parsed(ParseBid, [](RoomTable& t, Session& s, const Request& r,
+                                             const BidBody& b) { t.Bid(s, r, b); }));
+  server.Handle(kReqCallRob,
+                parsed(ParseCallRob, [](RoomTable& t, Session& s, const Request& r,
+                                        const CallRobBody& b) { t.CallRob(s, r, b); }));
+  server.Handle(kReqThrow, parsed(ParseThrow, [](RoomTable& t, Session& s, const Request& r,
+                                                 const ThrowBody& b) { t.Throw(s, r, b); }));
+  server.Handle(kReqPass, seated([](RoomTable& t, Session& s, const Request& r) {
                   if (!ParsePass(r.body.data(), r.body.size())) {
                     s.Reply(r, kReplyBadParameter);
                     return;
                   }
                   t.Pass(s, r);
                 }));
-  server.Handle(229510, parsed(ParseGameMessage, [](RoomTable& t, Session& s, const Request& r,
-                                                    const auto& g) { t.GameMessage(s, r, g); }));
-  server.Handle(201130, [this](Session& s, const Request& r) {
+  server.Handle(kReqGameMessage,
+                parsed(ParseGameMessage, [](RoomTable& t, Session& s, const Request& r,
+                                            const auto& g) { t.GameMessage(s, r, g); }));
+  server.Handle(kReqCheckHandRunning, [this](Session& s, const Request& r) {
     RoomTable* t = TableOf(s);
     if (t == nullptr) {
       s.Reply(r, kReplyOk);
@@ -1271,7 +1238,7 @@ Room::Room(Server& server)
     }
     t->CheckHand(s, r);
   });
-  server.Handle(201125, [this](Session& s, const Request& r) {
+  server.Handle(kReqLeaveGame, [this](Session& s, const Request& r) {
     RoomTable* t = PeerTableOf(s);
     if (t != nullptr && t->IsLooker(s)) {
       s.Reply(r, kReplyOk);
@@ -1284,11 +1251,12 @@ Room::Room(Server& server)
     }
     t->Leave(s, r);
   });
-  server.Handle(240006, [](Session& s, const Request& r) { s.Reply(r, kReplyUnsupported); });
+  server.Handle(kReqWelfareInfo,
+                [](Session& s, const Request& r) { s.Reply(r, kReplyUnsupported); });
   InstallMoneyRequests(seated);
   // The client's quit notice: its own user leaves as if its connection dropped. A notice naming
   // another user is ignored: no session speaks for another.
-  server.Handle(201120, [this](Session& s, const Request& r) {
+  server.Handle(kReqQuitNotice, [this](Session& s, const Request& r) {
     RoomTable* t = PeerTableOf(s);
     if (t == nullptr || r.body.size() != 96 ||
         static_cast<int32_t>(NbxLoad32(r.body.data())) != s.binding.user)
@@ -1310,26 +1278,26 @@ Room::Room(Server& server)
       body(*t, s, r);
     };
   };
-  server.Handle(201140, atTable([](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqTableState, atTable([](RoomTable& t, Session& s, const Request& r) {
                   if (!ParseSeatPart(r.body.data(), r.body.size())) {
                     s.Reply(r, kReplyBadParameter);
                     return;
                   }
                   t.SendTableState(s, r);
                 }));
-  server.Handle(201211, atTable([](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqChat2, atTable([](RoomTable& t, Session& s, const Request& r) {
                   if (auto c = ParseChat(r.body.data(), r.body.size())) t.Chat(s, *c);
                   s.Reply(r, kReplyOk);
                 }));
-  server.Handle(201200, atTable([](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqCallPlayer, atTable([](RoomTable& t, Session& s, const Request& r) {
                   if (auto c = ParseCall(r.body.data(), r.body.size())) t.Call(s, *c);
                   s.Reply(r, kReplyOk);
                 }));
-  server.Handle(229550, atTable([](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqAskCardView, atTable([](RoomTable& t, Session& s, const Request& r) {
                   if (ParseSeatPart(r.body.data(), r.body.size())) t.AskCardView(s);
                   s.Reply(r, kReplyOk);
                 }));
-  server.Handle(229560, seated([](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqCardViewAnswer, seated([](RoomTable& t, Session& s, const Request& r) {
                   if (auto a = ParseCardViewAnswer(r.body.data(), r.body.size()))
                     t.AnswerCardView(s, *a);
                   s.Reply(r, kReplyOk);
@@ -1350,21 +1318,22 @@ void Room::InstallMoneyRequests(Seated seated) {
   Server& server = server_;
   // The start request of rooms whose start waits for an answer: the silver the chair carries is
   // checked against the room's range first; 201302 is the same check without a start.
-  server.Handle(201165, seated([this](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqStartChecked, seated([this](RoomTable& t, Session& s, const Request& r) {
                   if (CheckSilverRange(t, s, r)) t.Start(s);
                 }));
-  server.Handle(201302, seated([this](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqCheckSilverRange, seated([this](RoomTable& t, Session& s, const Request& r) {
                   CheckSilverRange(t, s, r);
                 }));
-  server.Handle(
-      201300, seated([this](RoomTable& t, Session& s, const Request& r) { ChangeTable(t, s, r); }));
+  server.Handle(kReqChangeTable, seated([this](RoomTable& t, Session& s, const Request& r) {
+                  ChangeTable(t, s, r);
+                }));
   // The safe box: its balance, the password challenge, and moving silver in and out.
-  server.Handle(200040, [this](Session& s, const Request& r) {
+  server.Handle(kReqSafeBoxOpen, [this](Session& s, const Request& r) {
     Words w(32);
     if (TableOf(s) != nullptr) w.Set(1, accounts_.Of(s.binding.user).safeBox);
     s.Reply(r, kReplyOk, w.data(), w.size());
   });
-  server.Handle(200043, seated([this](RoomTable&, Session& s, const Request& r) {
+  server.Handle(kReqSafeBoxChallenge, seated([this](RoomTable&, Session& s, const Request& r) {
                   if (!ParseSafeBoxQuery(r.body.data(), r.body.size())) {
                     s.Reply(r, kReplyBadParameter);
                     return;
@@ -1379,7 +1348,7 @@ void Room::InstallMoneyRequests(Seated seated) {
                   s.Reply(r, kReplyOk, body.data(), body.size());
                 }));
   server.Handle(
-      200041, seated([this](RoomTable& t, Session& s, const Request& r) {
+      kReqSafeBoxTake, seated([this](RoomTable& t, Session& s, const Request& r) {
         auto m = ParseSafeBoxMove(r.body.data(), r.body.size());
         if (!m) {
           s.Reply(r, kReplyBadParameter);
@@ -1411,7 +1380,7 @@ void Room::InstallMoneyRequests(Seated seated) {
         a.safeBox -= m->amount;
         s.Reply(r, kReplyOk);
       }));
-  server.Handle(200042, seated([this](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqSafeBoxSave, seated([this](RoomTable& t, Session& s, const Request& r) {
                   auto m = ParseSafeBoxMove(r.body.data(), r.body.size());
                   if (!m) {
                     s.Reply(r, kReplyBadParameter);
@@ -1436,7 +1405,7 @@ void Room::InstallMoneyRequests(Seated seated) {
                   s.Reply(r, kReplyOk);
                 }));
   // Deposit sections: the table of them, and moving into one between hands.
-  server.Handle(240014, seated([this](RoomTable&, Session& s, const Request& r) {
+  server.Handle(kReqSections, seated([this](RoomTable&, Session& s, const Request& r) {
                   if (money_.sections == 0) {
                     s.Reply(r, kReplyUnsupported);
                     return;
@@ -1445,7 +1414,7 @@ void Room::InstallMoneyRequests(Seated seated) {
                   const auto body = SectionsBody(money_, accounts_.Of(s.binding.user).section);
                   s.Push(kPushSections, body.data(), body.size());
                 }));
-  server.Handle(240010, seated([this](RoomTable& t, Session& s, const Request& r) {
+  server.Handle(kReqSelectSection, seated([this](RoomTable& t, Session& s, const Request& r) {
                   if (money_.sections == 0) {
                     s.Reply(r, kReplyUnsupported);
                     return;
@@ -1469,7 +1438,7 @@ void Room::InstallMoneyRequests(Seated seated) {
                   s.Push(kPushSectionResult, body.data(), body.size());
                 }));
   // The welfare grant: its configuration, the grants left today, and the claim.
-  server.Handle(214010, [this](Session& s, const Request& r) {
+  server.Handle(kReqWelfareConfig, [this](Session& s, const Request& r) {
     Words w(124);
     if (money_.WelfareOn()) {
       w.Set(1, kWelfareGrantValue)
@@ -1481,7 +1450,7 @@ void Room::InstallMoneyRequests(Seated seated) {
     }
     s.Reply(r, kReplyOk, w.data(), w.size());
   });
-  server.Handle(240006, seated([this](RoomTable&, Session& s, const Request& r) {
+  server.Handle(kReqWelfareInfo, seated([this](RoomTable&, Session& s, const Request& r) {
                   if (!money_.WelfareOn()) {
                     s.Reply(r, kReplyUnsupported);
                     return;
@@ -1494,7 +1463,7 @@ void Room::InstallMoneyRequests(Seated seated) {
                   auto body = Words(144).Set(1, left > 0 ? 1 : 0).Set(2, left).Bytes();
                   s.Reply(r, kReplyOk, body.data(), body.size());
                 }));
-  for (uint32_t id : {214000u, 214001u}) {
+  for (uint32_t id : {kReqWelfareClaim, kReqWelfareClaim2}) {
     server.Handle(
         id, seated([this](RoomTable& t, Session& s, const Request& r) {
           if (!money_.WelfareOn()) {

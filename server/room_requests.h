@@ -14,27 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "net/game_ids.h"
+
 namespace server {
 
-// Reply ids of the money requests.
-enum : uint32_t {
-  kReplySilverBelowMin = 210541,
-  kReplySilverAboveMax = 210542,
-  kReplyChangeTooSoon = 210550,
-  kReplyNoPassword = 60000,
-  kReplyNotEnough = 60005,
-  kReplyReadyNoTransfer = 229600,
-  kReplyPlayingNoTransfer = 229601,
-  kReplyBelowRoomMin = 229603,
-  kReplyAboveRoomMax = 229604,
-};
-
-// Kinds of the silver notice 211600 (the chat line each client writes).
-enum : int32_t {
-  kSilverTaken = 1,    // out of the safe box into the game
-  kSilverSaved = 2,    // from the game into the safe box
-  kSilverGranted = 3,  // the welfare grant
-};
+using namespace nbx::ids;
 
 struct RoomMoneySettings {
   int32_t minSilver = 0;
@@ -61,17 +45,6 @@ std::vector<uint8_t> SilverRangeBody(const RoomMoneySettings& s, int32_t user, i
 std::vector<uint8_t> SilverNoticeBody(int32_t user, int chair, int32_t kind, int32_t amount,
                                       int32_t carried);
 
-// Notifications of the deposit sections.
-enum : uint32_t {
-  kPushSections = 240009,
-  kPushSectionResult = 240011,
-};
-// Codes of a section result (240011).
-enum : int32_t {
-  kSectionMoved = 0,
-  kSectionChanged = 3,  // the client asks for the table again
-  kSectionInHand = 5,
-};
 // 240009: 0 the user's section, 4 a header word (0), 8 the count n, from 28 n records of nine
 // words: 0 the section's number, 1 its minimum, 4 its value.
 std::vector<uint8_t> SectionsBody(const RoomMoneySettings& s, int current);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "net/game_ids.h"
 #include "platform/listener.h"
 #include "platform/loop.h"
 #include "platform/sync.h"
@@ -21,20 +22,8 @@
 
 namespace server {
 
-// Reply ids of the protocol.
-enum : uint32_t {
-  kReplyOk = 10,
-  kReplyFailed = 1010,
-  kReplyBadParameter = 1011,
-  kReplyExists = 1001,
-  kReplyUnsupported = 10000,
-  kReplyAuthFailed = 210008,
-  kReplyTableInfo = 210200,    // entered: the table information follows
-  kReplyChairView = 210210,    // re-entered during a hand: the chair view follows
-  kReplyHandRunning = 210030,  // a hand runs and the asker plays in it
-  kReplyLeaveRefused = 210086,
-  kReplyEnterWait = 210087,
-};
+// The wire ids of the game connection, by name.
+using namespace nbx::ids;
 
 class Server {
  public:
