@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/game_ids.h"
 #include "net/nbx_message.h"
 #include "server/basic_requests.h"
 #include "server/room.h"
@@ -35,6 +36,8 @@
 #include "table/autoplay.h"
 #include "tests/server/test_bodies.h"
 #include "tests/server/test_client.h"
+
+using namespace nbx::ids;
 
 namespace {
 
@@ -68,7 +71,8 @@ class TablePlayer {
  public:
   bool Enter(uint16_t port, int table) {
     return client_.Connect(port) &&
-           client_.Request(200110, servertest::EnterBody(5001 + table, 0, table)).has_value();
+           client_.Request(kReqEnterGame, servertest::EnterBody(5001 + table, 0, table))
+               .has_value();
   }
   int Fd() const { return client_.Fd(); }
   bool Done() const { return handsLeft_ == 0 && waiting_ == kNone && !startPending_; }
@@ -120,11 +124,11 @@ class TablePlayer {
       inHand_ = false;
       --handsLeft_;
       ++handsPlayed_;
-      return Timed(201001, {}, kVersionReply);
+      return Timed(kReqVersionCheck, {}, kVersionReply);
     }
     if (!turnMoved_ || current_ != 0) return true;
     turnMoved_ = false;
-    if (landlord_ < 0) return Timed(221070, Body(40, {{4, 1}}), kTableReply);
+    if (landlord_ < 0) return Timed(kReqBid, Body(40, {{4, 1}}), kTableReply);
     if (hand_.empty()) return true;
     autoplay::Turn t;
     t.hand = hand_.data();
@@ -134,8 +138,8 @@ class TablePlayer {
     t.landlord = landlord_;
     int32_t out[20];
     const int k = autoplay::TimeOutPlay(t, out);
-    if (k == 0) return Timed(223000, Body(56, {}), kTableReply);
-    return Timed(221080, servertest::ThrowBody(std::vector<int32_t>(out, out + k)), kTableReply);
+    if (k == 0) return Timed(kReqPass, Body(56, {}), kTableReply);
+    return Timed(kReqThrow, servertest::ThrowBody(std::vector<int32_t>(out, out + k)), kTableReply);
   }
 
  private:
@@ -147,7 +151,7 @@ class TablePlayer {
     // What the last hand left behind is not a turn of this one: the deal tells the turn.
     turnMoved_ = false;
     current_ = -1;
-    return client_.Send(201160, Body(32, {}), false);
+    return client_.Send(kReqStart, Body(32, {}), false);
   }
 
   bool Timed(uint32_t id, const std::vector<uint8_t>& body, Waiting what) {
@@ -159,7 +163,7 @@ class TablePlayer {
   void OnPush(const servertest::Answer& p) {
     const auto& b = p.body;
     switch (p.id) {
-      case 211040:
+      case kPushDeal:
         hand_.clear();
         for (int i = 0; i < 17; ++i) hand_.push_back(W(b, 20 + i));
         current_ = W(b, 14);
@@ -167,17 +171,17 @@ class TablePlayer {
         last_ = {};
         turnMoved_ = true;
         break;
-      case 221165:
+      case kPushBid:
         current_ = (W(b, 1) + 2) % 3;
         turnMoved_ = true;
         break;
-      case 221168:
+      case kPushLandlord:
         landlord_ = current_ = W(b, 0);
         if (landlord_ == 0)
           for (int i = 0; i < 3; ++i) hand_.push_back(W(b, 2 + i));
         turnMoved_ = true;
         break;
-      case 221170: {
+      case kPushThrow: {
         const int n = std::clamp(W(b, 15), 0, 20);
         lastChair_ = W(b, 3);
         last_ = {};
@@ -194,7 +198,7 @@ class TablePlayer {
         turnMoved_ = true;
         break;
       }
-      case 223100:
+      case kPushPass:
         current_ = W(b, 4);
         if (W(b, 5) == 1) {
           lastChair_ = -1;
@@ -202,7 +206,7 @@ class TablePlayer {
         }
         turnMoved_ = true;
         break;
-      case 211080:
+      case kPushResult:
         if (inHand_) handOver_ = true;
         break;
       default:

@@ -12,6 +12,8 @@
 #include "rules_fixture.h"
 #include "tests/net/peer/peer_codec.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using nbxpeer::Bytes;
@@ -188,11 +190,11 @@ TEST_F(PeerRead, TheStartOfAHandReadsTheSameWithAnIndependentCodec) {
     PeerClient c;
     c.crcExpected = layered;
     ASSERT_TRUE(c.Connect(server_->Port()));
-    auto version = c.Request(201001, {});
+    auto version = c.Request(kReqVersionCheck, {});
     ASSERT_TRUE(version.has_value());
-    EXPECT_EQ(version->id, 10u);
+    EXPECT_EQ(version->id, kReplyOk);
     EXPECT_EQ(version->body, Body(8, {{0, 14}}));
-    auto info = c.Request(200110, EnterBody(5001, 1));
+    auto info = c.Request(kReqEnterGame, EnterBody(5001, 1));
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->id, server::kReplyTableInfo);
     EXPECT_EQ(info->body.size(), 1096u);
@@ -201,7 +203,7 @@ TEST_F(PeerRead, TheStartOfAHandReadsTheSameWithAnIndependentCodec) {
       ASSERT_TRUE(p.has_value());
       EXPECT_EQ(p->id, id);
     }
-    c.Request(201160, Body(32, {}), false);
+    c.Request(kReqStart, Body(32, {}), false);
     auto ready = c.WaitPush();
     ASSERT_TRUE(ready.has_value());
     EXPECT_EQ(ready->id, 201160u);
@@ -211,7 +213,7 @@ TEST_F(PeerRead, TheStartOfAHandReadsTheSameWithAnIndependentCodec) {
     ASSERT_EQ(deal->id, 211040u);
     ASSERT_EQ(deal->body.size(), 192u);
     for (int i = 0; i < 17; ++i) EXPECT_EQ(W(deal->body, 20 + i) % 3, 1) << "own cards only";
-    auto view = c.Request(201140, Body(32, {}));
+    auto view = c.Request(kReqTableState, Body(32, {}));
     ASSERT_TRUE(view.has_value());
     EXPECT_EQ(view->body.size(), 3412u);
     EXPECT_TRUE(c.Faults().empty()) << testing::PrintToString(c.Faults());

@@ -5,6 +5,8 @@
 
 #include "rules_fixture.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using rulestest::Answer;
@@ -24,16 +26,16 @@ class Seats : public rulestest::RulesFixture {
     FixRandom(1);
     Start();
     EXPECT_TRUE(c.Connect(server_->Port()));
-    EXPECT_EQ(c.Request(200110, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
-    c.Request(201160, Body(32, {}), false);
-    auto deal = SkipTo(c, 211040);
+    EXPECT_EQ(c.Request(kReqEnterGame, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
+    c.Request(kReqStart, Body(32, {}), false);
+    auto deal = SkipTo(c, kPushDeal);
     EXPECT_TRUE(deal.has_value());
     if (!deal) return 0;
     p.own = 1;
     p.Read(*deal);
     EXPECT_EQ(p.current, 1);
-    EXPECT_EQ(c.Request(221070, Body(40, {{5, 3}}))->id, 10u);
-    auto landlord = Expect(c, 221168);
+    EXPECT_EQ(c.Request(kReqBid, Body(40, {{5, 3}}))->id, kReplyOk);
+    auto landlord = Expect(c, kPushLandlord);
     p.Read(landlord);
     EXPECT_EQ(p.landlord, 1);
     return W(deal->body, 16);
@@ -58,8 +60,8 @@ class Seats : public rulestest::RulesFixture {
   }
   // The trustee notice for the chair follows the server's move.
   void ExpectTrustee(TestClient& c, int chair) {
-    auto p = Expect(c, 229500);
-    EXPECT_EQ(W(p.body, 2), 19840329);
+    auto p = Expect(c, kPushGameMessage);
+    EXPECT_EQ(W(p.body, 2), kInnerTrusteeOn);
     EXPECT_EQ(W(p.body, 5), chair);
   }
 };
@@ -77,7 +79,7 @@ TEST_F(Seats, ASilentLeadGetsTheTimeOutPlayAtTheDeadline) {
   Advance(deadline - 500);
   EXPECT_FALSE(c.WaitPush(100).has_value()) << "moved before the deadline";
   Advance(1000);
-  auto play = Expect(c, 221170);
+  auto play = Expect(c, kPushThrow);
   EXPECT_EQ(W(play.body, 3), 1);
   EXPECT_EQ(PlayedCards(play), want);
   ExpectTrustee(c, 1);
@@ -93,8 +95,9 @@ TEST_F(Seats, ALateHintMovesTheChairAtOnce) {
   const auto want = TimeOutCards(p);
   Advance(static_cast<uint64_t>(wait + 1) * 1000 + 500);
   EXPECT_FALSE(c.WaitPush(100).has_value());
-  c.Request(229510, Body(24, {{0, rulestest::kRoom}, {2, 19840327}, {4, 4}, {5, 1}}), false);
-  auto play = Expect(c, 221170);
+  c.Request(kReqGameMessage,
+            Body(24, {{0, rulestest::kRoom}, {2, kInnerTimeOutHint}, {4, 4}, {5, 1}}), false);
+  auto play = Expect(c, kPushThrow);
   EXPECT_EQ(PlayedCards(play), want);
   ExpectTrustee(c, 1);
 }
@@ -109,19 +112,19 @@ TEST_F(Seats, APlayerThatDropsIsPlayedByTheServerAndRemovedAtTheEnd) {
   auto bob = std::make_unique<TestClient>();
   ASSERT_TRUE(alice.Connect(server_->Port()));
   ASSERT_TRUE(bob->Connect(server_->Port()));
-  ASSERT_EQ(alice.Request(200110, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
-  ASSERT_EQ(bob->Request(200110, EnterBody(kBob, 2))->id, server::kReplyTableInfo);
-  alice.Request(201160, Body(32, {}), false);
-  bob->Request(201160, Body(32, {}), false);
-  auto deal = SkipTo(alice, 211040);
+  ASSERT_EQ(alice.Request(kReqEnterGame, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(bob->Request(kReqEnterGame, EnterBody(kBob, 2))->id, server::kReplyTableInfo);
+  alice.Request(kReqStart, Body(32, {}), false);
+  bob->Request(kReqStart, Body(32, {}), false);
+  auto deal = SkipTo(alice, kPushDeal);
   ASSERT_TRUE(deal.has_value());
-  ASSERT_TRUE(SkipTo(*bob, 211040).has_value());
+  ASSERT_TRUE(SkipTo(*bob, kPushDeal).has_value());
   HandPlayer a;
   a.own = 0;
   a.Read(*deal);
   ASSERT_EQ(a.current, 0) << "nothing moves before Alice bids";
   bob.reset();
-  auto offline = Expect(alice, 211240);
+  auto offline = Expect(alice, kPushOffline);
   ASSERT_EQ(offline.body.size(), 4u);
   EXPECT_EQ(W(offline.body, 0), kBob);
   PlayOut(alice, a);
@@ -129,10 +132,10 @@ TEST_F(Seats, APlayerThatDropsIsPlayedByTheServerAndRemovedAtTheEnd) {
   int bobPlays = 0;
   for (const Answer& play : a.plays) bobPlays += W(play.body, 3) == 2 ? 1 : 0;
   EXPECT_GT(bobPlays, 0) << "the server played Bob's chair";
-  auto left = Expect(alice, 211010);
+  auto left = Expect(alice, kPushPlayerLeft);
   EXPECT_EQ(W(left.body, 0), kBob);
   EXPECT_EQ(W(left.body, 1), 2);
-  auto robot = Expect(alice, 211011);
+  auto robot = Expect(alice, kPushPlayerEnter);
   EXPECT_EQ(W(robot.body, 4), 2);
   EXPECT_NE(W(robot.body, 0), kBob);
 }
@@ -143,32 +146,32 @@ TEST_F(Seats, AChairLeftBetweenHandsGoesToARobot) {
   Start();
   TestClient alice;
   ASSERT_TRUE(alice.Connect(server_->Port()));
-  ASSERT_EQ(alice.Request(200110, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(alice.Request(kReqEnterGame, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
   for (int i = 0; i < 4; ++i) alice.WaitPush(200);  // the robots and their ready marks
   for (bool close : {false, true}) {
     auto bob = std::make_unique<TestClient>();
     ASSERT_TRUE(bob->Connect(server_->Port()));
-    ASSERT_EQ(bob->Request(200110, EnterBody(kBob, 1))->id, server::kReplyTableInfo);
-    auto robotGone = Expect(alice, 211010);
+    ASSERT_EQ(bob->Request(kReqEnterGame, EnterBody(kBob, 1))->id, server::kReplyTableInfo);
+    auto robotGone = Expect(alice, kPushPlayerLeft);
     EXPECT_EQ(W(robotGone.body, 1), 1);
-    EXPECT_EQ(W(Expect(alice, 211011).body, 0), kBob);
+    EXPECT_EQ(W(Expect(alice, kPushPlayerEnter).body, 0), kBob);
     if (close) {
       bob.reset();
     } else {
-      ASSERT_EQ(bob->Request(201125, Body(96, {{0, kBob}}))->id, 10u);
+      ASSERT_EQ(bob->Request(kReqLeaveGame, Body(96, {{0, kBob}}))->id, kReplyOk);
     }
-    auto left = Expect(alice, 211010);
+    auto left = Expect(alice, kPushPlayerLeft);
     ASSERT_EQ(left.body.size(), 36u);
     EXPECT_EQ(W(left.body, 0), kBob) << (close ? "closed" : "left");
     EXPECT_EQ(W(left.body, 1), 1);
     EXPECT_EQ(W(left.body, 7), 0) << "the table";
-    auto robot = Expect(alice, 211011);
+    auto robot = Expect(alice, kPushPlayerEnter);
     EXPECT_EQ(W(robot.body, 4), 1);
-    auto ready = Expect(alice, 201160);
+    auto ready = Expect(alice, kPushReady);
     EXPECT_EQ(W(ready.body, 3), 1);
   }
-  alice.Request(201160, Body(32, {}), false);
-  EXPECT_TRUE(SkipTo(alice, 211040).has_value()) << "the hand starts with the robots";
+  alice.Request(kReqStart, Body(32, {}), false);
+  EXPECT_TRUE(SkipTo(alice, kPushDeal).has_value()) << "the hand starts with the robots";
 }
 
 // A room that starts by itself: a full table is made ready after the pause and dealt, without
@@ -180,24 +183,24 @@ TEST_F(Seats, AutoStartDealsAFullTableAfterItsPause) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
   for (int i = 0; i < 4; ++i) c.WaitPush(200);  // the robots and their ready marks
   Advance(1500);
   EXPECT_FALSE(c.WaitPush(100).has_value()) << "started before the pause ended";
   Advance(1000);
-  auto ready = Expect(c, 201160);
+  auto ready = Expect(c, kPushReady);
   EXPECT_EQ(W(ready.body, 3), 1);
-  auto deal = Expect(c, 211040);
+  auto deal = Expect(c, kPushDeal);
   HandPlayer p;
   p.own = 1;
   p.Read(deal);
   PlayOut(c, p);
   ASSERT_FALSE(HasFatalFailure());
   // The result pause, the robots' ready marks, the start pause: the next deal comes unasked.
-  EXPECT_TRUE(SkipTo(c, 211040, 10, 500).has_value() || [&] {
+  EXPECT_TRUE(SkipTo(c, kPushDeal, 10, 500).has_value() || [&] {
     for (int i = 0; i < 8; ++i) {
       Advance(1000);
-      if (SkipTo(c, 211040, 10, 200)) return true;
+      if (SkipTo(c, kPushDeal, 10, 200)) return true;
     }
     return false;
   }());
@@ -210,16 +213,16 @@ TEST_F(Seats, NoHandBeyondMaxHands) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
-  auto deal = SkipTo(c, 211040);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
+  c.Request(kReqStart, Body(32, {}), false);
+  auto deal = SkipTo(c, kPushDeal);
   ASSERT_TRUE(deal.has_value());
   HandPlayer p;
   p.own = 1;
   p.Read(*deal);
   PlayOut(c, p);
   ASSERT_FALSE(HasFatalFailure());
-  c.Request(201160, Body(32, {}), false);
+  c.Request(kReqStart, Body(32, {}), false);
   for (int i = 0; i < 6; ++i) {
     Advance(1000);
     for (auto push = c.WaitPush(100); push; push = c.WaitPush(100))
@@ -236,16 +239,16 @@ TEST_F(Seats, ASilentBidderDeclinesAtTheDeadline) {
     size_t flagWord;  // the decline flag in the push
   };
   FixRandom(1);  // chair 1 deals first
-  for (const Style& st : {Style{0, 221165, 2}, Style{1, 19840341, 3}}) {
+  for (const Style& st : {Style{0, kPushBid, 2}, Style{1, kPushCallRob, 3}}) {
     SCOPED_TRACE(st.kind == 0 ? "points" : "call and rob");
     server::ServerConfig cfg;
     cfg.auctionKind = st.kind;
     Start(cfg);
     TestClient c;
     ASSERT_TRUE(c.Connect(server_->Port()));
-    ASSERT_EQ(c.Request(200110, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
-    c.Request(201160, Body(32, {}), false);
-    auto deal = SkipTo(c, 211040);
+    ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(kAlice, 1))->id, server::kReplyTableInfo);
+    c.Request(kReqStart, Body(32, {}), false);
+    auto deal = SkipTo(c, kPushDeal);
     ASSERT_TRUE(deal.has_value());
     ASSERT_EQ(W(deal->body, 14), 1);
     const uint64_t deadline = static_cast<uint64_t>(W(deal->body, 16) + 2) * 1000 + 3000;

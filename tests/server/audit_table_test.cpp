@@ -9,6 +9,8 @@
 #include "table/card_functions.h"
 #include "table/landlord_game_data.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using rulestest::Answer;
@@ -30,13 +32,13 @@ class Trio : public rulestest::RulesFixture {
     Start(cfg);
     for (int c = 0; c < 3; ++c) {
       ASSERT_TRUE(client[c].Connect(server_->Port()));
-      ASSERT_EQ(client[c].Request(200110, rulestest::EnterBody(kUser0 + c, c))->id,
+      ASSERT_EQ(client[c].Request(kReqEnterGame, rulestest::EnterBody(kUser0 + c, c))->id,
                 server::kReplyTableInfo);
       player[c].own = c;
     }
-    for (int c = 0; c < 3; ++c) client[c].Request(201160, Body(32, {}), false);
+    for (int c = 0; c < 3; ++c) client[c].Request(kReqStart, Body(32, {}), false);
     for (int c = 0; c < 3; ++c) {
-      auto deal = SkipTo(client[c], 211040);
+      auto deal = SkipTo(client[c], kPushDeal);
       ASSERT_TRUE(deal.has_value()) << "chair " << c;
       player[c].Read(*deal);
     }
@@ -45,7 +47,7 @@ class Trio : public rulestest::RulesFixture {
 
   // The table as chair 0 sees it (201140): cards, turn, standing play, flags.
   std::vector<uint8_t> View() {
-    auto a = client[0].Request(201140, Body(32, {}));
+    auto a = client[0].Request(kReqTableState, Body(32, {}));
     return a ? a->body : std::vector<uint8_t>{};
   }
 
@@ -91,8 +93,8 @@ class Trio : public rulestest::RulesFixture {
       ASSERT_LE(c, 2);
       ASSERT_TRUE(player[c].Move(*conn[c])) << "chair " << c << " has no move";
       const Answer p = SamePush();
-      if (p.id == 221165 || p.id == 221168) continue;  // bids, when the auction still runs
-      if (p.id == 221170) {
+      if (p.id == kPushBid || p.id == kPushLandlord) continue;  // bids, when the auction still runs
+      if (p.id == kPushThrow) {
         EXPECT_GE(W(p.body, 15), 1);
         EXPECT_LE(W(p.body, 15), 20);
         EXPECT_EQ(W(p.body, 3), c);
@@ -127,24 +129,24 @@ TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
   SeatThree();
   ASSERT_FALSE(HasFatalFailure());
   // Chair 0 bids first, then 2, then 1 (turn order c + 2).
-  Refused("bid out of turn naming the current chair", 2, 221070, Bid(0, 3, 0), 1010);
-  Refused("play during the auction", 0, 221080, ThrowBody({0}), 1010);
-  Refused("pass during the auction", 0, 223000, Body(56, {}), 1010);
-  Refused("call in a points auction", 0, 240003, CallRob(5), 1010);
+  Refused("bid out of turn naming the current chair", 2, kReqBid, Bid(0, 3, 0), kReplyFailed);
+  Refused("play during the auction", 0, kReqThrow, ThrowBody({0}), kReplyFailed);
+  Refused("pass during the auction", 0, kReqPass, Body(56, {}), kReplyFailed);
+  Refused("call in a points auction", 0, kReqCallRob, CallRob(5), kReplyFailed);
   const auto auctionView = View();
-  ASSERT_EQ(client[0].Request(221070, Bid(0, 2))->id, 10u);
+  ASSERT_EQ(client[0].Request(kReqBid, Bid(0, 2))->id, kReplyOk);
   Answer bid = SamePush();
   EXPECT_NE(View(), auctionView) << "the view shows an accepted move";
   ASSERT_EQ(bid.id, 221165u);
   EXPECT_EQ(W(bid.body, 1), 0);
   EXPECT_EQ(W(bid.body, 2), 0);
   EXPECT_EQ(W(bid.body, 3), 2);
-  Refused("bid equal to the running bid", 2, 221070, Bid(0, 2), 1010);
-  Refused("bid below the running bid", 2, 221070, Bid(0, 1), 1010);
-  Refused("bid of chair 1 out of turn", 1, 221070, Bid(0, 3, 2), 1010);
-  ASSERT_EQ(client[2].Request(221070, Bid(1, 0))->id, 10u);
+  Refused("bid equal to the running bid", 2, kReqBid, Bid(0, 2), kReplyFailed);
+  Refused("bid below the running bid", 2, kReqBid, Bid(0, 1), kReplyFailed);
+  Refused("bid of chair 1 out of turn", 1, kReqBid, Bid(0, 3, 2), kReplyFailed);
+  ASSERT_EQ(client[2].Request(kReqBid, Bid(1, 0))->id, kReplyOk);
   EXPECT_EQ(SamePush().id, 221165u);
-  ASSERT_EQ(client[1].Request(221070, Bid(1, 0))->id, 10u);
+  ASSERT_EQ(client[1].Request(kReqBid, Bid(1, 0))->id, kReplyOk);
   Answer landlord = SamePush();
   ASSERT_EQ(landlord.id, 221168u);
   EXPECT_EQ(W(landlord.body, 0), 0);
@@ -154,19 +156,19 @@ TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
   EXPECT_EQ(W(landlord.body, 35), 1);
   ASSERT_EQ(player[0].hand.size(), 20u);
 
-  Refused("pass on a free lead", 0, 223000, Body(56, {}), 1010);
+  Refused("pass on a free lead", 0, kReqPass, Body(56, {}), kReplyFailed);
   Refused(
-      "play out of turn naming the current chair", 2, 221080,
+      "play out of turn naming the current chair", 2, kReqThrow,
       [] {
         auto b = ThrowBody({2});
         NbxStore32(b.data() + 12, 0);
         return b;
       }(),
-      1010);
-  Refused("card of another chair", 0, 221080, ThrowBody({1}), 1010);
-  Refused("no card in a counted slot", 0, 221080, ThrowBody({0, -1}), 1011);
-  Refused("bid during the play", 0, 221070, Bid(0, 3), 1010);
-  Refused("call during the play", 0, 240003, CallRob(5), 1010);
+      kReplyFailed);
+  Refused("card of another chair", 0, kReqThrow, ThrowBody({1}), kReplyFailed);
+  Refused("no card in a counted slot", 0, kReqThrow, ThrowBody({0, -1}), kReplyBadParameter);
+  Refused("bid during the play", 0, kReqBid, Bid(0, 3), kReplyFailed);
+  Refused("call during the play", 0, kReqCallRob, CallRob(5), kReplyFailed);
   // The landlord leads a single; the next chair answers with a lower single that claims to be
   // unbeatable: the server reads the card itself.
   auto rank = [](int32_t card) { return CardRank(card); };
@@ -177,14 +179,14 @@ TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
   for (int32_t card : player[2].hand)
     if (rank(card) < rank(lead)) weaker = card;
   ASSERT_GE(weaker, 0);
-  ASSERT_EQ(client[0].Request(221080, ThrowBody({lead}))->id, 10u);
+  ASSERT_EQ(client[0].Request(kReqThrow, ThrowBody({lead}))->id, kReplyOk);
   EXPECT_EQ(SamePush().id, 221170u);
   std::vector<uint8_t> forged = ThrowBody({weaker}, CT_SINGLE);
   NbxStore32(forged.data() + 52, 0x3F0176F);
   NbxStore32(forged.data() + 56, 99999);
-  Refused("a weaker single with a forged strength", 2, 221080, forged, 1010);
-  Refused("pass out of turn", 1, 223000, Body(56, {}), 1010);
-  ASSERT_EQ(client[2].Request(223000, Body(56, {}))->id, 10u);
+  Refused("a weaker single with a forged strength", 2, kReqThrow, forged, kReplyFailed);
+  Refused("pass out of turn", 1, kReqPass, Body(56, {}), kReplyFailed);
+  ASSERT_EQ(client[2].Request(kReqPass, Body(56, {}))->id, kReplyOk);
   Answer pass = SamePush();
   EXPECT_EQ(W(pass.body, 2), 2);
   EXPECT_EQ(W(pass.body, 4), 1);
@@ -205,20 +207,20 @@ TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
 // Three declines deal again, twice, naming the last decliner; the third time is a standoff:
 // nobody's score moves and every hand is shown. The same in both auction styles.
 void Trio::RedealsThenStandoff(int kind) {
-  const uint32_t declineId = kind == 0 ? 221070 : 240003;
+  const uint32_t declineId = kind == 0 ? kReqBid : kReqCallRob;
   const std::vector<uint8_t> decline = kind == 0 ? Bid(1, 0) : CallRob(4);
-  const uint32_t declinePush = kind == 0 ? 221165 : 19840341;
+  const uint32_t declinePush = kind == 0 ? kPushBid : kPushCallRob;
   server::ServerConfig cfg;
   cfg.auctionKind = kind;
   SeatThree(cfg);
   ASSERT_FALSE(HasFatalFailure());
   for (int deal = 0; deal < 3; ++deal) {
     // Chairs 0, 2, 1 decline; the last one gets no push of its own.
-    ASSERT_EQ(client[0].Request(declineId, decline)->id, 10u) << deal;
+    ASSERT_EQ(client[0].Request(declineId, decline)->id, kReplyOk) << deal;
     EXPECT_EQ(SamePush().id, declinePush);
-    ASSERT_EQ(client[2].Request(declineId, decline)->id, 10u);
+    ASSERT_EQ(client[2].Request(declineId, decline)->id, kReplyOk);
     EXPECT_EQ(SamePush().id, declinePush);
-    ASSERT_EQ(client[1].Request(declineId, decline)->id, 10u);
+    ASSERT_EQ(client[1].Request(declineId, decline)->id, kReplyOk);
     if (deal < 2) {
       for (int c = 0; c < 3; ++c) {
         auto again = client[c].WaitPush();
@@ -261,29 +263,29 @@ TEST_F(Trio, CallRobAndRobBack) {
   SeatThree(cfg);
   ASSERT_FALSE(HasFatalFailure());
   // Body words 4..7: no call, call, no rob, rob. Push words 3..6 the same flags.
-  Refused("rob in the call phase", 0, 240003, CallRob(7), 1010);
-  Refused("call out of turn", 2, 240003, CallRob(5), 1010);
-  Refused("a points bid in a call-and-rob room", 0, 221070, Bid(0, 1), 1010);
-  Refused("two flags at once", 0, 240003, Body(48, {{5, 1}, {7, 1}}), 1011);
-  ASSERT_EQ(client[0].Request(240003, CallRob(5))->id, 10u);
+  Refused("rob in the call phase", 0, kReqCallRob, CallRob(7), kReplyFailed);
+  Refused("call out of turn", 2, kReqCallRob, CallRob(5), kReplyFailed);
+  Refused("a points bid in a call-and-rob room", 0, kReqBid, Bid(0, 1), kReplyFailed);
+  Refused("two flags at once", 0, kReqCallRob, Body(48, {{5, 1}, {7, 1}}), kReplyBadParameter);
+  ASSERT_EQ(client[0].Request(kReqCallRob, CallRob(5))->id, kReplyOk);
   Answer call = SamePush();
   ASSERT_EQ(call.id, 19840341u);
   EXPECT_EQ(W(call.body, 1), 0);
   EXPECT_EQ(W(call.body, 2), 2) << "the next chair";
   EXPECT_EQ(W(call.body, 4), 1);
-  Refused("call in the rob phase", 2, 240003, CallRob(5), 1010);
-  Refused("no call in the rob phase", 2, 240003, CallRob(4), 1010);
-  Refused("rob out of turn", 1, 240003, CallRob(7), 1010);
-  ASSERT_EQ(client[2].Request(240003, CallRob(7))->id, 10u);
+  Refused("call in the rob phase", 2, kReqCallRob, CallRob(5), kReplyFailed);
+  Refused("no call in the rob phase", 2, kReqCallRob, CallRob(4), kReplyFailed);
+  Refused("rob out of turn", 1, kReqCallRob, CallRob(7), kReplyFailed);
+  ASSERT_EQ(client[2].Request(kReqCallRob, CallRob(7))->id, kReplyOk);
   Answer rob = SamePush();
   EXPECT_EQ(W(rob.body, 1), 2);
   EXPECT_EQ(W(rob.body, 2), 1);
   EXPECT_EQ(W(rob.body, 6), 1);
-  ASSERT_EQ(client[1].Request(240003, CallRob(6))->id, 10u);
+  ASSERT_EQ(client[1].Request(kReqCallRob, CallRob(6))->id, kReplyOk);
   Answer noRob = SamePush();
   EXPECT_EQ(W(noRob.body, 2), 0) << "the caller may rob back";
   EXPECT_EQ(W(noRob.body, 5), 1);
-  ASSERT_EQ(client[0].Request(240003, CallRob(7))->id, 10u);
+  ASSERT_EQ(client[0].Request(kReqCallRob, CallRob(7))->id, kReplyOk);
   Answer end = SamePush();
   ASSERT_EQ(end.id, 19840342u);
   EXPECT_EQ(W(end.body, 0), 0);
@@ -313,7 +315,7 @@ TEST_F(Trio, AnOfflineChairStaysMarkedThroughARedeal) {
   SeatThree();
   ASSERT_FALSE(HasFatalFailure());
   client[1].Close();
-  for (int c : {0, 2}) EXPECT_EQ(W(Expect(client[c], 211240).body, 0), kUser0 + 1);
+  for (int c : {0, 2}) EXPECT_EQ(W(Expect(client[c], kPushOffline).body, 0), kUser0 + 1);
   auto chairStatus = [&](int chair) {
     const auto v = View();
     const size_t at = offsetof(LandlordGameData, table) + offsetof(TableState, chairStatus);
@@ -321,12 +323,12 @@ TEST_F(Trio, AnOfflineChairStaysMarkedThroughARedeal) {
   };
   EXPECT_NE(chairStatus(1) & kChairAutoPlay, 0);
   for (int c : {0, 2}) {
-    ASSERT_EQ(client[c].Request(221070, Bid(1, 0))->id, 10u);
-    for (int to : {0, 2}) EXPECT_EQ(Expect(client[to], 221165).id, 221165u);
+    ASSERT_EQ(client[c].Request(kReqBid, Bid(1, 0))->id, kReplyOk);
+    for (int to : {0, 2}) EXPECT_EQ(Expect(client[to], kPushBid).id, 221165u);
   }
   // The server declines for the offline chair: a redeal.
   for (int c : {0, 2}) {
-    auto again = SkipTo(client[c], 211040, 3);
+    auto again = SkipTo(client[c], kPushDeal, 3);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(W(again->body, 45), 1);
   }
@@ -340,12 +342,12 @@ TEST_F(Trio, APlayerThatComesBackPlaysOnAndKeepsItsChair) {
   SeatThree();
   ASSERT_FALSE(HasFatalFailure());
   client[1].Close();
-  for (int c : {0, 2}) EXPECT_EQ(W(Expect(client[c], 211240).body, 0), kUser0 + 1);
+  for (int c : {0, 2}) EXPECT_EQ(W(Expect(client[c], kPushOffline).body, 0), kUser0 + 1);
   TestClient back;
   ASSERT_TRUE(back.Connect(server_->Port()));
   std::optional<Answer> view;
   for (int i = 0; i < 50; ++i) {  // the server may see the close a loop turn later
-    view = back.Request(200110, rulestest::EnterBody(kUser0 + 1, 1));
+    view = back.Request(kReqEnterGame, rulestest::EnterBody(kUser0 + 1, 1));
     ASSERT_TRUE(view.has_value());
     if (view->id != server::kReplyExists) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -353,10 +355,10 @@ TEST_F(Trio, APlayerThatComesBackPlaysOnAndKeepsItsChair) {
   ASSERT_EQ(view->id, server::kReplyChairView);
   ASSERT_EQ(view->body.size(), 3412u);
   conn[1] = &back;
-  back.Request(229510, Body(20, {{0, rulestest::kRoom}, {2, 19840325}}), false);
+  back.Request(kReqGameMessage, Body(20, {{0, rulestest::kRoom}, {2, kInnerBack}}), false);
   Answer comeBack = SamePush();
   EXPECT_EQ(comeBack.id, 229500u);
-  EXPECT_EQ(W(comeBack.body, 2), 19840324);
+  EXPECT_EQ(W(comeBack.body, 2), kInnerComeBack);
   EXPECT_EQ(W(comeBack.body, 5), 1);
   PlayOut();
   ASSERT_FALSE(HasFatalFailure());
@@ -365,9 +367,9 @@ TEST_F(Trio, APlayerThatComesBackPlaysOnAndKeepsItsChair) {
     auto p = c->WaitPush(100);
     EXPECT_FALSE(p.has_value()) << "after the result: " << p->id;
   }
-  for (TestClient* c : conn) c->Request(201160, Body(32, {}), false);
+  for (TestClient* c : conn) c->Request(kReqStart, Body(32, {}), false);
   Advance(1500);  // the pause after a result
-  for (TestClient* c : conn) EXPECT_TRUE(SkipTo(*c, 211040, 6).has_value());
+  for (TestClient* c : conn) EXPECT_TRUE(SkipTo(*c, kPushDeal, 6).has_value());
 }
 
 // A redeal is the same hand: at a limit of one hand per player and per table, three declines
@@ -378,9 +380,9 @@ TEST_F(Trio, ARedealCountsNoHandAgainstTheLimits) {
   cfg.game.maximumHands = 1;
   SeatThree(cfg);
   ASSERT_FALSE(HasFatalFailure());
-  for (int c : {0, 2, 1}) ASSERT_EQ(client[c].Request(221070, Bid(1, 0))->id, 10u);
+  for (int c : {0, 2, 1}) ASSERT_EQ(client[c].Request(kReqBid, Bid(1, 0))->id, kReplyOk);
   for (int c = 0; c < 3; ++c) {
-    EXPECT_TRUE(SkipTo(client[c], 211040, 3).has_value()) << "chair " << c << ": no redeal";
+    EXPECT_TRUE(SkipTo(client[c], kPushDeal, 3).has_value()) << "chair " << c << ": no redeal";
   }
 }
 

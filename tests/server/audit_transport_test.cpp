@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "net/nbx_frame.h"
+#include "net/game_ids.h"
 #include "net/nbx_message.h"
 #include "rules_fixture.h"
 #include "server_fixture.h"
+
+using namespace nbx::ids;
 
 namespace {
 
@@ -81,10 +84,10 @@ TEST_F(FrameFixture, MalformedFramesCloseTheSessionAndLegalFormsAreServed) {
   for (const Case& k : cases) {
     TestClient c;
     ASSERT_TRUE(c.Connect(Port())) << k.what;
-    auto a = c.Request(201001, {}, true, 1000, kNbxFramePush, k.edit);
+    auto a = c.Request(kReqVersionCheck, {}, true, 1000, kNbxFramePush, k.edit);
     if (k.served) {
       ASSERT_TRUE(a.has_value()) << k.what;
-      EXPECT_EQ(a->id, 10u) << k.what;
+      EXPECT_EQ(a->id, kReplyOk) << k.what;
       EXPECT_FALSE(c.WaitClosed(100)) << k.what;
     } else {
       EXPECT_FALSE(a.has_value()) << k.what;
@@ -143,7 +146,7 @@ TEST_F(FrameFixture, LongMessagesAreJoinedAndCapped) {
                      [&](std::vector<uint8_t>&, int) { ++frames; });
   ASSERT_TRUE(a.has_value());
   EXPECT_GE(frames, 3);
-  EXPECT_EQ(a->id, 10u);
+  EXPECT_EQ(a->id, kReplyOk);
   auto echo = c.WaitPush();
   ASSERT_TRUE(echo.has_value());
   EXPECT_EQ(echo->id, 777u);
@@ -158,9 +161,9 @@ TEST_F(FrameFixture, LongMessagesAreJoinedAndCapped) {
   });
   EXPECT_FALSE(gapped.has_value());
   EXPECT_FALSE(c.WaitPush(100).has_value());
-  auto after = c.Request(201001, {});
+  auto after = c.Request(kReqVersionCheck, {});
   ASSERT_TRUE(after.has_value());
-  EXPECT_EQ(after->id, 10u);
+  EXPECT_EQ(after->id, kReplyOk);
   EXPECT_EQ(c.StrayReplies(), 0u);
 
   TestClient big;
@@ -179,7 +182,7 @@ TEST_F(FrameFixture, AReplyNobodyWaitsForIsSeen) {
   TestClient c;
   ASSERT_TRUE(c.Connect(Port()));
   ASSERT_TRUE(c.Request(778, {}).has_value());
-  ASSERT_TRUE(c.Request(201001, {}).has_value());
+  ASSERT_TRUE(c.Request(kReqVersionCheck, {}).has_value());
   EXPECT_EQ(c.StrayReplies(), 1u);
 }
 
@@ -203,22 +206,52 @@ TEST_F(Catalogue, EveryFlaggedRequestIsAnsweredAndNoOtherIs) {
     int64_t seated;  // the answer once seated; -1: any
   };
   const std::vector<Case> cases = {
-      {201001, 0, 10, 10},        {201308, 0, 10, 10},        {201020, 16, 10, 10},
-      {201160, 32, 1011, 10},     {201165, 32, 1011, -1},     {201302, 32, 1011, -1},
-      {201300, 32, 1011, -1},     {221070, 40, 1011, 1011},   {240003, 48, 1011, 1011},
-      {221080, 68, 1011, 1011},   {223000, 56, 1011, 1010},   {229510, 20, 1011, 10},
-      {201130, 32, 10, -1},       {214010, 0, 10, 10},        {240006, 432, 1011, 10000},
-      {200040, 76, 10, 10},       {201140, 32, 1011, 10},     {201211, 128, 1011, 10},
-      {201200, 40, 1011, 10},     {229550, 32, 1011, 10},     {229560, 40, 1011, 10},
-      {201162, 32, 10, 10},       {240007, 32, 10, 10},       {201212, 32, 10, 10},
-      {201213, 32, 10, 10},       {201180, 32, 10, 10},       {201210, 32, 10, 10},
-      {201161, 32, 10, 10},       {201221, 32, 10, 10},       {201230, 32, 10, 10},
-      {201231, 32, 10, 10},       {201232, 32, 10, 10},       {214102, 32, 10, 10},
-      {214104, 32, 10, 10},       {214110, 32, 10, 10},       {201303, 32, 10000, 10000},
-      {200041, 112, 1011, -1},    {200042, 112, 1011, -1},    {200043, 76, 1011, -1},
-      {214000, 104, 1011, 10000}, {214001, 136, 1011, 10000}, {240010, 36, 1011, 10000},
-      {240014, 32, 1011, 10000},  {201220, 32, 10000, 10000}, {240009, 32, 10000, 10000},
-      {123456, 32, 10000, 10000},
+      {kReqVersionCheck, 0, kReplyOk, kReplyOk},
+      {kReqActiveConfig, 0, kReplyOk, kReplyOk},
+      {kReqKeepAlive, 16, kReplyOk, kReplyOk},
+      {kReqStart, 32, kReplyBadParameter, kReplyOk},
+      {kReqStartChecked, 32, kReplyBadParameter, -1},
+      {kReqCheckSilverRange, 32, kReplyBadParameter, -1},
+      {kReqChangeTable, 32, kReplyBadParameter, -1},
+      {kReqBid, 40, kReplyBadParameter, kReplyBadParameter},
+      {kReqCallRob, 48, kReplyBadParameter, kReplyBadParameter},
+      {kReqThrow, 68, kReplyBadParameter, kReplyBadParameter},
+      {kReqPass, 56, kReplyBadParameter, kReplyFailed},
+      {kReqGameMessage, 20, kReplyBadParameter, kReplyOk},
+      {kReqCheckHandRunning, 32, kReplyOk, -1},
+      {kReqWelfareConfig, 0, kReplyOk, kReplyOk},
+      {kReqWelfareInfo, 432, kReplyBadParameter, kReplyUnsupported},
+      {kReqSafeBoxOpen, 76, kReplyOk, kReplyOk},
+      {kReqTableState, 32, kReplyBadParameter, kReplyOk},
+      {kReqChat2, 128, kReplyBadParameter, kReplyOk},
+      {kReqCallPlayer, 40, kReplyBadParameter, kReplyOk},
+      {kReqAskCardView, 32, kReplyBadParameter, kReplyOk},
+      {kReqCardViewAnswer, 40, kReplyBadParameter, kReplyOk},
+      {kReqNotifyFailure, 32, kReplyOk, kReplyOk},
+      {kReqRepeatedClicks, 32, kReplyOk, kReplyOk},
+      {kReqQuitRequest, 32, kReplyOk, kReplyOk},
+      {kReqQuitAnswer, 32, kReplyOk, kReplyOk},
+      {kReqValue201180, 32, kReplyOk, kReplyOk},
+      {kReqChat, 32, kReplyOk, kReplyOk},
+      {kReqMatchState, 32, kReplyOk, kReplyOk},
+      {kReqMatchReady, 32, kReplyOk, kReplyOk},
+      {kReqMatchPlayer, 32, kReplyOk, kReplyOk},
+      {kReqMatchSignUp, 32, kReplyOk, kReplyOk},
+      {kReqMatchGiveUp, 32, kReplyOk, kReplyOk},
+      {kReqLottery214102, 32, kReplyOk, kReplyOk},
+      {kReqLottery214104, 32, kReplyOk, kReplyOk},
+      {kReqTaskReward, 32, kReplyOk, kReplyOk},
+      {kReqSilverReward, 32, kReplyUnsupported, kReplyUnsupported},
+      {kReqSafeBoxTake, 112, kReplyBadParameter, -1},
+      {kReqSafeBoxSave, 112, kReplyBadParameter, -1},
+      {kReqSafeBoxChallenge, 76, kReplyBadParameter, -1},
+      {kReqWelfareClaim, 104, kReplyBadParameter, kReplyUnsupported},
+      {kReqWelfareClaim2, 136, kReplyBadParameter, kReplyUnsupported},
+      {kReqSelectSection, 36, kReplyBadParameter, kReplyUnsupported},
+      {kReqSections, 32, kReplyBadParameter, kReplyUnsupported},
+      {kReqMatchLogon, 32, kReplyUnsupported, kReplyUnsupported},
+      {kPushSections, 32, kReplyUnsupported, kReplyUnsupported},
+      {123456, 32, kReplyUnsupported, kReplyUnsupported},
   };
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
@@ -232,16 +265,16 @@ TEST_F(Catalogue, EveryFlaggedRequestIsAnsweredAndNoOtherIs) {
       }
     }
     for (const Case& k : cases) c.Request(k.id, std::vector<uint8_t>(k.bytes, 0), false);
-    auto version = c.Request(201001, {});
+    auto version = c.Request(kReqVersionCheck, {});
     ASSERT_TRUE(version.has_value());
     EXPECT_EQ(version->body.size(), 8u);
     EXPECT_EQ(c.PendingReplies(), 0u);
     EXPECT_EQ(c.StrayReplies(), 0u) << (seated ? "seated" : "before entering");
   };
   pass(false);
-  ASSERT_EQ(c.Request(200110, rulestest::EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(c.Request(kReqEnterGame, rulestest::EnterBody(5001, 0))->id, server::kReplyTableInfo);
   pass(true);
-  ASSERT_EQ(c.Request(201125, Body(96, {{0, 5001}}))->id, 10u);
+  ASSERT_EQ(c.Request(kReqLeaveGame, Body(96, {{0, 5001}}))->id, kReplyOk);
   EXPECT_EQ(c.StrayReplies(), 0u);
 }
 

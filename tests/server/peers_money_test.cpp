@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "net/game_ids.h"
 #include "net/nbx_message.h"
 #include "platform/clock.h"
 #include "server/basic_requests.h"
@@ -15,6 +16,8 @@
 #include "server/room_requests.h"
 #include "server/server.h"
 #include "server_fixture.h"
+
+using namespace nbx::ids;
 
 namespace {
 
@@ -63,7 +66,7 @@ class MoneyFixture : public servertest::LoopServerFixture {
   // Connects and enters; the pushes of the entry are read away.
   void Seat(TestClient& c, int32_t user, int32_t chair, int32_t table = 0) {
     ASSERT_TRUE(c.Connect(server_->Port()));
-    ASSERT_EQ(c.Request(200110, EnterBody(user, chair, table))->id, server::kReplyTableInfo);
+    ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(user, chair, table))->id, server::kReplyTableInfo);
     while (c.WaitPush(100)) {
     }
   }
@@ -93,32 +96,32 @@ TEST_F(MoneyFixture, TheSilverRangeGatesTheStart) {
   TestClient bob, alice;
   Seat(bob, kBob, 0);
   Seat(alice, kAlice, 1);
-  auto low = bob.Request(201165, Body(32, {}));
+  auto low = bob.Request(kReqStartChecked, Body(32, {}));
   ASSERT_TRUE(low.has_value());
   EXPECT_EQ(low->id, server::kReplySilverBelowMin);
   EXPECT_EQ(W(low->body, 2), 100);
   EXPECT_EQ(W(low->body, 3), 200);
-  EXPECT_EQ(bob.Request(201302, Body(32, {}))->id, server::kReplySilverBelowMin);
+  EXPECT_EQ(bob.Request(kReqCheckSilverRange, Body(32, {}))->id, server::kReplySilverBelowMin);
   EXPECT_FALSE(alice.WaitPush(100).has_value()) << "a refused start marks nobody ready";
-  EXPECT_EQ(alice.Request(201302, Body(32, {}))->id, 10u);
+  EXPECT_EQ(alice.Request(kReqCheckSilverRange, Body(32, {}))->id, kReplyOk);
   EXPECT_FALSE(alice.WaitPush(100).has_value()) << "the plain check starts nothing";
-  EXPECT_EQ(alice.Request(201165, Body(32, {}))->id, 10u);
-  auto ready = Next(bob, 201160);
+  EXPECT_EQ(alice.Request(kReqStartChecked, Body(32, {}))->id, kReplyOk);
+  auto ready = Next(bob, kPushReady);
   ASSERT_TRUE(ready.has_value());
   EXPECT_EQ(W(ready->body, 3), 1);
-  EXPECT_EQ(alice.Request(201165, Body(20, {}))->id, 1011u);
+  EXPECT_EQ(alice.Request(kReqStartChecked, Body(20, {}))->id, kReplyBadParameter);
 }
 
 TEST_F(MoneyFixture, TheSafeBoxMovesSilverOnlyWithTheRightAnswer) {
   Start();
   TestClient alice;
   Seat(alice, kAlice, 0);
-  auto open = alice.Request(200040, Body(76, {}));
+  auto open = alice.Request(kReqSafeBoxOpen, Body(76, {}));
   ASSERT_TRUE(open.has_value());
   EXPECT_EQ(W(open->body, 1), 1000);
   auto challenge = [&] {
-    auto a = alice.Request(200043, Body(76, {}));
-    EXPECT_TRUE(a.has_value() && a->id == 10u);
+    auto a = alice.Request(kReqSafeBoxChallenge, Body(76, {}));
+    EXPECT_TRUE(a.has_value() && a->id == kReplyOk);
     return a ? W(a->body, 1) : 0;
   };
   // Each step: the request, the reply, and the carried silver the table is told of (-1: none).
@@ -131,24 +134,29 @@ TEST_F(MoneyFixture, TheSafeBoxMovesSilverOnlyWithTheRightAnswer) {
   };
   int32_t held = 0;  // the challenge of the previous step
   const std::vector<Step> steps = {
-      {"take without a challenge", 200041, [&] { return Move(100); }, 1011, -1},
-      {"take with a wrong answer", 200041,
-       [&] { return Move(100, server::KeyPadAnswer(kPassword, challenge()) + 1); }, 1011, -1},
-      {"the same challenge twice", 200041,
+      {"take without a challenge", kReqSafeBoxTake, [&] { return Move(100); }, kReplyBadParameter,
+       -1},
+      {"take with a wrong answer", kReqSafeBoxTake,
+       [&] { return Move(100, server::KeyPadAnswer(kPassword, challenge()) + 1); },
+       kReplyBadParameter, -1},
+      {"the same challenge twice", kReqSafeBoxTake,
        [&] {
          held = challenge();
-         alice.Request(200041, Move(100, 0));
+         alice.Request(kReqSafeBoxTake, Move(100, 0));
          return Move(100, server::KeyPadAnswer(kPassword, held));
        },
-       1011, -1},
-      {"more than the box holds", 200041,
-       [&] { return Move(1001, server::KeyPadAnswer(kPassword, challenge())); }, 60005, -1},
-      {"a take", 200041, [&] { return Move(100, server::KeyPadAnswer(kPassword, challenge())); },
-       10, 600},
-      {"a save below the room's minimum", 200042, [&] { return Move(450); }, 229603, -1},
-      {"a save above the silver carried", 200042, [&] { return Move(601); }, 60005, -1},
-      {"a save of nothing", 200042, [&] { return Move(0); }, 1011, -1},
-      {"a save", 200042, [&] { return Move(300); }, 10, 300},
+       kReplyBadParameter, -1},
+      {"more than the box holds", kReqSafeBoxTake,
+       [&] { return Move(1001, server::KeyPadAnswer(kPassword, challenge())); }, kReplyNotEnough,
+       -1},
+      {"a take", kReqSafeBoxTake,
+       [&] { return Move(100, server::KeyPadAnswer(kPassword, challenge())); }, kReplyOk, 600},
+      {"a save below the room's minimum", kReqSafeBoxSave, [&] { return Move(450); },
+       kReplyBelowRoomMin, -1},
+      {"a save above the silver carried", kReqSafeBoxSave, [&] { return Move(601); },
+       kReplyNotEnough, -1},
+      {"a save of nothing", kReqSafeBoxSave, [&] { return Move(0); }, kReplyBadParameter, -1},
+      {"a save", kReqSafeBoxSave, [&] { return Move(300); }, kReplyOk, 300},
   };
   for (const Step& k : steps) {
     auto a = alice.Request(k.id, k.body());
@@ -165,25 +173,25 @@ TEST_F(MoneyFixture, TheSafeBoxMovesSilverOnlyWithTheRightAnswer) {
     ASSERT_TRUE(notice.has_value()) << k.what;
     EXPECT_EQ(notice->id, 211600u);
     EXPECT_EQ(W(notice->body, 0), kAlice);
-    EXPECT_EQ(W(notice->body, 2), k.id == 200041 ? 1 : 2) << k.what;
+    EXPECT_EQ(W(notice->body, 2), k.id == kReqSafeBoxTake ? 1 : 2) << k.what;
     EXPECT_EQ(W(notice->body, 4), k.carried) << k.what;
   }
-  EXPECT_EQ(W(alice.Request(200040, Body(76, {}))->body, 1), 1200);
+  EXPECT_EQ(W(alice.Request(kReqSafeBoxOpen, Body(76, {}))->body, 1), 1200);
   // Once a hand runs nothing moves.
-  alice.Request(201160, Body(32, {}), false);
-  ASSERT_TRUE(Next(alice, 211040).has_value());
-  EXPECT_EQ(alice.Request(200042, Move(50))->id, server::kReplyPlayingNoTransfer);
+  alice.Request(kReqStart, Body(32, {}), false);
+  ASSERT_TRUE(Next(alice, kPushDeal).has_value());
+  EXPECT_EQ(alice.Request(kReqSafeBoxSave, Move(50))->id, server::kReplyPlayingNoTransfer);
 }
 
 TEST_F(MoneyFixture, SilverMovedToTheSafeBoxStaysThereAfterLeaving) {
   Start();
   TestClient alice;
   Seat(alice, kAlice, 0);
-  ASSERT_EQ(alice.Request(200042, Move(300))->id, 10u);  // carried 500 -> 200
-  ASSERT_EQ(alice.Request(201125, Body(96, {{0, kAlice}}))->id, 10u);
-  ASSERT_EQ(alice.Request(200110, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
-  EXPECT_EQ(W(alice.Request(200040, Body(76, {}))->body, 1), 1300);
-  EXPECT_EQ(alice.Request(200042, Move(300))->id, server::kReplyNotEnough)
+  ASSERT_EQ(alice.Request(kReqSafeBoxSave, Move(300))->id, kReplyOk);  // carried 500 -> 200
+  ASSERT_EQ(alice.Request(kReqLeaveGame, Body(96, {{0, kAlice}}))->id, kReplyOk);
+  ASSERT_EQ(alice.Request(kReqEnterGame, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
+  EXPECT_EQ(W(alice.Request(kReqSafeBoxOpen, Body(76, {}))->body, 1), 1300);
+  EXPECT_EQ(alice.Request(kReqSafeBoxSave, Move(300))->id, server::kReplyNotEnough)
       << "the entry brought back the 500 of the file";
 }
 
@@ -192,7 +200,7 @@ TEST_F(MoneyFixture, TheWelfareGrantFollowsItsLimitAndThreshold) {
   TestClient bob, alice;
   Seat(bob, kBob, 0);
   Seat(alice, kAlice, 1);
-  auto config = bob.Request(214010, Body(320, {}));
+  auto config = bob.Request(kReqWelfareConfig, Body(320, {}));
   ASSERT_TRUE(config.has_value());
   ASSERT_EQ(config->body.size(), 124u);
   const int32_t value = W(config->body, 1);
@@ -201,32 +209,35 @@ TEST_F(MoneyFixture, TheWelfareGrantFollowsItsLimitAndThreshold) {
   EXPECT_EQ(W(config->body, 19), 2);
   EXPECT_EQ(W(config->body, 20), 1000);
   EXPECT_EQ(W(config->body, 21), 300);
-  auto claim = [&](TestClient& c, int32_t v) { return c.Request(214000, Body(104, {{13, v}})); };
-  auto left = [&] { return W(bob.Request(240006, Body(432, {}))->body, 2); };
+  auto claim = [&](TestClient& c, int32_t v) {
+    return c.Request(kReqWelfareClaim, Body(104, {{13, v}}));
+  };
+  auto left = [&] { return W(bob.Request(kReqWelfareInfo, Body(432, {}))->body, 2); };
   EXPECT_EQ(left(), 2);
-  EXPECT_EQ(claim(bob, value + 1)->id, 1010u) << "a value the configuration did not give";
-  EXPECT_EQ(claim(alice, value)->id, 1010u) << "silver and safe box reach the threshold";
+  EXPECT_EQ(claim(bob, value + 1)->id, kReplyFailed) << "a value the configuration did not give";
+  EXPECT_EQ(claim(alice, value)->id, kReplyFailed) << "silver and safe box reach the threshold";
   for (int32_t carried : {400, 700}) {
     auto a = claim(bob, value);
     ASSERT_TRUE(a.has_value());
-    ASSERT_EQ(a->id, 10u);
+    ASSERT_EQ(a->id, kReplyOk);
     EXPECT_EQ(W(a->body, 0), 300);
-    auto notice = Next(alice, 211600);
+    auto notice = Next(alice, kPushSilver);
     ASSERT_TRUE(notice.has_value());
     EXPECT_EQ(W(notice->body, 2), 3);
     EXPECT_EQ(W(notice->body, 4), carried);
   }
   EXPECT_EQ(left(), 0);
-  EXPECT_EQ(claim(bob, value)->id, 1010u) << "the day's grants are used up";
-  EXPECT_EQ(bob.Request(214000, Body(104, {{13, value}, {14, 2}}))->id, 1011u);
+  EXPECT_EQ(claim(bob, value)->id, kReplyFailed) << "the day's grants are used up";
+  EXPECT_EQ(bob.Request(kReqWelfareClaim, Body(104, {{13, value}, {14, 2}}))->id,
+            kReplyBadParameter);
 }
 
 TEST_F(MoneyFixture, DepositSectionsAreSentAndChosenBetweenHands) {
   Start();
   TestClient alice;
   ASSERT_TRUE(alice.Connect(server_->Port()));
-  ASSERT_EQ(alice.Request(200110, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
-  auto table = Next(alice, 240009);
+  ASSERT_EQ(alice.Request(kReqEnterGame, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
+  auto table = Next(alice, kPushSections);
   ASSERT_TRUE(table.has_value());
   ASSERT_EQ(table->body.size(), 28u + 2 * 36);
   EXPECT_EQ(W(table->body, 0), 0) << "the room's own section";
@@ -246,28 +257,28 @@ TEST_F(MoneyFixture, DepositSectionsAreSentAndChosenBetweenHands) {
       {"a negative section", -1, 3},
   };
   for (const Case& k : cases) {
-    ASSERT_EQ(alice.Request(240010, Body(36, {{4, k.section}}))->id, 10u) << k.what;
-    auto result = Next(alice, 240011);
+    ASSERT_EQ(alice.Request(kReqSelectSection, Body(36, {{4, k.section}}))->id, kReplyOk) << k.what;
+    auto result = Next(alice, kPushSectionResult);
     ASSERT_TRUE(result.has_value()) << k.what;
     EXPECT_EQ(W(result->body, 1), k.section) << k.what;
     EXPECT_EQ(W(result->body, 2), k.code) << k.what;
   }
-  EXPECT_EQ(alice.Request(240010, Body(32, {}))->id, 1011u);
+  EXPECT_EQ(alice.Request(kReqSelectSection, Body(32, {}))->id, kReplyBadParameter);
   // In section 1 its minimum gates the start: 250 carried is enough for the room, not for it.
-  ASSERT_EQ(alice.Request(200042, Move(250))->id, 10u);
-  auto low = alice.Request(201165, Body(32, {}));
+  ASSERT_EQ(alice.Request(kReqSafeBoxSave, Move(250))->id, kReplyOk);
+  auto low = alice.Request(kReqStartChecked, Body(32, {}));
   ASSERT_TRUE(low.has_value());
   EXPECT_EQ(low->id, server::kReplySilverBelowMin);
   EXPECT_EQ(W(low->body, 2), 250);
   EXPECT_EQ(W(low->body, 3), 300);
-  ASSERT_EQ(alice.Request(240014, Body(32, {}))->id, 10u);
-  table = Next(alice, 240009);
+  ASSERT_EQ(alice.Request(kReqSections, Body(32, {}))->id, kReplyOk);
+  table = Next(alice, kPushSections);
   ASSERT_TRUE(table.has_value());
   EXPECT_EQ(W(table->body, 0), 1) << "the section chosen before";
-  alice.Request(201160, Body(32, {}), false);
-  ASSERT_TRUE(Next(alice, 211040).has_value());
-  alice.Request(240010, Body(36, {{4, 0}}), true);
-  auto busy = Next(alice, 240011);
+  alice.Request(kReqStart, Body(32, {}), false);
+  ASSERT_TRUE(Next(alice, kPushDeal).has_value());
+  alice.Request(kReqSelectSection, Body(36, {{4, 0}}), true);
+  auto busy = Next(alice, kPushSectionResult);
   ASSERT_TRUE(busy.has_value());
   EXPECT_EQ(W(busy->body, 2), 5) << "no section change during a hand";
 }
@@ -277,10 +288,10 @@ TEST_F(MoneyFixture, APlayerMovesToAFreeChairOfAnotherTable) {
   TestClient alice, carol;
   Seat(alice, kAlice, 0, 0);
   Seat(carol, kCarol, 2, 1);
-  auto moved = alice.Request(201300, Body(32, {}));
+  auto moved = alice.Request(kReqChangeTable, Body(32, {}));
   ASSERT_TRUE(moved.has_value());
-  EXPECT_EQ(moved->id, 10u);
-  auto players = Next(alice, 211700);
+  EXPECT_EQ(moved->id, kReplyOk);
+  auto players = Next(alice, kPushTableChanged);
   ASSERT_TRUE(players.has_value());
   EXPECT_EQ(W(players->body, 2), 1) << "the new table";
   EXPECT_EQ(W(players->body, 3), 0) << "the robot's chair";
@@ -289,12 +300,12 @@ TEST_F(MoneyFixture, APlayerMovesToAFreeChairOfAnotherTable) {
   EXPECT_EQ(W(players->body, 17 + 34 * 0), kAlice);
   EXPECT_EQ(W(players->body, 17 + 34 * 2), kCarol);
   // Carol sees the robot go and Alice come.
-  EXPECT_EQ(W(Next(carol, 211010)->body, 1), 0);
-  EXPECT_EQ(W(Next(carol, 211011)->body, 0), kAlice);
-  EXPECT_EQ(alice.Request(201300, Body(32, {}))->id, server::kReplyChangeTooSoon);
+  EXPECT_EQ(W(Next(carol, kPushPlayerLeft)->body, 1), 0);
+  EXPECT_EQ(W(Next(carol, kPushPlayerEnter)->body, 0), kAlice);
+  EXPECT_EQ(alice.Request(kReqChangeTable, Body(32, {}))->id, server::kReplyChangeTooSoon);
   // Alice plays at the new table: its ready mark reaches Carol.
-  alice.Request(201160, Body(32, {}), false);
-  auto ready = Next(carol, 201160);
+  alice.Request(kReqStart, Body(32, {}), false);
+  auto ready = Next(carol, kPushReady);
   ASSERT_TRUE(ready.has_value());
   EXPECT_EQ(W(ready->body, 0), kAlice);
   EXPECT_EQ(W(ready->body, 2), 1);

@@ -4,6 +4,7 @@
 #include <set>
 #include <thread>
 
+#include "net/game_ids.h"
 #include "net/nbx_message.h"
 #include "platform/clock.h"
 #include "server/basic_requests.h"
@@ -11,6 +12,8 @@
 #include "server/room.h"
 #include "server/server.h"
 #include "server_fixture.h"
+
+using namespace nbx::ids;
 
 namespace {
 
@@ -68,17 +71,17 @@ class PeersFixture : public servertest::LoopServerFixture {
   void DealWithLooker(TestClient& player, TestClient& looker) {
     ASSERT_TRUE(player.Connect(server_->Port()));
     ASSERT_TRUE(looker.Connect(server_->Port()));
-    ASSERT_EQ(player.Request(200110, Enter(kPlayer, 1, false))->id, server::kReplyTableInfo);
-    auto entered = looker.Request(200110, Enter(kLooker, 1, true));
+    ASSERT_EQ(player.Request(kReqEnterGame, Enter(kPlayer, 1, false))->id, server::kReplyTableInfo);
+    auto entered = looker.Request(kReqEnterGame, Enter(kLooker, 1, true));
     ASSERT_TRUE(entered.has_value());
     ASSERT_EQ(entered->id, server::kReplyTableInfo);
     std::set<int32_t> chairs;
     for (int i = 0; i < 3; ++i)
-      chairs.insert(W(Next(looker, 211011, 0).value_or(Answer{}).body, 4));
+      chairs.insert(W(Next(looker, kPushPlayerEnter, 0).value_or(Answer{}).body, 4));
     EXPECT_EQ(chairs, (std::set<int32_t>{0, 1, 2})) << "the looker-on learns every player";
-    player.Request(201160, Body(32, {}), false);
-    playerDeal_ = Next(player, 211040).value_or(Answer{}).body;
-    lookerDeal_ = Next(looker, 211040).value_or(Answer{}).body;
+    player.Request(kReqStart, Body(32, {}), false);
+    playerDeal_ = Next(player, kPushDeal).value_or(Answer{}).body;
+    lookerDeal_ = Next(looker, kPushDeal).value_or(Answer{}).body;
     ASSERT_EQ(playerDeal_.size(), 192u);
     ASSERT_EQ(lookerDeal_.size(), 192u);
   }
@@ -117,54 +120,56 @@ TEST_F(PeersFixture, ALookerOnSeesNoCardInAnyDealOrView) {
   EXPECT_EQ(W(playerDeal_, 20), 1) << "the player has its own cards";
 
   // The table view: the player sees its own hand, the looker-on none, neither the bottom cards.
-  auto own = player.Request(201140, Body(32, {{0, kPlayer}, {3, 1}, {4, 1}}));
+  auto own = player.Request(kReqTableState, Body(32, {{0, kPlayer}, {3, 1}, {4, 1}}));
   ASSERT_TRUE(own.has_value());
-  EXPECT_EQ(own->id, 10u);
+  EXPECT_EQ(own->id, kReplyOk);
   EXPECT_EQ(ShownHandCards(own->body, 1), 17);
-  auto watched = looker.Request(201140, Body(32, {{0, kLooker}, {3, 1}, {4, 1}}));
+  auto watched = looker.Request(kReqTableState, Body(32, {{0, kLooker}, {3, 1}, {4, 1}}));
   ASSERT_TRUE(watched.has_value());
   EXPECT_EQ(ShownHandCards(watched->body, -1), 0);
-  EXPECT_EQ(looker.Request(201140, Body(36, {}))->id, 1011u) << "a body of the wrong size";
+  EXPECT_EQ(looker.Request(kReqTableState, Body(36, {}))->id, kReplyBadParameter)
+      << "a body of the wrong size";
 
   // A looker-on that comes in during the hand gets the table restore, without cards.
   TestClient late;
   ASSERT_TRUE(late.Connect(server_->Port()));
-  ASSERT_EQ(late.Request(200110, Enter(6002, 0, true))->id, server::kReplyTableInfo);
-  auto restore = Next(late, 211160, 3);
+  ASSERT_EQ(late.Request(kReqEnterGame, Enter(6002, 0, true))->id, server::kReplyTableInfo);
+  auto restore = Next(late, kPushGameData, 3);
   ASSERT_TRUE(restore.has_value());
   EXPECT_EQ(ShownHandCards(restore->body, -1), 0);
   EXPECT_NE(W(restore->body, 15) & 0x1, 0) << "the restore shows a running hand";
 
   // Moves sent by a looker-on are not taken for the chair it watches.
-  EXPECT_EQ(looker.Request(221070, Body(40, {{5, 3}}))->id, 1011u);
-  EXPECT_EQ(looker.Request(221080, Body(68, {{15, 1}, {16, 1}}))->id, 1011u);
-  EXPECT_EQ(looker.Request(229560, Body(40, {{4, kLooker}, {5, 1}}))->id, 1011u);
+  EXPECT_EQ(looker.Request(kReqBid, Body(40, {{5, 3}}))->id, kReplyBadParameter);
+  EXPECT_EQ(looker.Request(kReqThrow, Body(68, {{15, 1}, {16, 1}}))->id, kReplyBadParameter);
+  EXPECT_EQ(looker.Request(kReqCardViewAnswer, Body(40, {{4, kLooker}, {5, 1}}))->id,
+            kReplyBadParameter);
 }
 
 TEST_F(PeersFixture, AWatchedPlayerDecidesWhetherTheLookerOnSeesItsHand) {
   TestClient player, looker;
   DealWithLooker(player, looker);
   ASSERT_FALSE(HasFatalFailure());
-  looker.Request(229550, Body(32, {{0, kLooker}, {1, kRoom}, {3, 1}}), false);
-  auto ask = Next(player, 229550, 0);
+  looker.Request(kReqAskCardView, Body(32, {{0, kLooker}, {1, kRoom}, {3, 1}}), false);
+  auto ask = Next(player, kPushCardViewRequest, 0);
   ASSERT_TRUE(ask.has_value());
   EXPECT_EQ(W(ask->body, 0), kLooker);
 
   // Answers that name no looker-on of this chair go nowhere.
-  player.Request(229560, Body(40, {{4, 7777}, {5, 1}}), false);
-  player.Request(229560, Body(40, {{4, kLooker}, {5, 2}}), false);
-  ASSERT_TRUE(looker.Request(201001, {}).has_value());
+  player.Request(kReqCardViewAnswer, Body(40, {{4, 7777}, {5, 1}}), false);
+  player.Request(kReqCardViewAnswer, Body(40, {{4, kLooker}, {5, 2}}), false);
+  ASSERT_TRUE(looker.Request(kReqVersionCheck, {}).has_value());
   EXPECT_FALSE(looker.WaitPush(100).has_value());
 
-  player.Request(229560, Body(40, {{4, kLooker}, {5, 1}}), false);
-  auto answer = Next(looker, 229570, 0);
+  player.Request(kReqCardViewAnswer, Body(40, {{4, kLooker}, {5, 1}}), false);
+  auto answer = Next(looker, kPushCardViewAnswer, 0);
   ASSERT_TRUE(answer.has_value());
   ASSERT_EQ(answer->body.size(), 40u);
   EXPECT_EQ(W(answer->body, 0), kPlayer);
   EXPECT_EQ(W(answer->body, 3), 1);
   EXPECT_EQ(W(answer->body, 4), kLooker);
   EXPECT_EQ(W(answer->body, 5), 1);
-  auto shown = Next(looker, 229580, 0);
+  auto shown = Next(looker, kPushCardsShown, 0);
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(W(shown->body, 1), 1);
   ASSERT_EQ(W(shown->body, 2), 17);
@@ -172,8 +177,8 @@ TEST_F(PeersFixture, AWatchedPlayerDecidesWhetherTheLookerOnSeesItsHand) {
   for (int i = 0; i < 17; ++i) EXPECT_EQ(W(shown->body, 3 + i), W(playerDeal_, 20 + i));
 
   // A refusal withdraws the view and shows nothing.
-  player.Request(229560, Body(40, {{4, kLooker}, {5, 0}}), false);
-  answer = Next(looker, 229570, 0);
+  player.Request(kReqCardViewAnswer, Body(40, {{4, kLooker}, {5, 0}}), false);
+  answer = Next(looker, kPushCardViewAnswer, 0);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(W(answer->body, 5), 0);
   EXPECT_FALSE(looker.WaitPush(100).has_value());
@@ -181,9 +186,9 @@ TEST_F(PeersFixture, AWatchedPlayerDecidesWhetherTheLookerOnSeesItsHand) {
   // A robot is never asked.
   TestClient robotWatcher;
   ASSERT_TRUE(robotWatcher.Connect(server_->Port()));
-  ASSERT_EQ(robotWatcher.Request(200110, Enter(6003, 0, true))->id, server::kReplyTableInfo);
-  robotWatcher.Request(229550, Body(32, {{0, 6003}, {3, 0}}), false);
-  ASSERT_TRUE(robotWatcher.Request(201001, {}).has_value());
+  ASSERT_EQ(robotWatcher.Request(kReqEnterGame, Enter(6003, 0, true))->id, server::kReplyTableInfo);
+  robotWatcher.Request(kReqAskCardView, Body(32, {{0, 6003}, {3, 0}}), false);
+  ASSERT_TRUE(robotWatcher.Request(kReqVersionCheck, {}).has_value());
   EXPECT_FALSE(player.WaitPush(200).has_value());
 }
 
@@ -193,20 +198,21 @@ TEST_F(PeersFixture, LookersOnEnterOnceAndLeaveAsLookersOn) {
   ASSERT_TRUE(player.Connect(server_->Port()));
   ASSERT_TRUE(looker.Connect(server_->Port()));
   ASSERT_TRUE(again->Connect(server_->Port()));
-  ASSERT_EQ(player.Request(200110, Enter(kPlayer, 1, false))->id, server::kReplyTableInfo);
-  EXPECT_EQ(again->Request(200110, Enter(kPlayer, 0, true))->id, server::kReplyExists)
+  ASSERT_EQ(player.Request(kReqEnterGame, Enter(kPlayer, 1, false))->id, server::kReplyTableInfo);
+  EXPECT_EQ(again->Request(kReqEnterGame, Enter(kPlayer, 0, true))->id, server::kReplyExists)
       << "a player does not also watch its table";
-  ASSERT_EQ(looker.Request(200110, Enter(kLooker, 1, true))->id, server::kReplyTableInfo);
-  EXPECT_EQ(again->Request(200110, Enter(kLooker, 2, true))->id, server::kReplyExists);
-  EXPECT_EQ(looker.Request(201130, Body(32, {}))->id, 10u) << "a looker-on may always leave";
-  EXPECT_EQ(looker.Request(201125, Body(96, {{0, kLooker}}))->id, 10u);
-  auto left = Next(player, 211020);
+  ASSERT_EQ(looker.Request(kReqEnterGame, Enter(kLooker, 1, true))->id, server::kReplyTableInfo);
+  EXPECT_EQ(again->Request(kReqEnterGame, Enter(kLooker, 2, true))->id, server::kReplyExists);
+  EXPECT_EQ(looker.Request(kReqCheckHandRunning, Body(32, {}))->id, kReplyOk)
+      << "a looker-on may always leave";
+  EXPECT_EQ(looker.Request(kReqLeaveGame, Body(96, {{0, kLooker}}))->id, kReplyOk);
+  auto left = Next(player, kPushLookerLeft);
   ASSERT_TRUE(left.has_value());
   EXPECT_EQ(W(left->body, 0), kLooker);
   // The same user may come back, and a dropped connection leaves as well.
-  ASSERT_EQ(again->Request(200110, Enter(kLooker, 2, true))->id, server::kReplyTableInfo);
+  ASSERT_EQ(again->Request(kReqEnterGame, Enter(kLooker, 2, true))->id, server::kReplyTableInfo);
   again.reset();
-  left = Next(player, 211020);
+  left = Next(player, kPushLookerLeft);
   ASSERT_TRUE(left.has_value());
   EXPECT_EQ(W(left->body, 0), kLooker);
 }
@@ -241,32 +247,32 @@ TEST_F(PeersFixture, ChatGoesToEveryoneAtTheTableAndCallsToTheCalledUser) {
   TestClient player, looker;
   ASSERT_TRUE(player.Connect(server_->Port()));
   ASSERT_TRUE(looker.Connect(server_->Port()));
-  ASSERT_EQ(player.Request(200110, Enter(kPlayer, 1, false))->id, server::kReplyTableInfo);
-  ASSERT_EQ(looker.Request(200110, Enter(kLooker, 1, true))->id, server::kReplyTableInfo);
-  player.Request(201211, ChatBody("<z=x>hi"), false);
+  ASSERT_EQ(player.Request(kReqEnterGame, Enter(kPlayer, 1, false))->id, server::kReplyTableInfo);
+  ASSERT_EQ(looker.Request(kReqEnterGame, Enter(kLooker, 1, true))->id, server::kReplyTableInfo);
+  player.Request(kReqChat2, ChatBody("<z=x>hi"), false);
   for (TestClient* c : {&player, &looker}) {
-    auto line = Next(*c, 211200);
+    auto line = Next(*c, kPushChat);
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(W(line->body, 0), kPlayer);
     EXPECT_EQ(W(line->body, 2), 8);
     EXPECT_EQ(ChatText(line->body), "＜z=x>hi\r\n");
   }
   // A body of the wrong size and an empty text relay nothing.
-  player.Request(201211, std::vector<uint8_t>(100, 'x'), false);
-  player.Request(201211, ChatBody(""), false);
+  player.Request(kReqChat2, std::vector<uint8_t>(100, 'x'), false);
+  player.Request(kReqChat2, ChatBody(""), false);
   // A call reaches the called user only, and only at this table.
-  player.Request(201200, Body(40, {{0, kPlayer}, {4, 9999}}), false);
-  player.Request(201200, Body(40, {{0, kPlayer}, {4, kLooker}, {5, 1}}), false);
-  auto call = Next(looker, 201200, 0);
+  player.Request(kReqCallPlayer, Body(40, {{0, kPlayer}, {4, 9999}}), false);
+  player.Request(kReqCallPlayer, Body(40, {{0, kPlayer}, {4, kLooker}, {5, 1}}), false);
+  auto call = Next(looker, kPushCall, 0);
   ASSERT_TRUE(call.has_value());
   EXPECT_EQ(W(call->body, 0), kPlayer);
   EXPECT_EQ(W(call->body, 4), kLooker);
-  ASSERT_TRUE(player.Request(201001, {}).has_value());
+  ASSERT_TRUE(player.Request(kReqVersionCheck, {}).has_value());
   EXPECT_FALSE(player.WaitPush(100).has_value()) << "nothing else came back";
   // Before entering, a session has no table to talk to.
   TestClient outsider;
   ASSERT_TRUE(outsider.Connect(server_->Port()));
-  EXPECT_EQ(outsider.Request(201211, ChatBody("x"))->id, 1011u);
+  EXPECT_EQ(outsider.Request(kReqChat2, ChatBody("x"))->id, kReplyBadParameter);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "table/autoplay.h"
 #include "table/landlord_table.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using servertest::Answer;
@@ -64,7 +66,7 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
       p = c.WaitPush(100);
     }
     ASSERT_TRUE(p.has_value()) << "no deal; pushes so far " << guard;
-    if (p->id == 211040) {
+    if (p->id == kPushDeal) {
       deal = *p;
       break;
     }
@@ -79,13 +81,13 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
     if (v.current == own && v.landlord < 0 && v.kind == 1) {
       // Call when bidding, never rob.
       const size_t flag = v.robPhase ? 6 : (bid == 0 ? 4 : 5);
-      auto a = c.Request(240003, Body(48, {{flag, 1}}));
+      auto a = c.Request(kReqCallRob, Body(48, {{flag, 1}}));
       ASSERT_TRUE(a.has_value());
-      ASSERT_EQ(a->id, 10u);
+      ASSERT_EQ(a->id, kReplyOk);
     } else if (v.current == own && v.landlord < 0) {
-      auto a = c.Request(221070, Body(40, {{4, bid == 0}, {5, bid}}));
+      auto a = c.Request(kReqBid, Body(40, {{4, bid == 0}, {5, bid}}));
       ASSERT_TRUE(a.has_value());
-      ASSERT_EQ(a->id, 10u);
+      ASSERT_EQ(a->id, kReplyOk);
     } else if (v.current == own && !v.hand.empty()) {
       autoplay::Turn t;
       t.hand = v.hand.data();
@@ -96,37 +98,37 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
       t.landlord = v.landlord;
       int32_t out[20];
       const int k = autoplay::TimeOutPlay(t, out);
-      auto a = k > 0 ? c.Request(221080, ThrowBody(std::vector<int32_t>(out, out + k)))
-                     : c.Request(223000, Body(56, {}));
+      auto a = k > 0 ? c.Request(kReqThrow, ThrowBody(std::vector<int32_t>(out, out + k)))
+                     : c.Request(kReqPass, Body(56, {}));
       ASSERT_TRUE(a.has_value());
-      ASSERT_EQ(a->id, 10u) << "own move refused: "
-                            << testing::PrintToString(std::vector<int32_t>(out, out + k))
-                            << " against type " << v.last.type << " of chair " << v.lastChair
-                            << " hand " << testing::PrintToString(v.hand);
+      ASSERT_EQ(a->id, kReplyOk) << "own move refused: "
+                                 << testing::PrintToString(std::vector<int32_t>(out, out + k))
+                                 << " against type " << v.last.type << " of chair " << v.lastChair
+                                 << " hand " << testing::PrintToString(v.hand);
     }
     auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value()) << "stuck: current " << v.current << " landlord " << v.landlord
                                << " last chair " << v.lastChair << " type " << v.last.type;
     const auto& b = p->body;
     switch (p->id) {
-      case 221165:
+      case kPushBid:
         ASSERT_EQ(b.size(), 16u);
         v.current = (W(b, 1) + 2) % 3;
         break;
-      case 221168:
+      case kPushLandlord:
         ASSERT_EQ(b.size(), 148u);
         v.landlord = W(b, 0);
         v.current = v.landlord;
         if (v.landlord == own)
           for (int i = 0; i < 3; ++i) v.hand.push_back(W(b, 2 + i));
         break;
-      case 19840341:
+      case kPushCallRob:
         ASSERT_EQ(b.size(), 28u);
         EXPECT_EQ(W(b, 3) + W(b, 4) + W(b, 5) + W(b, 6), 1) << "one flag per move";
         if (W(b, 4) == 1) v.robPhase = true;
         v.current = W(b, 2);
         break;
-      case 19840342:
+      case kPushCallRobEnd:
         ASSERT_EQ(b.size(), 156u);
         v.landlord = W(b, 0);
         v.multiple = W(b, 1);
@@ -134,7 +136,7 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
         if (v.landlord == own)
           for (int i = 0; i < 3; ++i) v.hand.push_back(W(b, 2 + i));
         break;
-      case 221170: {
+      case kPushThrow: {
         const int n = W(b, 15);
         ASSERT_EQ(b.size(), 64u + 4u * static_cast<size_t>(n));
         ASSERT_GE(W(b, 3), 0);
@@ -154,7 +156,7 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
         v.current = W(b, 5);
         break;
       }
-      case 223100:
+      case kPushPass:
         ASSERT_EQ(b.size(), 56u);
         v.current = W(b, 4);
         if (W(b, 5) == 1) {
@@ -162,12 +164,12 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
           std::memset(&v.last, 0, sizeof v.last);
         }
         break;
-      case 211080:
+      case kPushResult:
         ASSERT_EQ(b.size(), 820u);
         v.result = b;
         v.over = true;
         break;
-      case 211040:  // a redeal after three give-ups
+      case kPushDeal:  // a redeal after three give-ups
         ASSERT_EQ(W(b, 44), 1);
         v.hand.clear();
         for (int i = 0; i < 17; ++i) v.hand.push_back(W(b, 20 + i));
@@ -187,19 +189,19 @@ TEST_F(RoomFixture, OneHumanPlaysAWholeHandAgainstTwoRobots) {
   Start();
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  auto info = c.Request(200110, EnterBody(5001, 1));
+  auto info = c.Request(kReqEnterGame, EnterBody(5001, 1));
   ASSERT_TRUE(info.has_value());
   EXPECT_EQ(info->id, server::kReplyTableInfo);
   EXPECT_EQ(info->body.size(), 1096u);
   // The two robots: their records, then their ready marks.
   for (int chair : {0, 2}) {
-    auto p = Expect(c, 211011);
+    auto p = Expect(c, kPushPlayerEnter);
     EXPECT_EQ(p.body.size(), 136u);
     EXPECT_EQ(W(p.body, 4), chair);
   }
-  for (int chair : {0, 2}) EXPECT_EQ(W(Expect(c, 201160).body, 3), chair);
-  c.Request(201160, Body(32, {{3, 2}}), /*replyWanted=*/false);
-  EXPECT_EQ(W(Expect(c, 201160).body, 3), 1) << "the ready mark names the session's own chair";
+  for (int chair : {0, 2}) EXPECT_EQ(W(Expect(c, kPushReady).body, 3), chair);
+  c.Request(kReqStart, Body(32, {{3, 2}}), /*replyWanted=*/false);
+  EXPECT_EQ(W(Expect(c, kPushReady).body, 3), 1) << "the ready mark names the session's own chair";
 
   HandView v;
   PlayHand(clock_, c, 1, v, 3);
@@ -223,10 +225,10 @@ TEST_F(RoomFixture, CallAndRobHandsSettleWithTheMultiple) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
   int landlords = 0;
   for (int hand = 0; hand < 12; ++hand) {
-    c.Request(201160, Body(32, {}), false);
+    c.Request(kReqStart, Body(32, {}), false);
     HandView v;
     v.kind = 1;
     PlayHand(clock_, c, 0, v, hand % 2 == 0 ? 1 : 0);
@@ -261,9 +263,9 @@ TEST_F(RoomFixture, UsersComeFromTheDirectory) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  EXPECT_EQ(c.Request(200110, EnterBody(5002, 1))->id, server::kReplyAuthFailed);
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
+  EXPECT_EQ(c.Request(kReqEnterGame, EnterBody(5002, 1))->id, server::kReplyAuthFailed);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c.Request(kReqStart, Body(32, {}), false);
   HandView v;
   PlayHand(clock_, c, 1, v, 3);
   ASSERT_FALSE(HasFatalFailure());
@@ -286,15 +288,15 @@ TEST_F(RoomFixture, EachDealCarriesOnlyTheOwnCards) {
   ASSERT_TRUE(a.Connect(server_->Port()));
   ASSERT_TRUE(b.Connect(server_->Port()));
   server::ServerConfig cfg;
-  ASSERT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
-  ASSERT_EQ(b.Request(200110, EnterBody(5002, 2))->id, server::kReplyTableInfo);
-  for (TestClient* c : {&a, &b}) c->Request(201160, Body(32, {}), false);
+  ASSERT_EQ(a.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(b.Request(kReqEnterGame, EnterBody(5002, 2))->id, server::kReplyTableInfo);
+  for (TestClient* c : {&a, &b}) c->Request(kReqStart, Body(32, {}), false);
   for (auto [c, chair] : {std::pair{&a, 0}, std::pair{&b, 2}}) {
     std::vector<uint8_t> deal;
     for (int guard = 0; guard < 12 && deal.empty(); ++guard) {
       auto p = c->WaitPush();
       ASSERT_TRUE(p.has_value());
-      if (p->id == 211040) deal = p->body;
+      if (p->id == kPushDeal) deal = p->body;
     }
     ASSERT_EQ(deal.size(), 192u);
     std::set<int32_t> got;
@@ -314,14 +316,14 @@ TEST_F(RoomFixture, ForgedAndOutOfTurnMovesAreRefused) {
   Start();
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c.Request(kReqStart, Body(32, {}), false);
   HandView v;
   std::vector<uint8_t> deal;
   for (int guard = 0; guard < 12 && deal.empty(); ++guard) {
     auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value());
-    if (p->id == 211040) deal = p->body;
+    if (p->id == kPushDeal) deal = p->body;
   }
   ASSERT_FALSE(deal.empty());
   // Robots at chairs 0 and 2 bid at once; wait for the own turn in the auction.
@@ -329,8 +331,8 @@ TEST_F(RoomFixture, ForgedAndOutOfTurnMovesAreRefused) {
   for (int guard = 0; guard < 4 && current != 1; ++guard) {
     auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value());
-    if (p->id == 221165) current = (W(p->body, 1) + 2) % 3;
-    if (p->id == 221168) FAIL() << "auction ended before the own turn";
+    if (p->id == kPushBid) current = (W(p->body, 1) + 2) % 3;
+    if (p->id == kPushLandlord) FAIL() << "auction ended before the own turn";
   }
   ASSERT_EQ(current, 1);
   struct Case {
@@ -340,35 +342,35 @@ TEST_F(RoomFixture, ForgedAndOutOfTurnMovesAreRefused) {
     uint32_t code;
   };
   const std::vector<Case> auctionCases = {
-      {"play during the auction", 221080, ThrowBody({1}), 1010},
-      {"pass during the auction", 223000, Body(56, {}), 1010},
-      {"bid of 4 points", 221070, Body(40, {{5, 4}}), 1011},
-      {"bid flag 2", 221070, Body(40, {{4, 2}, {5, 1}}), 1011},
-      {"bid body too short", 221070, Body(36, {{5, 3}}), 1011},
+      {"play during the auction", kReqThrow, ThrowBody({1}), kReplyFailed},
+      {"pass during the auction", kReqPass, Body(56, {}), kReplyFailed},
+      {"bid of 4 points", kReqBid, Body(40, {{5, 4}}), kReplyBadParameter},
+      {"bid flag 2", kReqBid, Body(40, {{4, 2}, {5, 1}}), kReplyBadParameter},
+      {"bid body too short", kReqBid, Body(36, {{5, 3}}), kReplyBadParameter},
   };
   for (const Case& k : auctionCases) {
     auto a = c.Request(k.id, k.body);
     ASSERT_TRUE(a.has_value()) << k.what;
     EXPECT_EQ(a->id, k.code) << k.what;
   }
-  ASSERT_EQ(c.Request(221070, Body(40, {{5, 3}}))->id, 10u);
-  auto landlord = Expect(c, 221168);
+  ASSERT_EQ(c.Request(kReqBid, Body(40, {{5, 3}}))->id, kReplyOk);
+  auto landlord = Expect(c, kPushLandlord);
   ASSERT_EQ(W(landlord.body, 0), 1);
   // Own hand: 1, 4, ..., 49 and the bottom 51, 52, 53.
   const std::vector<Case> playCases = {
-      {"pass on a free lead", 223000, Body(56, {}), 1010},
-      {"card not held", 221080, ThrowBody({0}), 1010},
-      {"duplicate card", 221080, ThrowBody({1, 1}), 1011},
-      {"card out of range", 221080, ThrowBody({54}), 1011},
-      {"21 cards", 221080, ThrowBody(std::vector<int32_t>(21, 1)), 1011},
-      {"length not 64 + 4n", 221080,
+      {"pass on a free lead", kReqPass, Body(56, {}), kReplyFailed},
+      {"card not held", kReqThrow, ThrowBody({0}), kReplyFailed},
+      {"duplicate card", kReqThrow, ThrowBody({1, 1}), kReplyBadParameter},
+      {"card out of range", kReqThrow, ThrowBody({54}), kReplyBadParameter},
+      {"21 cards", kReqThrow, ThrowBody(std::vector<int32_t>(21, 1)), kReplyBadParameter},
+      {"length not 64 + 4n", kReqThrow,
        [] {
          auto b = ThrowBody({1});
          b.push_back(0);
          return b;
        }(),
-       1011},
-      {"no combination", 221080, ThrowBody({1, 4}), 1010},
+       kReplyBadParameter},
+      {"no combination", kReqThrow, ThrowBody({1, 4}), kReplyFailed},
   };
   for (const Case& k : playCases) {
     auto a = c.Request(k.id, k.body);
@@ -379,8 +381,8 @@ TEST_F(RoomFixture, ForgedAndOutOfTurnMovesAreRefused) {
   std::vector<uint8_t> forged = ThrowBody({1}, CT_ROCKET);
   NbxStore32(forged.data() + 52, 0x3F0176F);
   NbxStore32(forged.data() + 56, 99999);
-  ASSERT_EQ(c.Request(221080, forged)->id, 10u);
-  auto play = Expect(c, 221170);
+  ASSERT_EQ(c.Request(kReqThrow, forged)->id, kReplyOk);
+  auto play = Expect(c, kPushThrow);
   EXPECT_EQ(W(play.body, 3), 1);
   EXPECT_EQ(W(play.body, 12), CT_SINGLE);
   EXPECT_NE(W(play.body, 14), 99999);
@@ -398,26 +400,27 @@ TEST_F(RoomFixture, TheServerActsForASilentChairOnlyAfterItsDeadline) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c.Request(kReqStart, Body(32, {}), false);
   std::vector<uint8_t> deal;
   for (int guard = 0; guard < 12 && deal.empty(); ++guard) {
     auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value());
-    if (p->id == 211040) deal = p->body;
+    if (p->id == kPushDeal) deal = p->body;
   }
   int current = W(deal, 14);
   for (int guard = 0; guard < 4 && current != 1; ++guard) {
     auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value());
-    if (p->id == 221165) current = (W(p->body, 1) + 2) % 3;
+    if (p->id == kPushBid) current = (W(p->body, 1) + 2) % 3;
   }
   ASSERT_EQ(current, 1);
   const int wait = W(deal, 16);  // the turn's seconds
   // An early hint changes nothing.
-  auto hint = Body(24, {{0, kRoom}, {2, 19840327}, {4, 4}, {5, 1}});
-  c.Request(229510, hint, false);
-  ASSERT_TRUE(c.Request(201001, {}).has_value());  // the hint is handled before the clock moves
+  auto hint = Body(24, {{0, kRoom}, {2, kInnerTimeOutHint}, {4, 4}, {5, 1}});
+  c.Request(kReqGameMessage, hint, false);
+  ASSERT_TRUE(
+      c.Request(kReqVersionCheck, {}).has_value());  // the hint is handled before the clock moves
   Advance(static_cast<uint64_t>(wait + 2) * 1000 + 2000);
   {
     auto early = c.WaitPush(200);
@@ -427,18 +430,18 @@ TEST_F(RoomFixture, TheServerActsForASilentChairOnlyAfterItsDeadline) {
   Advance(1500);
   auto gaveUp = c.WaitPush();
   ASSERT_TRUE(gaveUp.has_value());
-  if (gaveUp->id == 221165) {
+  if (gaveUp->id == kPushBid) {
     EXPECT_EQ(W(gaveUp->body, 1), 1);
     EXPECT_EQ(W(gaveUp->body, 2), 1) << "a time-out in the auction gives up";
   } else {
-    EXPECT_TRUE(gaveUp->id == 211040 || gaveUp->id == 221168) << gaveUp->id;
+    EXPECT_TRUE(gaveUp->id == kPushDeal || gaveUp->id == kPushLandlord) << gaveUp->id;
   }
   // The chair that timed out is put in trustee mode, as the client does after a time-out.
   bool trustee = false;
   for (int guard = 0; guard < 40 && !trustee; ++guard) {
     auto p = c.WaitPush(500);
     if (!p) break;
-    trustee = p->id == 229500 && W(p->body, 2) == 19840329 && W(p->body, 5) == 1;
+    trustee = p->id == kPushGameMessage && W(p->body, 2) == kInnerTrusteeOn && W(p->body, 5) == 1;
   }
   EXPECT_TRUE(trustee);
 }
@@ -451,13 +454,13 @@ TEST_F(RoomFixture, DisconnectAndRejoinDuringAHand) {
   Start();
   auto first = std::make_unique<TestClient>();
   ASSERT_TRUE(first->Connect(server_->Port()));
-  ASSERT_EQ(first->Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
-  first->Request(201160, Body(32, {}), false);
+  ASSERT_EQ(first->Request(kReqEnterGame, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  first->Request(kReqStart, Body(32, {}), false);
   bool dealt = false;
   for (int guard = 0; guard < 12 && !dealt; ++guard) {
     auto p = first->WaitPush();
     ASSERT_TRUE(p.has_value());
-    dealt = p->id == 211040;
+    dealt = p->id == kPushDeal;
   }
   ASSERT_TRUE(dealt);
   first.reset();  // the connection drops
@@ -482,20 +485,22 @@ TEST_F(RoomFixture, DisconnectAndRejoinDuringAHand) {
   }
   EXPECT_EQ(own, 17);
   // Back at the table: the others are told, naming the chair.
-  again.Request(229510, Body(20, {{0, kRoom}, {2, 19840325}}), false);
-  auto back = Expect(again, 229500);
-  EXPECT_EQ(W(back.body, 2), 19840324);
+  again.Request(kReqGameMessage, Body(20, {{0, kRoom}, {2, kInnerBack}}), false);
+  auto back = Expect(again, kPushGameMessage);
+  EXPECT_EQ(W(back.body, 2), kInnerComeBack);
   EXPECT_EQ(W(back.body, 5), 1);
   // A trustee toggle naming another chair still toggles and names the sender's own chair.
-  again.Request(229510, Body(24, {{0, kRoom}, {2, 19840329}, {4, 4}, {5, 2}}), false);
-  auto trustee = Expect(again, 229500);
-  EXPECT_EQ(W(trustee.body, 2), 19840329);
+  again.Request(kReqGameMessage, Body(24, {{0, kRoom}, {2, kInnerTrusteeOn}, {4, 4}, {5, 2}}),
+                false);
+  auto trustee = Expect(again, kPushGameMessage);
+  EXPECT_EQ(W(trustee.body, 2), kInnerTrusteeOn);
   EXPECT_EQ(W(trustee.body, 5), 1);
   // With the reply asked for, the sender gets the echo as the reply and no push.
-  auto off = again.Request(229510, Body(24, {{0, kRoom}, {2, 19840330}, {4, 4}, {5, 1}}));
+  auto off =
+      again.Request(kReqGameMessage, Body(24, {{0, kRoom}, {2, kInnerTrusteeOff}, {4, 4}, {5, 1}}));
   ASSERT_TRUE(off.has_value());
-  EXPECT_EQ(off->id, 10u);
-  EXPECT_EQ(W(off->body, 2), 19840330);
+  EXPECT_EQ(off->id, kReplyOk);
+  EXPECT_EQ(W(off->body, 2), kInnerTrusteeOff);
   EXPECT_FALSE(again.WaitPush(200).has_value());
 }
 
@@ -509,33 +514,33 @@ TEST_F(RoomFixture, LeavingDuringAHandLeavesTheChairToTheServer) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c.Request(kReqStart, Body(32, {}), false);
   bool dealt = false;
   for (int guard = 0; guard < 12 && !dealt; ++guard) {
     auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value());
-    dealt = p->id == 211040;
+    dealt = p->id == kPushDeal;
   }
   ASSERT_TRUE(dealt);
-  auto check = c.Request(201130, Body(32, {}));
+  auto check = c.Request(kReqCheckHandRunning, Body(32, {}));
   ASSERT_TRUE(check.has_value());
   EXPECT_EQ(check->id, server::kReplyHandRunning);
   EXPECT_TRUE(check->body.empty());
-  EXPECT_EQ(c.Request(201125, Body(96, {{0, 5001}}))->id, 10u);
-  EXPECT_EQ(c.Request(221070, Body(40, {{4, 1}}))->id, 1011u) << "no longer seated";
+  EXPECT_EQ(c.Request(kReqLeaveGame, Body(96, {{0, 5001}}))->id, kReplyOk);
+  EXPECT_EQ(c.Request(kReqBid, Body(40, {{4, 1}}))->id, kReplyBadParameter) << "no longer seated";
   // Another user cannot take the chair while the hand runs.
   TestClient other;
   ASSERT_TRUE(other.Connect(server_->Port()));
-  EXPECT_EQ(other.Request(200110, EnterBody(5002, 1))->id, server::kReplyEnterWait);
+  EXPECT_EQ(other.Request(kReqEnterGame, EnterBody(5002, 1))->id, server::kReplyEnterWait);
   // The server plays every chair (robots and the leaver) to the end of the hand.
   // The waiting session keeps itself alive meanwhile.
   for (int i = 0; i < 200 && room_->HandsPlayed(0) == 0; ++i) {
-    other.Request(201020, Body(16, {}), false);
+    other.Request(kReqKeepAlive, Body(16, {}), false);
     Advance(6000);
   }
   // Robots leave with the last human, so the chair is free again.
-  auto again = other.Request(200110, EnterBody(5002, 1));
+  auto again = other.Request(kReqEnterGame, EnterBody(5002, 1));
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->id, server::kReplyTableInfo);
 }
@@ -546,23 +551,23 @@ TEST_F(RoomFixture, ReplyWantedRequestsAreAnsweredAtOnce) {
   Start();
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
   const std::vector<std::pair<uint32_t, uint32_t>> cases = {
-      {201302, 10},
-      {201300, 10},
-      {240006, 10000},
-      {201303, 10000},
-      {214000, 10000},
-      {201220, 10000},
-      {200040, 10},
-      {214010, 10},
-      {201130, 10},
-      {123456, 10000},
+      {kReqCheckSilverRange, kReplyOk},
+      {kReqChangeTable, kReplyOk},
+      {kReqWelfareInfo, kReplyUnsupported},
+      {kReqSilverReward, kReplyUnsupported},
+      {kReqWelfareClaim, kReplyUnsupported},
+      {kReqMatchLogon, kReplyUnsupported},
+      {kReqSafeBoxOpen, kReplyOk},
+      {kReqWelfareConfig, kReplyOk},
+      {kReqCheckHandRunning, kReplyOk},
+      {123456, kReplyUnsupported},
       // Notices the server takes without an answer of their own are acknowledged when asked.
-      {201020, 10},
-      {201162, 10},
-      {201212, 10},
-      {214110, 10},
+      {kReqKeepAlive, kReplyOk},
+      {kReqNotifyFailure, kReplyOk},
+      {kReqQuitRequest, kReplyOk},
+      {kReqTaskReward, kReplyOk},
   };
   for (auto [id, code] : cases) {
     auto a = c.Request(id, Body(32, {}));
@@ -570,7 +575,7 @@ TEST_F(RoomFixture, ReplyWantedRequestsAreAnsweredAtOnce) {
     EXPECT_EQ(a->id, code) << id;
   }
   for (auto [id, code] : cases) c.Request(id, Body(32, {}), /*replyWanted=*/false);
-  auto version = c.Request(201001, {});
+  auto version = c.Request(kReqVersionCheck, {});
   ASSERT_TRUE(version.has_value());
   EXPECT_EQ(version->body.size(), 8u) << "an unasked reply came first";
   EXPECT_EQ(c.PendingReplies(), 0u);
@@ -587,30 +592,30 @@ TEST_F(RoomFixture, EnterIsCheckedAndOneSeatPerSession) {
     uint32_t code;
   };
   const std::vector<Case> cases = {
-      {"short body", Body(104, {{0, 1}, {3, kRoom}}), 1011},
-      {"wrong room", Body(108, {{0, 1}, {3, 7}}), 1011},
-      {"chair 3", EnterBody(1, 3), 1011},
-      {"table 1 of 1", EnterBody(1, 0, 1), 1011},
-      {"user 0", EnterBody(0, 0), 1011},
+      {"short body", Body(104, {{0, 1}, {3, kRoom}}), kReplyBadParameter},
+      {"wrong room", Body(108, {{0, 1}, {3, 7}}), kReplyBadParameter},
+      {"chair 3", EnterBody(1, 3), kReplyBadParameter},
+      {"table 1 of 1", EnterBody(1, 0, 1), kReplyBadParameter},
+      {"user 0", EnterBody(0, 0), kReplyBadParameter},
   };
-  for (const Case& k : cases) EXPECT_EQ(a.Request(200110, k.body)->id, k.code) << k.what;
+  for (const Case& k : cases) EXPECT_EQ(a.Request(kReqEnterGame, k.body)->id, k.code) << k.what;
   // A table request before any entry is refused.
-  EXPECT_EQ(a.Request(221070, Body(40, {{5, 1}}))->id, 1011u);
-  ASSERT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
-  EXPECT_EQ(a.Request(200110, EnterBody(5001, 1))->id, server::kReplyExists);
-  EXPECT_EQ(b.Request(200110, EnterBody(5001, 0))->id, server::kReplyExists)
+  EXPECT_EQ(a.Request(kReqBid, Body(40, {{5, 1}}))->id, kReplyBadParameter);
+  ASSERT_EQ(a.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  EXPECT_EQ(a.Request(kReqEnterGame, EnterBody(5001, 1))->id, server::kReplyExists);
+  EXPECT_EQ(b.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyExists)
       << "a seated online user cannot be replaced";
   // The hand check and leaving while no hand runs.
-  EXPECT_EQ(a.Request(201130, Body(32, {}))->id, 10u);
-  EXPECT_EQ(a.Request(201125, Body(96, {}))->id, 10u);
-  EXPECT_EQ(b.Request(200110, EnterBody(5002, 0))->id, server::kReplyTableInfo);
+  EXPECT_EQ(a.Request(kReqCheckHandRunning, Body(32, {}))->id, kReplyOk);
+  EXPECT_EQ(a.Request(kReqLeaveGame, Body(96, {}))->id, kReplyOk);
+  EXPECT_EQ(b.Request(kReqEnterGame, EnterBody(5002, 0))->id, server::kReplyTableInfo);
   // A quit notice frees only the sender's own seat.
-  b.Request(201120, Body(96, {{0, 5001}}), false);
-  ASSERT_TRUE(b.Request(201001, {}).has_value());
-  EXPECT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyExists);
-  b.Request(201120, Body(96, {{0, 5002}}), false);
-  ASSERT_TRUE(b.Request(201001, {}).has_value());
-  EXPECT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  b.Request(kReqQuitNotice, Body(96, {{0, 5001}}), false);
+  ASSERT_TRUE(b.Request(kReqVersionCheck, {}).has_value());
+  EXPECT_EQ(a.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyExists);
+  b.Request(kReqQuitNotice, Body(96, {{0, 5002}}), false);
+  ASSERT_TRUE(b.Request(kReqVersionCheck, {}).has_value());
+  EXPECT_EQ(a.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
 }
 
 // Many seeded hands through the protocol: a human that bids 3 or gives up, two robots. Every
@@ -622,10 +627,10 @@ TEST_F(RoomFixture, TwoHundredSeededHandsKeepTheInvariants) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 2))->id, server::kReplyTableInfo);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 2))->id, server::kReplyTableInfo);
   int standoffs = 0, redeals = 0;
   for (int hand = 0; hand < 200; ++hand) {
-    c.Request(201160, Body(32, {}), false);
+    c.Request(kReqStart, Body(32, {}), false);
     HandView v;
     PlayHand(clock_, c, 2, v, hand % 3 == 0 ? 0 : 3);
     ASSERT_FALSE(HasFatalFailure()) << "hand " << hand;

@@ -3,6 +3,8 @@
 #include "rules_fixture.h"
 #include "server/server_config.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using namespace rulestest;
@@ -66,22 +68,22 @@ TEST_F(RuleSettings, WatchdogCancelsAStalledHand) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
-  auto deal = SkipTo(c, 211040);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  c.Request(kReqStart, Body(32, {}), false);
+  auto deal = SkipTo(c, kPushDeal);
   ASSERT_TRUE(deal.has_value());
   const int wait = W(deal->body, 16);
   // Twice the table's turn time-out plus ten seconds.
   const int stallMs = 2 * (wait + 2) * 1000 + 10000;
   for (int ms = 0; ms < stallMs - 2000; ms += 1000) {
-    c.Request(201020, Body(16, {}), false);  // keeps the session alive
+    c.Request(kReqKeepAlive, Body(16, {}), false);  // keeps the session alive
     Advance(1000);
   }
-  EXPECT_FALSE(SkipTo(c, 211080, 4, 100).has_value()) << "cancelled early";
+  EXPECT_FALSE(SkipTo(c, kPushResult, 4, 100).has_value()) << "cancelled early";
   std::optional<Answer> result;
   for (int i = 0; i < 5 && !result; ++i) {
     Advance(1000);
-    result = SkipTo(c, 211080, 4, 100);
+    result = SkipTo(c, kPushResult, 4, 100);
   }
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(W(result->body, hr::kCancelled), 1);

@@ -39,6 +39,7 @@ using servertest::EnterBody;
 using servertest::kRoom;
 using servertest::ThrowBody;
 using servertest::W;
+using namespace nbx::ids;
 
 // Every draw gives the same value: the banker is value % 3 and the wildcard rank is
 // CardRank (value % 52), and the shuffle leaves the deck in order.
@@ -100,23 +101,23 @@ struct HandPlayer {
   bool Read(const Answer& p) {
     const auto& b = p.body;
     switch (p.id) {
-      case 211040:
+      case kPushDeal:
         hand.clear();
         for (int i = 0; i < 17; ++i) hand.push_back(W(b, 20 + i));
         current = W(b, 14);
         razzWord = W(b, 46);
         ++deals;
         return true;
-      case 221165:
+      case kPushBid:
         current = (W(b, 1) + 2) % 3;
         return true;
-      case 221168:
+      case kPushLandlord:
         landlord = W(b, 0);
         current = landlord;
         if (landlord == own)
           for (int i = 0; i < 3; ++i) hand.push_back(W(b, 2 + i));
         return true;
-      case 221170: {
+      case kPushThrow: {
         const int n = W(b, 15);
         lastChair = W(b, 3);
         std::memset(&last, 0, sizeof last);
@@ -134,20 +135,20 @@ struct HandPlayer {
         plays.push_back(p);
         return true;
       }
-      case 223100:
+      case kPushPass:
         current = W(b, 4);
         if (W(b, 5) == 1) {
           lastChair = -1;
           std::memset(&last, 0, sizeof last);
         }
         return true;
-      case 211080:
+      case kPushResult:
         result = b;
         over = true;
         return true;
-      case 201160:
-      case 211011:
-      case 229500:
+      case kPushReady:
+      case kPushPlayerEnter:
+      case kPushGameMessage:
         return true;
       default:
         return false;
@@ -158,8 +159,8 @@ struct HandPlayer {
   bool Move(TestClient& c) {
     if (current != own || over || deals == 0) return false;
     if (landlord < 0) {
-      auto a = c.Request(221070, Body(40, {{4, bid == 0}, {5, bid}}));
-      EXPECT_TRUE(a && a->id == 10u) << "bid refused";
+      auto a = c.Request(kReqBid, Body(40, {{4, bid == 0}, {5, bid}}));
+      EXPECT_TRUE(a && a->id == kReplyOk) << "bid refused";
       return true;
     }
     if (hand.empty()) return false;  // the last play: the result follows
@@ -173,9 +174,9 @@ struct HandPlayer {
     t.razz = Razz();
     int32_t out[20];
     const int k = autoplay::TimeOutPlay(t, out);
-    auto a = k > 0 ? c.Request(221080, ThrowBody(std::vector<int32_t>(out, out + k)))
-                   : c.Request(223000, Body(56, {}));
-    EXPECT_TRUE(a && a->id == 10u)
+    auto a = k > 0 ? c.Request(kReqThrow, ThrowBody(std::vector<int32_t>(out, out + k)))
+                   : c.Request(kReqPass, Body(56, {}));
+    EXPECT_TRUE(a && a->id == kReplyOk)
         << "own move refused: " << testing::PrintToString(std::vector<int32_t>(out, out + k));
     return true;
   }

@@ -5,7 +5,14 @@
 #include "rules_fixture.h"
 #include "server/journal.h"
 
+using namespace nbx::ids;
+
 namespace {
+
+// A wire id as the journal writes it.
+std::string S(uint32_t id) {
+  return std::to_string(id);
+}
 
 using namespace rulestest;
 
@@ -16,15 +23,17 @@ TEST(JournalFormat, LinesAreAsciiJsonWithOnlyTheFieldsSet) {
   l.uid = 5001;
   l.chair = 1;
   l.dir = "reply";
-  l.id = 221080;
+  l.id = kReqThrow;
   EXPECT_EQ(server::FormatJournalLine(l),
-            R"({"t":5,"conn":2,"uid":5001,"chair":1,"dir":"reply","id":221080})");
+            R"({"t":5,"conn":2,"uid":5001,"chair":1,"dir":"reply","id":)" + S(kReqThrow) + R"(})");
   l.len = 0;
-  l.code = 1010;
+  l.code = kReplyFailed;
   l.note = "a \"b\"\\\n\x01\xB0\xA1";
   EXPECT_EQ(server::FormatJournalLine(l),
-            R"({"t":5,"conn":2,"uid":5001,"chair":1,"dir":"reply","id":221080,"len":0,)"
-            R"("code":1010,"note":"a \"b\"\\\n\u0001\u00b0\u00a1"})");
+            R"({"t":5,"conn":2,"uid":5001,"chair":1,"dir":"reply","id":)" + S(kReqThrow) +
+                R"(,"len":0,)"
+                R"("code":)" +
+                S(kReplyFailed) + R"(,"note":"a \"b\"\\\n\u0001\u00b0\u00a1"})");
 }
 
 class JournalRun : public RulesFixture {
@@ -49,10 +58,10 @@ TEST_F(JournalRun, RecordsTheTrafficAndTheHand) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  c.Request(kReqStart, Body(32, {}), false);
   // A play during the auction: refused, with its reason.
-  ASSERT_EQ(c.Request(221080, ThrowBody({0}))->id, 1010u);
+  ASSERT_EQ(c.Request(kReqThrow, ThrowBody({0}))->id, kReplyFailed);
   HandPlayer p;
   p.bid = 3;
   PlayOut(c, p);
@@ -70,17 +79,22 @@ TEST_F(JournalRun, RecordsTheTrafficAndTheHand) {
     std::string part;
   };
   const Want wants[] = {
-      {"the enter request", R"("dir":"req","id":200110,"len":108})"},
-      {"its reply", R"("dir":"reply","id":200110,"len":1096,"code":210200})"},
+      {"the enter request", R"("dir":"req","id":)" + S(kReqEnterGame) + R"(,"len":108})"},
+      {"its reply", R"("dir":"reply","id":)" + S(kReqEnterGame) + R"(,"len":1096,"code":)" +
+                        S(kReplyTableInfo) + R"(})"},
       {"a start that wants no reply",
-       R"("dir":"req","id":201160,"len":32,"note":"no reply wanted")"},
-      {"the deal pushed", R"("uid":5001,"chair":0,"dir":"push","id":211040,"len":192)"},
-      {"the refused play", R"("dir":"reply","id":221080,"len":0,"code":1010)"},
-      {"its reason", R"("id":221080,"note":"refused: not this phase of the hand")"},
-      {"the deal event", R"("dir":"event","id":211040,"note":"deal: first turn)"},
-      {"the landlord", R"("id":221168,"note":"landlord: bid)"},
-      {"a play with its cards", R"("id":221170,"note":"play: type )"},
-      {"the result", R"("id":211080,"note":"result: cancelled, score changes, silver changes)"},
+       R"("dir":"req","id":)" + S(kReqStart) + R"(,"len":32,"note":"no reply wanted")"},
+      {"the deal pushed",
+       R"("uid":5001,"chair":0,"dir":"push","id":)" + S(kPushDeal) + R"(,"len":192)"},
+      {"the refused play",
+       R"("dir":"reply","id":)" + S(kReqThrow) + R"(,"len":0,"code":)" + S(kReplyFailed) + R"()"},
+      {"its reason",
+       R"("id":)" + S(kReqThrow) + R"(,"note":"refused: not this phase of the hand")"},
+      {"the deal event", R"("dir":"event","id":)" + S(kPushDeal) + R"(,"note":"deal: first turn)"},
+      {"the landlord", R"("id":)" + S(kPushLandlord) + R"(,"note":"landlord: bid)"},
+      {"a play with its cards", R"("id":)" + S(kPushThrow) + R"(,"note":"play: type )"},
+      {"the result", R"("id":)" + S(kPushResult) +
+                         R"(,"note":"result: cancelled, score changes, silver changes)"},
   };
   for (const Want& w : wants) EXPECT_TRUE(Has(lines, w.part)) << w.what << ": " << w.part;
 }
@@ -91,9 +105,9 @@ TEST_F(JournalRun, AJournalThatCannotBeOpenedLeavesTheServerRunning) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  auto version = c.Request(201001, {});
+  auto version = c.Request(kReqVersionCheck, {});
   ASSERT_TRUE(version.has_value());
-  EXPECT_EQ(version->id, 10u);
+  EXPECT_EQ(version->id, kReplyOk);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // whose options forbid it refuses the leave and keeps the player seated.
 #include "rules_fixture.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using namespace rulestest;
@@ -18,10 +20,10 @@ class Leave : public RulesFixture {
     TestClient& b = *b_;
     ASSERT_TRUE(a.Connect(server_->Port()));
     ASSERT_TRUE(b.Connect(server_->Port()));
-    ASSERT_EQ(a.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
-    ASSERT_EQ(b.Request(200110, EnterBody(5002, 1))->id, server::kReplyTableInfo);
-    for (TestClient* c : {&a, &b}) c->Request(201160, Body(32, {}), false);
-    for (TestClient* c : {&a, &b}) ASSERT_TRUE(SkipTo(*c, 211040).has_value());
+    ASSERT_EQ(a.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+    ASSERT_EQ(b.Request(kReqEnterGame, EnterBody(5002, 1))->id, server::kReplyTableInfo);
+    for (TestClient* c : {&a, &b}) c->Request(kReqStart, Body(32, {}), false);
+    for (TestClient* c : {&a, &b}) ASSERT_TRUE(SkipTo(*c, kPushDeal).has_value());
   }
   void WriteUsers(const std::string& options) {
     WriteFile("platform.ini", "[Room]\nOptions=" + options +
@@ -43,9 +45,9 @@ TEST_F(Leave, LeaverPaysAndTheHandEndsForTheOthers) {
     cfg.usersPath = PathIn("platform.ini");
     SeatTwoAndDeal(cfg);
     ASSERT_FALSE(HasFatalFailure()) << k.what;
-    ASSERT_EQ(a_->Request(201130, Body(32, {}))->id, server::kReplyHandRunning);
-    ASSERT_EQ(a_->Request(201125, Body(96, {{0, 5001}}))->id, 10u) << k.what;
-    auto left = SkipTo(*b_, 211000);
+    ASSERT_EQ(a_->Request(kReqCheckHandRunning, Body(32, {}))->id, server::kReplyHandRunning);
+    ASSERT_EQ(a_->Request(kReqLeaveGame, Body(96, {{0, 5001}}))->id, kReplyOk) << k.what;
+    auto left = SkipTo(*b_, kPushForcedLeave);
     ASSERT_TRUE(left.has_value()) << k.what;
     ASSERT_EQ(left->body.size(), 28u);
     EXPECT_EQ(W(left->body, 0), 5001);
@@ -59,8 +61,8 @@ TEST_F(Leave, LeaverPaysAndTheHandEndsForTheOthers) {
       EXPECT_EQ(W(left->body, 6), 0) << k.what;
     }
     // The hand is over: the one who stayed is not in a hand any more, the leaver's chair is free.
-    EXPECT_EQ(b_->Request(201130, Body(32, {}))->id, 10u) << k.what;
-    EXPECT_EQ(b_->Request(221070, Body(40, {{4, 1}}))->id, 1010u) << "no auction runs";
+    EXPECT_EQ(b_->Request(kReqCheckHandRunning, Body(32, {}))->id, kReplyOk) << k.what;
+    EXPECT_EQ(b_->Request(kReqBid, Body(40, {{4, 1}}))->id, kReplyFailed) << "no auction runs";
     StopServer();
     const LandlordTable& t = room_->Table(0);
     EXPECT_EQ(t.Status() & kStatusPlaying, 0) << k.what;
@@ -78,12 +80,12 @@ TEST_F(Leave, RoomOption4000RefusesLeavingARunningHand) {
   cfg.usersPath = PathIn("platform.ini");
   SeatTwoAndDeal(cfg);
   ASSERT_FALSE(HasFatalFailure());
-  auto refused = a_->Request(201125, Body(96, {{0, 5001}}));
+  auto refused = a_->Request(kReqLeaveGame, Body(96, {{0, 5001}}));
   ASSERT_TRUE(refused.has_value());
   EXPECT_EQ(refused->id, server::kReplyLeaveRefused);
   EXPECT_TRUE(refused->body.empty());
   // Still seated and still in the hand.
-  EXPECT_EQ(a_->Request(201130, Body(32, {}))->id, server::kReplyHandRunning);
+  EXPECT_EQ(a_->Request(kReqCheckHandRunning, Body(32, {}))->id, server::kReplyHandRunning);
   EXPECT_FALSE(b_->WaitPush(200).has_value()) << "the others were told something";
 }
 
@@ -100,11 +102,11 @@ TEST_F(RulesFixture, StoppingTheServerCancelsTheRunningHand) {
   Start();
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
-  ASSERT_TRUE(SkipTo(c, 211040).has_value());
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  c.Request(kReqStart, Body(32, {}), false);
+  ASSERT_TRUE(SkipTo(c, kPushDeal).has_value());
   StopServer();
-  auto result = SkipTo(c, 211080);
+  auto result = SkipTo(c, kPushResult);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(W(result->body, hr::kCancelled), 1);
   for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(W(result->body, hr::kScoreChanges + ch), 0);

@@ -3,6 +3,8 @@
 #include "platform/ini.h"
 #include "rules_fixture.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using namespace rulestest;
@@ -26,12 +28,16 @@ TEST_F(Money, RefusedStartsTellTheTableWhy) {
     int32_t value;
   };
   const Case cases[] = {
-      {"silver below the minimum", [](StartGameArgs& g) { g.minimumDeposit = 500; }, 211110, 4, 0,
-       0},
-      {"score below the minimum", [](StartGameArgs& g) { g.minimumScore = 100; }, 211130, 4, 0, 0},
-      {"score above the maximum", [](StartGameArgs& g) { g.maximumScore = 10; }, 211132, 4, 0, 0},
-      {"hands of a user", [](StartGameArgs& g) { g.maximumHandsPerUser = 0; }, 211134, 16, 3, 0},
-      {"hands of the table", [](StartGameArgs& g) { g.maximumHands = 0; }, 211136, 12, 2, 0},
+      {"silver below the minimum", [](StartGameArgs& g) { g.minimumDeposit = 500; },
+       kPushSilverShort, 4, 0, 0},
+      {"score below the minimum", [](StartGameArgs& g) { g.minimumScore = 100; }, kPushScoreShort,
+       4, 0, 0},
+      {"score above the maximum", [](StartGameArgs& g) { g.maximumScore = 10; }, kPushScoreOver, 4,
+       0, 0},
+      {"hands of a user", [](StartGameArgs& g) { g.maximumHandsPerUser = 0; }, kPushUserHandsLimit,
+       16, 3, 0},
+      {"hands of the table", [](StartGameArgs& g) { g.maximumHands = 0; }, kPushTableHandsLimit, 12,
+       2, 0},
   };
   for (const Case& k : cases) {
     WriteUsers(4, 100, 50);
@@ -41,19 +47,20 @@ TEST_F(Money, RefusedStartsTellTheTableWhy) {
     Start(cfg);
     auto c = std::make_unique<TestClient>();
     ASSERT_TRUE(c->Connect(server_->Port()));
-    ASSERT_EQ(c->Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo) << k.what;
-    c->Request(201160, Body(32, {}), false);
+    ASSERT_EQ(c->Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo) << k.what;
+    c->Request(kReqStart, Body(32, {}), false);
     auto p = SkipTo(*c, k.push, 8, 1000);
     ASSERT_TRUE(p.has_value()) << k.what;
     ASSERT_EQ(p->body.size(), k.bytes) << k.what;
-    if (k.push != 211136) {
+    if (k.push != kPushTableHandsLimit) {
       EXPECT_EQ(W(p->body, 0), 5001) << k.what;
     }
     if (k.valueWord) {
       EXPECT_EQ(W(p->body, k.valueWord), k.value) << k.what;
     }
-    EXPECT_FALSE(SkipTo(*c, 211040, 8, 200).has_value()) << k.what << ": dealt anyway";
-    EXPECT_EQ(c->Request(201130, Body(32, {}))->id, 10u) << k.what << ": a hand runs";
+    EXPECT_FALSE(SkipTo(*c, kPushDeal, 8, 200).has_value()) << k.what << ": dealt anyway";
+    EXPECT_EQ(c->Request(kReqCheckHandRunning, Body(32, {}))->id, kReplyOk)
+        << k.what << ": a hand runs";
   }
 }
 
@@ -69,11 +76,11 @@ TEST_F(Money, SilverRoomSettlesSilverWithTheFee) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
   std::array<int32_t, 3> expected = {-1, -1, -1};  // each chair's silver before the next hand
   int settled = 0;
   for (int hand = 0; hand < 6 && settled < 2; ++hand) {
-    c.Request(201160, Body(32, {}), false);
+    c.Request(kReqStart, Body(32, {}), false);
     HandPlayer p;
     p.own = 0;
     p.bid = 3;
@@ -117,10 +124,10 @@ TEST_F(Money, PersistWritesTheSettledValuesBack) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
   HandPlayer p;
   for (int hand = 0; hand < 6; ++hand) {
-    c.Request(201160, Body(32, {}), false);
+    c.Request(kReqStart, Body(32, {}), false);
     p = HandPlayer();
     p.bid = 3;
     PlayOut(c, p);

@@ -7,6 +7,8 @@
 
 #include "rules_fixture.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using namespace rulestest;
@@ -39,10 +41,10 @@ TEST_F(Wildcard, HandsRunToTheEndWithTheServersSubstitution) {
   Start();
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
   int played = 0, withWild = 0;
   for (int hand = 0; hand < 8; ++hand) {
-    c.Request(201160, Body(32, {}), false);
+    c.Request(kReqStart, Body(32, {}), false);
     HandPlayer p;
     p.own = 0;
     p.bid = hand % 2 == 0 ? 3 : 0;
@@ -90,16 +92,16 @@ TEST_F(Wildcard, SubstitutionIsTheServersReadingWithAllFourValues) {
   Start();
   auto c = std::make_unique<TestClient>();
   ASSERT_TRUE(c->Connect(server_->Port()));
-  ASSERT_EQ(c->Request(200110, EnterBody(5001, 1))->id, server::kReplyTableInfo);
-  c->Request(201160, Body(32, {}), false);
-  auto deal = SkipTo(*c, 211040);
+  ASSERT_EQ(c->Request(kReqEnterGame, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+  c->Request(kReqStart, Body(32, {}), false);
+  auto deal = SkipTo(*c, kPushDeal);
   ASSERT_TRUE(deal.has_value());
   ASSERT_EQ(W(deal->body, 14), 1) << "the human bids first";
-  ASSERT_EQ(c->Request(221070, Body(40, {{5, 3}}))->id, 10u);
-  ASSERT_EQ(W(Expect(*c, 221168).body, 0), 1);
+  ASSERT_EQ(c->Request(kReqBid, Body(40, {{5, 3}}))->id, kReplyOk);
+  ASSERT_EQ(W(Expect(*c, kPushLandlord).body, 0), 1);
   const std::vector<int32_t> run = {C(0, 8), C(0, 1), C(1, 1), C(2, 1), C(3, 1)};
-  ASSERT_EQ(c->Request(221080, ThrowBody(run, CT_STRAIGHT, {15, 15, 15, 15}))->id, 10u);
-  auto play = Expect(*c, 221170);
+  ASSERT_EQ(c->Request(kReqThrow, ThrowBody(run, CT_STRAIGHT, {15, 15, 15, 15}))->id, kReplyOk);
+  auto play = Expect(*c, kPushThrow);
   EXPECT_EQ(W(play.body, 12), CT_STRAIGHT);
   EXPECT_EQ(W(play.body, 15), 5);
   std::array<int32_t, 4> subs;
@@ -135,10 +137,10 @@ TEST_F(Wildcard, TheLandlordsFirstMoveWaitsForTheReveal) {
   Start();
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  ASSERT_EQ(c.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
-  c.Request(201160, Body(32, {}), false);
-  ASSERT_TRUE(SkipTo(c, 211040).has_value());
-  auto landlord = Expect(c, 221168);
+  ASSERT_EQ(c.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  c.Request(kReqStart, Body(32, {}), false);
+  ASSERT_TRUE(SkipTo(c, kPushDeal).has_value());
+  auto landlord = Expect(c, kPushLandlord);
   ASSERT_EQ(W(landlord.body, 0), 1);
   Advance(2900);
   EXPECT_FALSE(c.WaitPush(200).has_value()) << "a play during the reveal";

@@ -33,7 +33,7 @@ namespace servertest {
 inline std::optional<Answer> EnterAfterDrop(TestClient& c, int32_t user, int32_t chair) {
   std::optional<Answer> view;
   for (int i = 0; i < 50; ++i) {
-    view = c.Request(200110, EnterBody(user, chair));
+    view = c.Request(kReqEnterGame, EnterBody(user, chair));
     if (!view || view->id != server::kReplyExists) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "net/game_ids.h"
 #include "net/nbx_message.h"
 
 namespace servertest {
+
+using namespace nbx::ids;
 
 // The room number the tests' servers serve.
 constexpr int kRoom = 1025;

@@ -2,6 +2,8 @@
 
 #include "server_fixture.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using servertest::TestClient;
@@ -13,24 +15,24 @@ TEST_F(ServerFixture, AnswersTheStartupRequests) {
   Start();
   TestClient c;
   ASSERT_TRUE(c.Connect(Port()));
-  auto version = c.Request(201001, {});
+  auto version = c.Request(kReqVersionCheck, {});
   ASSERT_TRUE(version.has_value());
-  EXPECT_EQ(version->id, 10u);
+  EXPECT_EQ(version->id, kReplyOk);
   ASSERT_EQ(version->body.size(), 8u);
   EXPECT_EQ(NbxLoad32(version->body.data()), 14u);
   EXPECT_EQ(NbxLoad32(version->body.data() + 4), 0u);
 
-  auto config = c.Request(201308, {});
+  auto config = c.Request(kReqActiveConfig, {});
   ASSERT_TRUE(config.has_value());
   EXPECT_EQ(config->body, std::vector<uint8_t>(1104, 0));
 
-  auto welfare = c.Request(214010, {});
+  auto welfare = c.Request(kReqWelfareConfig, {});
   ASSERT_TRUE(welfare.has_value());
   ASSERT_EQ(welfare->body.size(), 124u);
   EXPECT_EQ(static_cast<int32_t>(NbxLoad32(welfare->body.data() + 4)), -1);
   EXPECT_EQ(NbxLoad32(welfare->body.data() + 72), 2u);
 
-  auto unknown = c.Request(240006, {1, 2, 3});
+  auto unknown = c.Request(kReqWelfareInfo, {1, 2, 3});
   ASSERT_TRUE(unknown.has_value());
   EXPECT_EQ(unknown->id, server::kReplyUnsupported);
 }
@@ -42,11 +44,11 @@ TEST_F(ServerFixture, RepliesOnlyWhenTheFrameAsks) {
   // Neither an unknown id nor a keep-alive sent without the reply flag is answered: a reply the
   // client did not wait for would break its connection.
   ASSERT_TRUE(c.Request(250000, {}, false).has_value());
-  ASSERT_TRUE(c.Request(201020, {}, false).has_value());
-  ASSERT_TRUE(c.Request(201001, {}, false).has_value());
-  auto next = c.Request(201001, {});
+  ASSERT_TRUE(c.Request(kReqKeepAlive, {}, false).has_value());
+  ASSERT_TRUE(c.Request(kReqVersionCheck, {}, false).has_value());
+  auto next = c.Request(kReqVersionCheck, {});
   ASSERT_TRUE(next.has_value());
-  EXPECT_EQ(next->id, 10u);
+  EXPECT_EQ(next->id, kReplyOk);
   EXPECT_EQ(c.PendingReplies(), 0u);
   EXPECT_FALSE(c.WaitPush(100).has_value());
 }
@@ -60,7 +62,7 @@ TEST_F(ServerFixture, PushesCarryTheirOwnIds) {
   for (int round = 0; round < 3; ++round) {
     auto r = c.Request(777, big);
     ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->id, 10u);
+    EXPECT_EQ(r->id, kReplyOk);
     auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->id, 777u);
@@ -85,13 +87,13 @@ TEST_F(ServerFixture, ProtocolFaultsCloseTheSession) {
 
   TestClient replyKind;
   ASSERT_TRUE(replyKind.Connect(Port()));
-  replyKind.Request(201001, {}, true, 1000, kNbxFrameReply);
+  replyKind.Request(kReqVersionCheck, {}, true, 1000, kNbxFrameReply);
   EXPECT_TRUE(replyKind.WaitClosed());
 
   uint8_t otherKey[16] = {1, 2, 3};
   TestClient wrongKey(otherKey);
   ASSERT_TRUE(wrongKey.Connect(Port()));
-  EXPECT_FALSE(wrongKey.Request(201001, {}, true, 1000).has_value());
+  EXPECT_FALSE(wrongKey.Request(kReqVersionCheck, {}, true, 1000).has_value());
   EXPECT_TRUE(wrongKey.WaitClosed());
 
   TestClient badLength;
@@ -103,7 +105,7 @@ TEST_F(ServerFixture, ProtocolFaultsCloseTheSession) {
   // The server still serves a well-behaved client.
   TestClient good;
   ASSERT_TRUE(good.Connect(Port()));
-  EXPECT_TRUE(good.Request(201001, {}).has_value());
+  EXPECT_TRUE(good.Request(kReqVersionCheck, {}).has_value());
 }
 
 TEST_F(ServerFixture, AnswersQueuedBeforeAFaultStillGoOut) {
@@ -131,9 +133,9 @@ TEST_F(ServerFixture, ConnectionsBeyondTheLimitAreClosed) {
   Start(config);
   TestClient a, b, c;
   ASSERT_TRUE(a.Connect(Port()));
-  ASSERT_TRUE(a.Request(201001, {}).has_value());
+  ASSERT_TRUE(a.Request(kReqVersionCheck, {}).has_value());
   ASSERT_TRUE(b.Connect(Port()));
-  ASSERT_TRUE(b.Request(201001, {}).has_value());
+  ASSERT_TRUE(b.Request(kReqVersionCheck, {}).has_value());
   ASSERT_TRUE(c.Connect(Port()));
   EXPECT_TRUE(c.WaitClosed());
 }
