@@ -13,6 +13,7 @@
 #include "tests/net/peer/peer_codec.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_F(PeerRead, TheStartOfAHandReadsTheSameWithAnIndependentCodec) {
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->id, server::kReplyTableInfo);
     EXPECT_EQ(info->body.size(), 1096u);
-    for (uint32_t id : {211011u, 211011u, 201160u, 201160u}) {
+    for (uint32_t id : {kPushPlayerEnter, kPushPlayerEnter, kPushReady, kPushReady}) {
       auto p = c.WaitPush();
       ASSERT_TRUE(p.has_value());
       EXPECT_EQ(p->id, id);
@@ -206,13 +207,14 @@ TEST_F(PeerRead, TheStartOfAHandReadsTheSameWithAnIndependentCodec) {
     c.Request(kReqStart, Body(32, {}), false);
     auto ready = c.WaitPush();
     ASSERT_TRUE(ready.has_value());
-    EXPECT_EQ(ready->id, 201160u);
-    EXPECT_EQ(W(ready->body, 3), 1);
+    EXPECT_EQ(ready->id, kPushReady);
+    EXPECT_EQ(W(ready->body, rec::seat::kChair), 1);
     auto deal = c.WaitPush();
     ASSERT_TRUE(deal.has_value());
-    ASSERT_EQ(deal->id, 211040u);
+    ASSERT_EQ(deal->id, kPushDeal);
     ASSERT_EQ(deal->body.size(), 192u);
-    for (int i = 0; i < 17; ++i) EXPECT_EQ(W(deal->body, 20 + i) % 3, 1) << "own cards only";
+    for (int i = 0; i < 17; ++i)
+      EXPECT_EQ(W(deal->body, rec::deal::kCards + i) % 3, 1) << "own cards only";
     auto view = c.Request(kReqTableState, Body(32, {}));
     ASSERT_TRUE(view.has_value());
     EXPECT_EQ(view->body.size(), 3412u);

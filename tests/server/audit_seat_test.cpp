@@ -6,6 +6,7 @@
 #include "rules_fixture.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -38,7 +39,7 @@ class Seats : public rulestest::RulesFixture {
     auto landlord = Expect(c, kPushLandlord);
     p.Read(landlord);
     EXPECT_EQ(p.landlord, 1);
-    return W(deal->body, 16);
+    return W(deal->body, rec::deal::kThrowWait);
   }
   // The time-out play of the player's own view of the hand.
   static std::vector<int32_t> TimeOutCards(const HandPlayer& p) {
@@ -55,14 +56,15 @@ class Seats : public rulestest::RulesFixture {
   }
   static std::vector<int32_t> PlayedCards(const Answer& play) {
     std::vector<int32_t> cards;
-    for (int i = 0; i < W(play.body, 15); ++i) cards.push_back(W(play.body, 16 + i));
+    for (int i = 0; i < W(play.body, rec::throwReq::kCount); ++i)
+      cards.push_back(W(play.body, rec::throwReq::kCards + i));
     return cards;
   }
   // The trustee notice for the chair follows the server's move.
   void ExpectTrustee(TestClient& c, int chair) {
     auto p = Expect(c, kPushGameMessage);
-    EXPECT_EQ(W(p.body, 2), kInnerTrusteeOn);
-    EXPECT_EQ(W(p.body, 5), chair);
+    EXPECT_EQ(W(p.body, rec::gameMsg::kInner), kInnerTrusteeOn);
+    EXPECT_EQ(W(p.body, rec::seatMsg::kChair), chair);
   }
 };
 
@@ -80,7 +82,7 @@ TEST_F(Seats, ASilentLeadGetsTheTimeOutPlayAtTheDeadline) {
   EXPECT_FALSE(c.WaitPush(100).has_value()) << "moved before the deadline";
   Advance(1000);
   auto play = Expect(c, kPushThrow);
-  EXPECT_EQ(W(play.body, 3), 1);
+  EXPECT_EQ(W(play.body, rec::seat::kChair), 1);
   EXPECT_EQ(PlayedCards(play), want);
   ExpectTrustee(c, 1);
 }
@@ -126,18 +128,18 @@ TEST_F(Seats, APlayerThatDropsIsPlayedByTheServerAndRemovedAtTheEnd) {
   bob.reset();
   auto offline = Expect(alice, kPushOffline);
   ASSERT_EQ(offline.body.size(), 4u);
-  EXPECT_EQ(W(offline.body, 0), kBob);
+  EXPECT_EQ(W(offline.body, rec::kUserOnly), kBob);
   PlayOut(alice, a);
   ASSERT_FALSE(HasFatalFailure());
   int bobPlays = 0;
-  for (const Answer& play : a.plays) bobPlays += W(play.body, 3) == 2 ? 1 : 0;
+  for (const Answer& play : a.plays) bobPlays += W(play.body, rec::seat::kChair) == 2 ? 1 : 0;
   EXPECT_GT(bobPlays, 0) << "the server played Bob's chair";
   auto left = Expect(alice, kPushPlayerLeft);
-  EXPECT_EQ(W(left.body, 0), kBob);
-  EXPECT_EQ(W(left.body, 1), 2);
+  EXPECT_EQ(W(left.body, rec::left::kUser), kBob);
+  EXPECT_EQ(W(left.body, rec::left::kChair), 2);
   auto robot = Expect(alice, kPushPlayerEnter);
-  EXPECT_EQ(W(robot.body, 4), 2);
-  EXPECT_NE(W(robot.body, 0), kBob);
+  EXPECT_EQ(W(robot.body, rec::user::kChair), 2);
+  EXPECT_NE(W(robot.body, rec::user::kUser), kBob);
 }
 
 // A player that leaves between hands, by request or by closing: the one that stays learns it
@@ -153,8 +155,8 @@ TEST_F(Seats, AChairLeftBetweenHandsGoesToARobot) {
     ASSERT_TRUE(bob->Connect(server_->Port()));
     ASSERT_EQ(bob->Request(kReqEnterGame, EnterBody(kBob, 1))->id, server::kReplyTableInfo);
     auto robotGone = Expect(alice, kPushPlayerLeft);
-    EXPECT_EQ(W(robotGone.body, 1), 1);
-    EXPECT_EQ(W(Expect(alice, kPushPlayerEnter).body, 0), kBob);
+    EXPECT_EQ(W(robotGone.body, rec::left::kChair), 1);
+    EXPECT_EQ(W(Expect(alice, kPushPlayerEnter).body, rec::user::kUser), kBob);
     if (close) {
       bob.reset();
     } else {
@@ -162,13 +164,13 @@ TEST_F(Seats, AChairLeftBetweenHandsGoesToARobot) {
     }
     auto left = Expect(alice, kPushPlayerLeft);
     ASSERT_EQ(left.body.size(), 36u);
-    EXPECT_EQ(W(left.body, 0), kBob) << (close ? "closed" : "left");
-    EXPECT_EQ(W(left.body, 1), 1);
-    EXPECT_EQ(W(left.body, 7), 0) << "the table";
+    EXPECT_EQ(W(left.body, rec::left::kUser), kBob) << (close ? "closed" : "left");
+    EXPECT_EQ(W(left.body, rec::left::kChair), 1);
+    EXPECT_EQ(W(left.body, rec::left::kTable), 0) << "the table";
     auto robot = Expect(alice, kPushPlayerEnter);
-    EXPECT_EQ(W(robot.body, 4), 1);
+    EXPECT_EQ(W(robot.body, rec::user::kChair), 1);
     auto ready = Expect(alice, kPushReady);
-    EXPECT_EQ(W(ready.body, 3), 1);
+    EXPECT_EQ(W(ready.body, rec::seat::kChair), 1);
   }
   alice.Request(kReqStart, Body(32, {}), false);
   EXPECT_TRUE(SkipTo(alice, kPushDeal).has_value()) << "the hand starts with the robots";
@@ -189,7 +191,7 @@ TEST_F(Seats, AutoStartDealsAFullTableAfterItsPause) {
   EXPECT_FALSE(c.WaitPush(100).has_value()) << "started before the pause ended";
   Advance(1000);
   auto ready = Expect(c, kPushReady);
-  EXPECT_EQ(W(ready.body, 3), 1);
+  EXPECT_EQ(W(ready.body, rec::seat::kChair), 1);
   auto deal = Expect(c, kPushDeal);
   HandPlayer p;
   p.own = 1;
@@ -226,7 +228,7 @@ TEST_F(Seats, NoHandBeyondMaxHands) {
   for (int i = 0; i < 6; ++i) {
     Advance(1000);
     for (auto push = c.WaitPush(100); push; push = c.WaitPush(100))
-      ASSERT_NE(push->id, 211040u) << "a second hand was dealt";
+      ASSERT_NE(push->id, kPushDeal) << "a second hand was dealt";
   }
 }
 
@@ -239,7 +241,8 @@ TEST_F(Seats, ASilentBidderDeclinesAtTheDeadline) {
     size_t flagWord;  // the decline flag in the push
   };
   FixRandom(1);  // chair 1 deals first
-  for (const Style& st : {Style{0, kPushBid, 2}, Style{1, kPushCallRob, 3}}) {
+  for (const Style& st :
+       {Style{0, kPushBid, rec::bid::kGiveUp}, Style{1, kPushCallRob, rec::callRob::kFlags}}) {
     SCOPED_TRACE(st.kind == 0 ? "points" : "call and rob");
     server::ServerConfig cfg;
     cfg.auctionKind = st.kind;
@@ -250,13 +253,14 @@ TEST_F(Seats, ASilentBidderDeclinesAtTheDeadline) {
     c.Request(kReqStart, Body(32, {}), false);
     auto deal = SkipTo(c, kPushDeal);
     ASSERT_TRUE(deal.has_value());
-    ASSERT_EQ(W(deal->body, 14), 1);
-    const uint64_t deadline = static_cast<uint64_t>(W(deal->body, 16) + 2) * 1000 + 3000;
+    ASSERT_EQ(W(deal->body, rec::deal::kCurrentChair), 1);
+    const uint64_t deadline =
+        static_cast<uint64_t>(W(deal->body, rec::deal::kThrowWait) + 2) * 1000 + 3000;
     Advance(deadline - 500);
     EXPECT_FALSE(c.WaitPush(100).has_value()) << "moved before the deadline";
     Advance(1000);
     auto declined = Expect(c, st.push);
-    EXPECT_EQ(W(declined.body, 1), 1);
+    EXPECT_EQ(W(declined.body, rec::callRob::kChair), 1);
     EXPECT_EQ(W(declined.body, st.flagWord), 1);
     ExpectTrustee(c, 1);
   }

@@ -10,6 +10,7 @@
 #include "table/landlord_game_data.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -95,15 +96,17 @@ class Trio : public rulestest::RulesFixture {
       const Answer p = SamePush();
       if (p.id == kPushBid || p.id == kPushLandlord) continue;  // bids, when the auction still runs
       if (p.id == kPushThrow) {
-        EXPECT_GE(W(p.body, 15), 1);
-        EXPECT_LE(W(p.body, 15), 20);
-        EXPECT_EQ(W(p.body, 3), c);
-        EXPECT_TRUE(W(p.body, 5) >= 0 && W(p.body, 5) <= 2) << "next chair";
+        EXPECT_GE(W(p.body, rec::throwReq::kCount), 1);
+        EXPECT_LE(W(p.body, rec::throwReq::kCount), 20);
+        EXPECT_EQ(W(p.body, rec::seat::kChair), c);
+        EXPECT_TRUE(W(p.body, rec::thrown::kNext) >= 0 && W(p.body, rec::thrown::kNext) <= 2)
+            << "next chair";
         if (player[c].hand.empty()) SamePush();  // the result follows the last card
       } else {
-        ASSERT_EQ(p.id, 223100u);
-        EXPECT_EQ(W(p.body, 2), c);
-        for (size_t w : {4, 6}) EXPECT_TRUE(W(p.body, w) >= 0 && W(p.body, w) <= 2) << w;
+        ASSERT_EQ(p.id, kPushPass);
+        EXPECT_EQ(W(p.body, rec::pass::kChair), c);
+        for (size_t w : {rec::pass::kNext, rec::pass::kStanding})
+          EXPECT_TRUE(W(p.body, w) >= 0 && W(p.body, w) <= 2) << w;
       }
     }
     ASSERT_TRUE(player[0].over);
@@ -137,23 +140,24 @@ TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
   ASSERT_EQ(client[0].Request(kReqBid, Bid(0, 2))->id, kReplyOk);
   Answer bid = SamePush();
   EXPECT_NE(View(), auctionView) << "the view shows an accepted move";
-  ASSERT_EQ(bid.id, 221165u);
-  EXPECT_EQ(W(bid.body, 1), 0);
-  EXPECT_EQ(W(bid.body, 2), 0);
-  EXPECT_EQ(W(bid.body, 3), 2);
+  ASSERT_EQ(bid.id, kPushBid);
+  EXPECT_EQ(W(bid.body, rec::bid::kChair), 0);
+  EXPECT_EQ(W(bid.body, rec::bid::kGiveUp), 0);
+  EXPECT_EQ(W(bid.body, rec::bid::kPoints), 2);
   Refused("bid equal to the running bid", 2, kReqBid, Bid(0, 2), kReplyFailed);
   Refused("bid below the running bid", 2, kReqBid, Bid(0, 1), kReplyFailed);
   Refused("bid of chair 1 out of turn", 1, kReqBid, Bid(0, 3, 2), kReplyFailed);
   ASSERT_EQ(client[2].Request(kReqBid, Bid(1, 0))->id, kReplyOk);
-  EXPECT_EQ(SamePush().id, 221165u);
+  EXPECT_EQ(SamePush().id, kPushBid);
   ASSERT_EQ(client[1].Request(kReqBid, Bid(1, 0))->id, kReplyOk);
   Answer landlord = SamePush();
-  ASSERT_EQ(landlord.id, 221168u);
-  EXPECT_EQ(W(landlord.body, 0), 0);
-  EXPECT_EQ(W(landlord.body, 1), 2);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(W(landlord.body, 2 + i), 51 + i);
-  EXPECT_EQ(W(landlord.body, 34), 1) << "the last bid travels in the landlord push";
-  EXPECT_EQ(W(landlord.body, 35), 1);
+  ASSERT_EQ(landlord.id, kPushLandlord);
+  EXPECT_EQ(W(landlord.body, rec::landlord::kLandlord), 0);
+  EXPECT_EQ(W(landlord.body, rec::landlord::kBid), 2);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(W(landlord.body, rec::landlord::kBottom + i), 51 + i);
+  EXPECT_EQ(W(landlord.body, rec::landlord::kLastChair), 1)
+      << "the last bid travels in the landlord push";
+  EXPECT_EQ(W(landlord.body, rec::landlord::kLastGiveUp), 1);
   ASSERT_EQ(player[0].hand.size(), 20u);
 
   Refused("pass on a free lead", 0, kReqPass, Body(56, {}), kReplyFailed);
@@ -180,7 +184,7 @@ TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
     if (rank(card) < rank(lead)) weaker = card;
   ASSERT_GE(weaker, 0);
   ASSERT_EQ(client[0].Request(kReqThrow, ThrowBody({lead}))->id, kReplyOk);
-  EXPECT_EQ(SamePush().id, 221170u);
+  EXPECT_EQ(SamePush().id, kPushThrow);
   std::vector<uint8_t> forged = ThrowBody({weaker}, CT_SINGLE);
   NbxStore32(forged.data() + 52, 0x3F0176F);
   NbxStore32(forged.data() + 56, 99999);
@@ -188,10 +192,10 @@ TEST_F(Trio, RefusedMovesChangeNothingAndTheHandRunsOn) {
   Refused("pass out of turn", 1, kReqPass, Body(56, {}), kReplyFailed);
   ASSERT_EQ(client[2].Request(kReqPass, Body(56, {}))->id, kReplyOk);
   Answer pass = SamePush();
-  EXPECT_EQ(W(pass.body, 2), 2);
-  EXPECT_EQ(W(pass.body, 4), 1);
-  EXPECT_EQ(W(pass.body, 5), 0);
-  EXPECT_EQ(W(pass.body, 6), 0) << "chair 0's play still stands";
+  EXPECT_EQ(W(pass.body, rec::pass::kChair), 2);
+  EXPECT_EQ(W(pass.body, rec::pass::kNext), 1);
+  EXPECT_EQ(W(pass.body, rec::pass::kNewRound), 0);
+  EXPECT_EQ(W(pass.body, rec::pass::kStanding), 0) << "chair 0's play still stands";
 
   PlayOut();
   ASSERT_FALSE(HasFatalFailure());
@@ -225,17 +229,18 @@ void Trio::RedealsThenStandoff(int kind) {
       for (int c = 0; c < 3; ++c) {
         auto again = client[c].WaitPush();
         ASSERT_TRUE(again.has_value());
-        ASSERT_EQ(again->id, 211040u) << "deal " << deal;
-        EXPECT_EQ(W(again->body, 44), 1) << "a redeal";
-        EXPECT_EQ(W(again->body, 45), 1) << "the last decliner";
-        EXPECT_EQ(W(again->body, 47), kind);
-        for (int i = 0; i < 17; ++i) EXPECT_EQ(W(again->body, 20 + i) % 3, c) << "own cards";
+        ASSERT_EQ(again->id, kPushDeal) << "deal " << deal;
+        EXPECT_EQ(W(again->body, rec::deal::kRedeal), 1) << "a redeal";
+        EXPECT_EQ(W(again->body, rec::deal::kDecliner), 1) << "the last decliner";
+        EXPECT_EQ(W(again->body, rec::deal::kAuctionKind), kind);
+        for (int i = 0; i < 17; ++i)
+          EXPECT_EQ(W(again->body, rec::deal::kCards + i) % 3, c) << "own cards";
         player[c].Read(*again);
       }
       continue;
     }
     Answer result = SamePush();
-    ASSERT_EQ(result.id, 211080u);
+    ASSERT_EQ(result.id, kPushResult);
     EXPECT_EQ(W(result.body, hr::kCancelled), 1);
     EXPECT_EQ(W(result.body, hr::kCancelWinner), 1);
     for (int c = 0; c < 3; ++c) {
@@ -270,29 +275,29 @@ TEST_F(Trio, CallRobAndRobBack) {
   ASSERT_EQ(client[0].Request(kReqCallRob, CallRob(5))->id, kReplyOk);
   Answer call = SamePush();
   ASSERT_EQ(call.id, 19840341u);
-  EXPECT_EQ(W(call.body, 1), 0);
-  EXPECT_EQ(W(call.body, 2), 2) << "the next chair";
-  EXPECT_EQ(W(call.body, 4), 1);
+  EXPECT_EQ(W(call.body, rec::callRob::kChair), 0);
+  EXPECT_EQ(W(call.body, rec::callRob::kNext), 2) << "the next chair";
+  EXPECT_EQ(W(call.body, rec::callRob::kFlags + 1), 1);
   Refused("call in the rob phase", 2, kReqCallRob, CallRob(5), kReplyFailed);
   Refused("no call in the rob phase", 2, kReqCallRob, CallRob(4), kReplyFailed);
   Refused("rob out of turn", 1, kReqCallRob, CallRob(7), kReplyFailed);
   ASSERT_EQ(client[2].Request(kReqCallRob, CallRob(7))->id, kReplyOk);
   Answer rob = SamePush();
-  EXPECT_EQ(W(rob.body, 1), 2);
-  EXPECT_EQ(W(rob.body, 2), 1);
-  EXPECT_EQ(W(rob.body, 6), 1);
+  EXPECT_EQ(W(rob.body, rec::callRob::kChair), 2);
+  EXPECT_EQ(W(rob.body, rec::callRob::kNext), 1);
+  EXPECT_EQ(W(rob.body, rec::callRob::kFlags + 3), 1);
   ASSERT_EQ(client[1].Request(kReqCallRob, CallRob(6))->id, kReplyOk);
   Answer noRob = SamePush();
-  EXPECT_EQ(W(noRob.body, 2), 0) << "the caller may rob back";
-  EXPECT_EQ(W(noRob.body, 5), 1);
+  EXPECT_EQ(W(noRob.body, rec::callRob::kNext), 0) << "the caller may rob back";
+  EXPECT_EQ(W(noRob.body, rec::callRob::kFlags + 2), 1);
   ASSERT_EQ(client[0].Request(kReqCallRob, CallRob(7))->id, kReplyOk);
   Answer end = SamePush();
   ASSERT_EQ(end.id, 19840342u);
-  EXPECT_EQ(W(end.body, 0), 0);
-  EXPECT_EQ(W(end.body, 1), 12);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(W(end.body, 2 + i), 51 + i);
-  EXPECT_EQ(W(end.body, 34), 0);
-  EXPECT_EQ(W(end.body, 38), 1) << "the last move was a rob";
+  EXPECT_EQ(W(end.body, rec::callRobEnd::kLandlord), 0);
+  EXPECT_EQ(W(end.body, rec::callRobEnd::kMultiple), 12);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(W(end.body, rec::callRobEnd::kBottom + i), 51 + i);
+  EXPECT_EQ(W(end.body, rec::callRobEnd::kLastChair), 0);
+  EXPECT_EQ(W(end.body, rec::callRobEnd::kLastFlags + 3), 1) << "the last move was a rob";
   for (int c = 0; c < 3; ++c) {
     player[c].landlord = 0;
     player[c].current = 0;
@@ -315,7 +320,8 @@ TEST_F(Trio, AnOfflineChairStaysMarkedThroughARedeal) {
   SeatThree();
   ASSERT_FALSE(HasFatalFailure());
   client[1].Close();
-  for (int c : {0, 2}) EXPECT_EQ(W(Expect(client[c], kPushOffline).body, 0), kUser0 + 1);
+  for (int c : {0, 2})
+    EXPECT_EQ(W(Expect(client[c], kPushOffline).body, rec::kUserOnly), kUser0 + 1);
   auto chairStatus = [&](int chair) {
     const auto v = View();
     const size_t at = offsetof(LandlordGameData, table) + offsetof(TableState, chairStatus);
@@ -324,13 +330,13 @@ TEST_F(Trio, AnOfflineChairStaysMarkedThroughARedeal) {
   EXPECT_NE(chairStatus(1) & kChairAutoPlay, 0);
   for (int c : {0, 2}) {
     ASSERT_EQ(client[c].Request(kReqBid, Bid(1, 0))->id, kReplyOk);
-    for (int to : {0, 2}) EXPECT_EQ(Expect(client[to], kPushBid).id, 221165u);
+    for (int to : {0, 2}) EXPECT_EQ(Expect(client[to], kPushBid).id, kPushBid);
   }
   // The server declines for the offline chair: a redeal.
   for (int c : {0, 2}) {
     auto again = SkipTo(client[c], kPushDeal, 3);
     ASSERT_TRUE(again.has_value());
-    EXPECT_EQ(W(again->body, 45), 1);
+    EXPECT_EQ(W(again->body, rec::deal::kDecliner), 1);
   }
   EXPECT_NE(chairStatus(1) & kChairAutoPlay, 0) << "the offline mark was lost in the redeal";
 }
@@ -342,7 +348,8 @@ TEST_F(Trio, APlayerThatComesBackPlaysOnAndKeepsItsChair) {
   SeatThree();
   ASSERT_FALSE(HasFatalFailure());
   client[1].Close();
-  for (int c : {0, 2}) EXPECT_EQ(W(Expect(client[c], kPushOffline).body, 0), kUser0 + 1);
+  for (int c : {0, 2})
+    EXPECT_EQ(W(Expect(client[c], kPushOffline).body, rec::kUserOnly), kUser0 + 1);
   TestClient back;
   ASSERT_TRUE(back.Connect(server_->Port()));
   std::optional<Answer> view;
@@ -357,9 +364,9 @@ TEST_F(Trio, APlayerThatComesBackPlaysOnAndKeepsItsChair) {
   conn[1] = &back;
   back.Request(kReqGameMessage, Body(20, {{0, rulestest::kRoom}, {2, kInnerBack}}), false);
   Answer comeBack = SamePush();
-  EXPECT_EQ(comeBack.id, 229500u);
-  EXPECT_EQ(W(comeBack.body, 2), kInnerComeBack);
-  EXPECT_EQ(W(comeBack.body, 5), 1);
+  EXPECT_EQ(comeBack.id, kPushGameMessage);
+  EXPECT_EQ(W(comeBack.body, rec::gameMsg::kInner), kInnerComeBack);
+  EXPECT_EQ(W(comeBack.body, rec::seatMsg::kChair), 1);
   PlayOut();
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(W(player[0].result, hr::kCancelled), 0);

@@ -3,8 +3,8 @@
 // exactly the frames that asked for one.
 #include <gtest/gtest.h>
 
-#include "net/nbx_frame.h"
 #include "net/game_ids.h"
+#include "net/nbx_frame.h"
 #include "net/nbx_message.h"
 #include "rules_fixture.h"
 #include "server_fixture.h"

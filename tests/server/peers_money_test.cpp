@@ -18,6 +18,7 @@
 #include "server_fixture.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -99,8 +100,8 @@ TEST_F(MoneyFixture, TheSilverRangeGatesTheStart) {
   auto low = bob.Request(kReqStartChecked, Body(32, {}));
   ASSERT_TRUE(low.has_value());
   EXPECT_EQ(low->id, server::kReplySilverBelowMin);
-  EXPECT_EQ(W(low->body, 2), 100);
-  EXPECT_EQ(W(low->body, 3), 200);
+  EXPECT_EQ(W(low->body, rec::silverRange::kCarried), 100);
+  EXPECT_EQ(W(low->body, rec::silverRange::kBound), 200);
   EXPECT_EQ(bob.Request(kReqCheckSilverRange, Body(32, {}))->id, server::kReplySilverBelowMin);
   EXPECT_FALSE(alice.WaitPush(100).has_value()) << "a refused start marks nobody ready";
   EXPECT_EQ(alice.Request(kReqCheckSilverRange, Body(32, {}))->id, kReplyOk);
@@ -108,7 +109,7 @@ TEST_F(MoneyFixture, TheSilverRangeGatesTheStart) {
   EXPECT_EQ(alice.Request(kReqStartChecked, Body(32, {}))->id, kReplyOk);
   auto ready = Next(bob, kPushReady);
   ASSERT_TRUE(ready.has_value());
-  EXPECT_EQ(W(ready->body, 3), 1);
+  EXPECT_EQ(W(ready->body, rec::seat::kChair), 1);
   EXPECT_EQ(alice.Request(kReqStartChecked, Body(20, {}))->id, kReplyBadParameter);
 }
 
@@ -118,11 +119,11 @@ TEST_F(MoneyFixture, TheSafeBoxMovesSilverOnlyWithTheRightAnswer) {
   Seat(alice, kAlice, 0);
   auto open = alice.Request(kReqSafeBoxOpen, Body(76, {}));
   ASSERT_TRUE(open.has_value());
-  EXPECT_EQ(W(open->body, 1), 1000);
+  EXPECT_EQ(W(open->body, rec::safeBoxOpen::kBalance), 1000);
   auto challenge = [&] {
     auto a = alice.Request(kReqSafeBoxChallenge, Body(76, {}));
     EXPECT_TRUE(a.has_value() && a->id == kReplyOk);
-    return a ? W(a->body, 1) : 0;
+    return a ? W(a->body, rec::safeBoxChallenge::kChallenge) : 0;
   };
   // Each step: the request, the reply, and the carried silver the table is told of (-1: none).
   struct Step {
@@ -163,7 +164,7 @@ TEST_F(MoneyFixture, TheSafeBoxMovesSilverOnlyWithTheRightAnswer) {
     ASSERT_TRUE(a.has_value()) << k.what;
     EXPECT_EQ(a->id, k.code) << k.what;
     if (k.code == server::kReplyBelowRoomMin) {
-      EXPECT_EQ(W(a->body, 0), 200) << k.what;
+      EXPECT_EQ(W(a->body, rec::kReplyValue), 200) << k.what;
     }
     auto notice = alice.WaitPush(k.carried < 0 ? 100 : 1000);
     if (k.carried < 0) {
@@ -172,11 +173,12 @@ TEST_F(MoneyFixture, TheSafeBoxMovesSilverOnlyWithTheRightAnswer) {
     }
     ASSERT_TRUE(notice.has_value()) << k.what;
     EXPECT_EQ(notice->id, 211600u);
-    EXPECT_EQ(W(notice->body, 0), kAlice);
-    EXPECT_EQ(W(notice->body, 2), k.id == kReqSafeBoxTake ? 1 : 2) << k.what;
-    EXPECT_EQ(W(notice->body, 4), k.carried) << k.what;
+    EXPECT_EQ(W(notice->body, rec::silver::kUser), kAlice);
+    EXPECT_EQ(W(notice->body, rec::silver::kKind), k.id == kReqSafeBoxTake ? 1 : 2) << k.what;
+    EXPECT_EQ(W(notice->body, rec::silver::kCarried), k.carried) << k.what;
   }
-  EXPECT_EQ(W(alice.Request(kReqSafeBoxOpen, Body(76, {}))->body, 1), 1200);
+  EXPECT_EQ(W(alice.Request(kReqSafeBoxOpen, Body(76, {}))->body, rec::safeBoxOpen::kBalance),
+            1200);
   // Once a hand runs nothing moves.
   alice.Request(kReqStart, Body(32, {}), false);
   ASSERT_TRUE(Next(alice, kPushDeal).has_value());
@@ -190,7 +192,8 @@ TEST_F(MoneyFixture, SilverMovedToTheSafeBoxStaysThereAfterLeaving) {
   ASSERT_EQ(alice.Request(kReqSafeBoxSave, Move(300))->id, kReplyOk);  // carried 500 -> 200
   ASSERT_EQ(alice.Request(kReqLeaveGame, Body(96, {{0, kAlice}}))->id, kReplyOk);
   ASSERT_EQ(alice.Request(kReqEnterGame, EnterBody(kAlice, 0))->id, server::kReplyTableInfo);
-  EXPECT_EQ(W(alice.Request(kReqSafeBoxOpen, Body(76, {}))->body, 1), 1300);
+  EXPECT_EQ(W(alice.Request(kReqSafeBoxOpen, Body(76, {}))->body, rec::safeBoxOpen::kBalance),
+            1300);
   EXPECT_EQ(alice.Request(kReqSafeBoxSave, Move(300))->id, server::kReplyNotEnough)
       << "the entry brought back the 500 of the file";
 }
@@ -203,16 +206,18 @@ TEST_F(MoneyFixture, TheWelfareGrantFollowsItsLimitAndThreshold) {
   auto config = bob.Request(kReqWelfareConfig, Body(320, {}));
   ASSERT_TRUE(config.has_value());
   ASSERT_EQ(config->body.size(), 124u);
-  const int32_t value = W(config->body, 1);
+  const int32_t value = W(config->body, rec::welfareConfig::kValue);
   EXPECT_GT(value, 0);
-  EXPECT_NE(W(config->body, 18), 2);
-  EXPECT_EQ(W(config->body, 19), 2);
-  EXPECT_EQ(W(config->body, 20), 1000);
-  EXPECT_EQ(W(config->body, 21), 300);
+  EXPECT_NE(W(config->body, rec::welfareConfig::kNoGrant), 2);
+  EXPECT_EQ(W(config->body, rec::welfareConfig::kDailyLimit), 2);
+  EXPECT_EQ(W(config->body, rec::welfareConfig::kThreshold), 1000);
+  EXPECT_EQ(W(config->body, rec::welfareConfig::kAmount), 300);
   auto claim = [&](TestClient& c, int32_t v) {
     return c.Request(kReqWelfareClaim, Body(104, {{13, v}}));
   };
-  auto left = [&] { return W(bob.Request(kReqWelfareInfo, Body(432, {}))->body, 2); };
+  auto left = [&] {
+    return W(bob.Request(kReqWelfareInfo, Body(432, {}))->body, rec::welfareInfo::kLeft);
+  };
   EXPECT_EQ(left(), 2);
   EXPECT_EQ(claim(bob, value + 1)->id, kReplyFailed) << "a value the configuration did not give";
   EXPECT_EQ(claim(alice, value)->id, kReplyFailed) << "silver and safe box reach the threshold";
@@ -220,11 +225,11 @@ TEST_F(MoneyFixture, TheWelfareGrantFollowsItsLimitAndThreshold) {
     auto a = claim(bob, value);
     ASSERT_TRUE(a.has_value());
     ASSERT_EQ(a->id, kReplyOk);
-    EXPECT_EQ(W(a->body, 0), 300);
+    EXPECT_EQ(W(a->body, rec::kReplyValue), 300);
     auto notice = Next(alice, kPushSilver);
     ASSERT_TRUE(notice.has_value());
-    EXPECT_EQ(W(notice->body, 2), 3);
-    EXPECT_EQ(W(notice->body, 4), carried);
+    EXPECT_EQ(W(notice->body, rec::silver::kKind), 3);
+    EXPECT_EQ(W(notice->body, rec::silver::kCarried), carried);
   }
   EXPECT_EQ(left(), 0);
   EXPECT_EQ(claim(bob, value)->id, kReplyFailed) << "the day's grants are used up";
@@ -240,11 +245,11 @@ TEST_F(MoneyFixture, DepositSectionsAreSentAndChosenBetweenHands) {
   auto table = Next(alice, kPushSections);
   ASSERT_TRUE(table.has_value());
   ASSERT_EQ(table->body.size(), 28u + 2 * 36);
-  EXPECT_EQ(W(table->body, 0), 0) << "the room's own section";
-  EXPECT_EQ(W(table->body, 2), 2);
-  EXPECT_EQ(W(table->body, 7 + 1), 300);
-  EXPECT_EQ(W(table->body, 7 + 4), 7);
-  EXPECT_EQ(W(table->body, 16 + 1), 3000);
+  EXPECT_EQ(W(table->body, rec::sections::kCurrent), 0) << "the room's own section";
+  EXPECT_EQ(W(table->body, rec::sections::kCount), 2);
+  EXPECT_EQ(W(table->body, servertest::SectionWord(0, rec::sections::kMin)), 300);
+  EXPECT_EQ(W(table->body, servertest::SectionWord(0, rec::sections::kValue)), 7);
+  EXPECT_EQ(W(table->body, servertest::SectionWord(1, rec::sections::kMin)), 3000);
   struct Case {
     const char* what;
     int32_t section;
@@ -260,8 +265,8 @@ TEST_F(MoneyFixture, DepositSectionsAreSentAndChosenBetweenHands) {
     ASSERT_EQ(alice.Request(kReqSelectSection, Body(36, {{4, k.section}}))->id, kReplyOk) << k.what;
     auto result = Next(alice, kPushSectionResult);
     ASSERT_TRUE(result.has_value()) << k.what;
-    EXPECT_EQ(W(result->body, 1), k.section) << k.what;
-    EXPECT_EQ(W(result->body, 2), k.code) << k.what;
+    EXPECT_EQ(W(result->body, rec::sectionResult::kSection), k.section) << k.what;
+    EXPECT_EQ(W(result->body, rec::sectionResult::kCode), k.code) << k.what;
   }
   EXPECT_EQ(alice.Request(kReqSelectSection, Body(32, {}))->id, kReplyBadParameter);
   // In section 1 its minimum gates the start: 250 carried is enough for the room, not for it.
@@ -269,18 +274,18 @@ TEST_F(MoneyFixture, DepositSectionsAreSentAndChosenBetweenHands) {
   auto low = alice.Request(kReqStartChecked, Body(32, {}));
   ASSERT_TRUE(low.has_value());
   EXPECT_EQ(low->id, server::kReplySilverBelowMin);
-  EXPECT_EQ(W(low->body, 2), 250);
-  EXPECT_EQ(W(low->body, 3), 300);
+  EXPECT_EQ(W(low->body, rec::silverRange::kCarried), 250);
+  EXPECT_EQ(W(low->body, rec::silverRange::kBound), 300);
   ASSERT_EQ(alice.Request(kReqSections, Body(32, {}))->id, kReplyOk);
   table = Next(alice, kPushSections);
   ASSERT_TRUE(table.has_value());
-  EXPECT_EQ(W(table->body, 0), 1) << "the section chosen before";
+  EXPECT_EQ(W(table->body, rec::sections::kCurrent), 1) << "the section chosen before";
   alice.Request(kReqStart, Body(32, {}), false);
   ASSERT_TRUE(Next(alice, kPushDeal).has_value());
   alice.Request(kReqSelectSection, Body(36, {{4, 0}}), true);
   auto busy = Next(alice, kPushSectionResult);
   ASSERT_TRUE(busy.has_value());
-  EXPECT_EQ(W(busy->body, 2), 5) << "no section change during a hand";
+  EXPECT_EQ(W(busy->body, rec::sectionResult::kCode), 5) << "no section change during a hand";
 }
 
 TEST_F(MoneyFixture, APlayerMovesToAFreeChairOfAnotherTable) {
@@ -293,22 +298,22 @@ TEST_F(MoneyFixture, APlayerMovesToAFreeChairOfAnotherTable) {
   EXPECT_EQ(moved->id, kReplyOk);
   auto players = Next(alice, kPushTableChanged);
   ASSERT_TRUE(players.has_value());
-  EXPECT_EQ(W(players->body, 2), 1) << "the new table";
-  EXPECT_EQ(W(players->body, 3), 0) << "the robot's chair";
-  ASSERT_EQ(W(players->body, 4), 3);
+  EXPECT_EQ(W(players->body, rec::tableChanged::kTable), 1) << "the new table";
+  EXPECT_EQ(W(players->body, rec::tableChanged::kChair), 0) << "the robot's chair";
+  ASSERT_EQ(W(players->body, rec::tableChanged::kCount), 3);
   ASSERT_EQ(players->body.size(), 68u + 3 * 136);
-  EXPECT_EQ(W(players->body, 17 + 34 * 0), kAlice);
-  EXPECT_EQ(W(players->body, 17 + 34 * 2), kCarol);
+  EXPECT_EQ(W(players->body, servertest::PlayerWord(0, rec::user::kUser)), kAlice);
+  EXPECT_EQ(W(players->body, servertest::PlayerWord(2, rec::user::kUser)), kCarol);
   // Carol sees the robot go and Alice come.
-  EXPECT_EQ(W(Next(carol, kPushPlayerLeft)->body, 1), 0);
-  EXPECT_EQ(W(Next(carol, kPushPlayerEnter)->body, 0), kAlice);
+  EXPECT_EQ(W(Next(carol, kPushPlayerLeft)->body, rec::left::kChair), 0);
+  EXPECT_EQ(W(Next(carol, kPushPlayerEnter)->body, rec::user::kUser), kAlice);
   EXPECT_EQ(alice.Request(kReqChangeTable, Body(32, {}))->id, server::kReplyChangeTooSoon);
   // Alice plays at the new table: its ready mark reaches Carol.
   alice.Request(kReqStart, Body(32, {}), false);
   auto ready = Next(carol, kPushReady);
   ASSERT_TRUE(ready.has_value());
-  EXPECT_EQ(W(ready->body, 0), kAlice);
-  EXPECT_EQ(W(ready->body, 2), 1);
+  EXPECT_EQ(W(ready->body, rec::seat::kUser), kAlice);
+  EXPECT_EQ(W(ready->body, rec::seat::kTable), 1);
 }
 
 }  // namespace

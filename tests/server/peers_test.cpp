@@ -14,6 +14,7 @@
 #include "server_fixture.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -77,7 +78,8 @@ class PeersFixture : public servertest::LoopServerFixture {
     ASSERT_EQ(entered->id, server::kReplyTableInfo);
     std::set<int32_t> chairs;
     for (int i = 0; i < 3; ++i)
-      chairs.insert(W(Next(looker, kPushPlayerEnter, 0).value_or(Answer{}).body, 4));
+      chairs.insert(
+          W(Next(looker, kPushPlayerEnter, 0).value_or(Answer{}).body, rec::user::kChair));
     EXPECT_EQ(chairs, (std::set<int32_t>{0, 1, 2})) << "the looker-on learns every player";
     player.Request(kReqStart, Body(32, {}), false);
     playerDeal_ = Next(player, kPushDeal).value_or(Answer{}).body;
@@ -98,8 +100,9 @@ int ShownHandCards(const std::vector<uint8_t>& view, int visibleChair) {
   EXPECT_EQ(view.size(), 3412u);
   int shown = 0;
   for (size_t i = 0; i < 54; ++i) {
-    const size_t r = 127 + 8 * i;
-    const int32_t card = W(view, r), state = W(view, r + 4), owner = W(view, r + 5);
+    const size_t r = servertest::CardRecordWord(i);
+    const int32_t card = W(view, r), state = W(view, r + offsetof(CardRecord, state) / 4),
+                  owner = W(view, r + offsetof(CardRecord, owner) / 4);
     if (state == 0) {
       EXPECT_EQ(card, -1) << "an undealt card is shown";
     }
@@ -114,10 +117,13 @@ TEST_F(PeersFixture, ALookerOnSeesNoCardInAnyDealOrView) {
   TestClient player, looker;
   DealWithLooker(player, looker);
   ASSERT_FALSE(HasFatalFailure());
-  for (int i = 20; i < 40; ++i) EXPECT_EQ(W(lookerDeal_, i), -1) << "card place " << i;
-  for (int i = 41; i < 44; ++i) EXPECT_LT(W(lookerDeal_, i), 51) << "a bottom card is shown";
-  EXPECT_EQ(W(lookerDeal_, 14), W(playerDeal_, 14)) << "the looker-on follows the same hand";
-  EXPECT_EQ(W(playerDeal_, 20), 1) << "the player has its own cards";
+  for (size_t i = rec::deal::kCards; i < rec::deal::kCards + 20; ++i)
+    EXPECT_EQ(W(lookerDeal_, i), -1) << "card place " << i;
+  for (size_t i = rec::deal::kBottom; i < rec::deal::kBottom + 3; ++i)
+    EXPECT_LT(W(lookerDeal_, i), 51) << "a bottom card is shown";
+  EXPECT_EQ(W(lookerDeal_, rec::deal::kCurrentChair), W(playerDeal_, rec::deal::kCurrentChair))
+      << "the looker-on follows the same hand";
+  EXPECT_EQ(W(playerDeal_, rec::deal::kCards), 1) << "the player has its own cards";
 
   // The table view: the player sees its own hand, the looker-on none, neither the bottom cards.
   auto own = player.Request(kReqTableState, Body(32, {{0, kPlayer}, {3, 1}, {4, 1}}));
@@ -137,7 +143,8 @@ TEST_F(PeersFixture, ALookerOnSeesNoCardInAnyDealOrView) {
   auto restore = Next(late, kPushGameData, 3);
   ASSERT_TRUE(restore.has_value());
   EXPECT_EQ(ShownHandCards(restore->body, -1), 0);
-  EXPECT_NE(W(restore->body, 15) & 0x1, 0) << "the restore shows a running hand";
+  EXPECT_NE(W(restore->body, offsetof(LandlordGameData, header.status) / 4) & 0x1, 0)
+      << "the restore shows a running hand";
 
   // Moves sent by a looker-on are not taken for the chair it watches.
   EXPECT_EQ(looker.Request(kReqBid, Body(40, {{5, 3}}))->id, kReplyBadParameter);
@@ -153,7 +160,7 @@ TEST_F(PeersFixture, AWatchedPlayerDecidesWhetherTheLookerOnSeesItsHand) {
   looker.Request(kReqAskCardView, Body(32, {{0, kLooker}, {1, kRoom}, {3, 1}}), false);
   auto ask = Next(player, kPushCardViewRequest, 0);
   ASSERT_TRUE(ask.has_value());
-  EXPECT_EQ(W(ask->body, 0), kLooker);
+  EXPECT_EQ(W(ask->body, rec::cardViewRequest::kAsker), kLooker);
 
   // Answers that name no looker-on of this chair go nowhere.
   player.Request(kReqCardViewAnswer, Body(40, {{4, 7777}, {5, 1}}), false);
@@ -165,22 +172,23 @@ TEST_F(PeersFixture, AWatchedPlayerDecidesWhetherTheLookerOnSeesItsHand) {
   auto answer = Next(looker, kPushCardViewAnswer, 0);
   ASSERT_TRUE(answer.has_value());
   ASSERT_EQ(answer->body.size(), 40u);
-  EXPECT_EQ(W(answer->body, 0), kPlayer);
-  EXPECT_EQ(W(answer->body, 3), 1);
-  EXPECT_EQ(W(answer->body, 4), kLooker);
-  EXPECT_EQ(W(answer->body, 5), 1);
+  EXPECT_EQ(W(answer->body, rec::seat::kUser), kPlayer);
+  EXPECT_EQ(W(answer->body, rec::seat::kChair), 1);
+  EXPECT_EQ(W(answer->body, rec::cardViewAnswer::kAsker), kLooker);
+  EXPECT_EQ(W(answer->body, rec::cardViewAnswer::kAllow), 1);
   auto shown = Next(looker, kPushCardsShown, 0);
   ASSERT_TRUE(shown.has_value());
-  EXPECT_EQ(W(shown->body, 1), 1);
-  ASSERT_EQ(W(shown->body, 2), 17);
+  EXPECT_EQ(W(shown->body, rec::cardsShown::kChair), 1);
+  ASSERT_EQ(W(shown->body, rec::cardsShown::kCount), 17);
   ASSERT_EQ(shown->body.size(), 12u + 4 * 17);
-  for (int i = 0; i < 17; ++i) EXPECT_EQ(W(shown->body, 3 + i), W(playerDeal_, 20 + i));
+  for (int i = 0; i < 17; ++i)
+    EXPECT_EQ(W(shown->body, rec::cardsShown::kCards + i), W(playerDeal_, rec::deal::kCards + i));
 
   // A refusal withdraws the view and shows nothing.
   player.Request(kReqCardViewAnswer, Body(40, {{4, kLooker}, {5, 0}}), false);
   answer = Next(looker, kPushCardViewAnswer, 0);
   ASSERT_TRUE(answer.has_value());
-  EXPECT_EQ(W(answer->body, 5), 0);
+  EXPECT_EQ(W(answer->body, rec::cardViewAnswer::kAllow), 0);
   EXPECT_FALSE(looker.WaitPush(100).has_value());
 
   // A robot is never asked.
@@ -208,13 +216,13 @@ TEST_F(PeersFixture, LookersOnEnterOnceAndLeaveAsLookersOn) {
   EXPECT_EQ(looker.Request(kReqLeaveGame, Body(96, {{0, kLooker}}))->id, kReplyOk);
   auto left = Next(player, kPushLookerLeft);
   ASSERT_TRUE(left.has_value());
-  EXPECT_EQ(W(left->body, 0), kLooker);
+  EXPECT_EQ(W(left->body, rec::kUserOnly), kLooker);
   // The same user may come back, and a dropped connection leaves as well.
   ASSERT_EQ(again->Request(kReqEnterGame, Enter(kLooker, 2, true))->id, server::kReplyTableInfo);
   again.reset();
   left = Next(player, kPushLookerLeft);
   ASSERT_TRUE(left.has_value());
-  EXPECT_EQ(W(left->body, 0), kLooker);
+  EXPECT_EQ(W(left->body, rec::kUserOnly), kLooker);
 }
 
 TEST(ChatText, IsCutNeutralisedAndEndsTheLine) {
@@ -253,8 +261,8 @@ TEST_F(PeersFixture, ChatGoesToEveryoneAtTheTableAndCallsToTheCalledUser) {
   for (TestClient* c : {&player, &looker}) {
     auto line = Next(*c, kPushChat);
     ASSERT_TRUE(line.has_value());
-    EXPECT_EQ(W(line->body, 0), kPlayer);
-    EXPECT_EQ(W(line->body, 2), 8);
+    EXPECT_EQ(W(line->body, rec::chat::kSender), kPlayer);
+    EXPECT_EQ(W(line->body, rec::chat::kKind), 8);
     EXPECT_EQ(ChatText(line->body), "＜z=x>hi\r\n");
   }
   // A body of the wrong size and an empty text relay nothing.
@@ -265,8 +273,8 @@ TEST_F(PeersFixture, ChatGoesToEveryoneAtTheTableAndCallsToTheCalledUser) {
   player.Request(kReqCallPlayer, Body(40, {{0, kPlayer}, {4, kLooker}, {5, 1}}), false);
   auto call = Next(looker, kPushCall, 0);
   ASSERT_TRUE(call.has_value());
-  EXPECT_EQ(W(call->body, 0), kPlayer);
-  EXPECT_EQ(W(call->body, 4), kLooker);
+  EXPECT_EQ(W(call->body, rec::call::kCaller), kPlayer);
+  EXPECT_EQ(W(call->body, rec::call::kCalled), kLooker);
   ASSERT_TRUE(player.Request(kReqVersionCheck, {}).has_value());
   EXPECT_FALSE(player.WaitPush(100).has_value()) << "nothing else came back";
   // Before entering, a session has no table to talk to.

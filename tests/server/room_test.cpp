@@ -15,6 +15,7 @@
 #include "table/landlord_table.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -73,9 +74,9 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
     ASSERT_TRUE(p->id == 201160u || p->id == 211011u) << p->id;
   }
   ASSERT_EQ(deal.body.size(), 192u);
-  EXPECT_EQ(W(deal.body, 47), v.kind) << "the deal names the auction style";
-  for (int i = 0; i < 17; ++i) v.hand.push_back(W(deal.body, 20 + i));
-  v.current = W(deal.body, 14);
+  EXPECT_EQ(W(deal.body, rec::deal::kAuctionKind), v.kind) << "the deal names the auction style";
+  for (int i = 0; i < 17; ++i) v.hand.push_back(W(deal.body, rec::deal::kCards + i));
+  v.current = W(deal.body, rec::deal::kCurrentChair);
   v.deals = 1;
   for (int guard = 0; guard < 400 && !v.over; ++guard) {
     if (v.current == own && v.landlord < 0 && v.kind == 1) {
@@ -113,53 +114,56 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
     switch (p->id) {
       case kPushBid:
         ASSERT_EQ(b.size(), 16u);
-        v.current = (W(b, 1) + 2) % 3;
+        v.current = (W(b, rec::bid::kChair) + 2) % 3;
         break;
       case kPushLandlord:
         ASSERT_EQ(b.size(), 148u);
-        v.landlord = W(b, 0);
+        v.landlord = W(b, rec::landlord::kLandlord);
         v.current = v.landlord;
         if (v.landlord == own)
-          for (int i = 0; i < 3; ++i) v.hand.push_back(W(b, 2 + i));
+          for (int i = 0; i < 3; ++i) v.hand.push_back(W(b, rec::landlord::kBottom + i));
         break;
       case kPushCallRob:
         ASSERT_EQ(b.size(), 28u);
-        EXPECT_EQ(W(b, 3) + W(b, 4) + W(b, 5) + W(b, 6), 1) << "one flag per move";
-        if (W(b, 4) == 1) v.robPhase = true;
-        v.current = W(b, 2);
+        EXPECT_EQ(W(b, rec::callRob::kFlags) + W(b, rec::callRob::kFlags + 1) +
+                      W(b, rec::callRob::kFlags + 2) + W(b, rec::callRob::kFlags + 3),
+                  1)
+            << "one flag per move";
+        if (W(b, rec::callRob::kFlags + 1) == 1) v.robPhase = true;
+        v.current = W(b, rec::callRob::kNext);
         break;
       case kPushCallRobEnd:
         ASSERT_EQ(b.size(), 156u);
-        v.landlord = W(b, 0);
-        v.multiple = W(b, 1);
+        v.landlord = W(b, rec::callRobEnd::kLandlord);
+        v.multiple = W(b, rec::callRobEnd::kMultiple);
         v.current = v.landlord;
         if (v.landlord == own)
-          for (int i = 0; i < 3; ++i) v.hand.push_back(W(b, 2 + i));
+          for (int i = 0; i < 3; ++i) v.hand.push_back(W(b, rec::callRobEnd::kBottom + i));
         break;
       case kPushThrow: {
-        const int n = W(b, 15);
+        const int n = W(b, rec::throwReq::kCount);
         ASSERT_EQ(b.size(), 64u + 4u * static_cast<size_t>(n));
-        ASSERT_GE(W(b, 3), 0);
-        ASSERT_LE(W(b, 3), 2);
-        v.lastChair = W(b, 3);
+        ASSERT_GE(W(b, rec::seat::kChair), 0);
+        ASSERT_LE(W(b, rec::seat::kChair), 2);
+        v.lastChair = W(b, rec::seat::kChair);
         std::memset(&v.last, 0, sizeof v.last);
-        v.last.type = W(b, 12);
-        v.last.beatsMask = W(b, 13);
-        v.last.strength = W(b, 14);
+        v.last.type = W(b, rec::throwReq::kType);
+        v.last.beatsMask = W(b, rec::throwReq::kBeats);
+        v.last.strength = W(b, rec::throwReq::kStrength);
         v.last.cardCount = n;
         std::fill(v.last.cards, v.last.cards + 64, -1);
         for (int i = 0; i < n; ++i) {
-          v.last.cards[i] = W(b, 16 + i);
+          v.last.cards[i] = W(b, rec::throwReq::kCards + i);
           v.played.push_back(v.last.cards[i]);
           if (v.lastChair == own) std::erase(v.hand, v.last.cards[i]);
         }
-        v.current = W(b, 5);
+        v.current = W(b, rec::thrown::kNext);
         break;
       }
       case kPushPass:
         ASSERT_EQ(b.size(), 56u);
-        v.current = W(b, 4);
-        if (W(b, 5) == 1) {
+        v.current = W(b, rec::pass::kNext);
+        if (W(b, rec::pass::kNewRound) == 1) {
           v.lastChair = -1;
           std::memset(&v.last, 0, sizeof v.last);
         }
@@ -170,10 +174,10 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
         v.over = true;
         break;
       case kPushDeal:  // a redeal after three give-ups
-        ASSERT_EQ(W(b, 44), 1);
+        ASSERT_EQ(W(b, rec::deal::kRedeal), 1);
         v.hand.clear();
-        for (int i = 0; i < 17; ++i) v.hand.push_back(W(b, 20 + i));
-        v.current = W(b, 14);
+        for (int i = 0; i < 17; ++i) v.hand.push_back(W(b, rec::deal::kCards + i));
+        v.current = W(b, rec::deal::kCurrentChair);
         v.robPhase = false;
         ++v.deals;
         break;
@@ -197,11 +201,12 @@ TEST_F(RoomFixture, OneHumanPlaysAWholeHandAgainstTwoRobots) {
   for (int chair : {0, 2}) {
     auto p = Expect(c, kPushPlayerEnter);
     EXPECT_EQ(p.body.size(), 136u);
-    EXPECT_EQ(W(p.body, 4), chair);
+    EXPECT_EQ(W(p.body, rec::user::kChair), chair);
   }
-  for (int chair : {0, 2}) EXPECT_EQ(W(Expect(c, kPushReady).body, 3), chair);
+  for (int chair : {0, 2}) EXPECT_EQ(W(Expect(c, kPushReady).body, rec::seat::kChair), chair);
   c.Request(kReqStart, Body(32, {{3, 2}}), /*replyWanted=*/false);
-  EXPECT_EQ(W(Expect(c, kPushReady).body, 3), 1) << "the ready mark names the session's own chair";
+  EXPECT_EQ(W(Expect(c, kPushReady).body, rec::seat::kChair), 1)
+      << "the ready mark names the session's own chair";
 
   HandView v;
   PlayHand(clock_, c, 1, v, 3);
@@ -301,12 +306,12 @@ TEST_F(RoomFixture, EachDealCarriesOnlyTheOwnCards) {
     ASSERT_EQ(deal.size(), 192u);
     std::set<int32_t> got;
     for (int i = 0; i < 20; ++i)
-      if (W(deal, 20 + i) >= 0) got.insert(W(deal, 20 + i));
+      if (W(deal, rec::deal::kCards + i) >= 0) got.insert(W(deal, rec::deal::kCards + i));
     std::set<int32_t> own;
     for (int k = 0; k < 17; ++k) own.insert(chair + 3 * k);
     EXPECT_EQ(got, own) << "chair " << chair;
     for (int i = 0; i < 3; ++i)
-      EXPECT_LT(W(deal, 41 + i), 51) << "bottom card shown before the auction";
+      EXPECT_LT(W(deal, rec::deal::kBottom + i), 51) << "bottom card shown before the auction";
   }
 }
 
@@ -327,11 +332,11 @@ TEST_F(RoomFixture, ForgedAndOutOfTurnMovesAreRefused) {
   }
   ASSERT_FALSE(deal.empty());
   // Robots at chairs 0 and 2 bid at once; wait for the own turn in the auction.
-  int current = W(deal, 14);
+  int current = W(deal, rec::deal::kCurrentChair);
   for (int guard = 0; guard < 4 && current != 1; ++guard) {
     auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value());
-    if (p->id == kPushBid) current = (W(p->body, 1) + 2) % 3;
+    if (p->id == kPushBid) current = (W(p->body, rec::bid::kChair) + 2) % 3;
     if (p->id == kPushLandlord) FAIL() << "auction ended before the own turn";
   }
   ASSERT_EQ(current, 1);
@@ -355,7 +360,7 @@ TEST_F(RoomFixture, ForgedAndOutOfTurnMovesAreRefused) {
   }
   ASSERT_EQ(c.Request(kReqBid, Body(40, {{5, 3}}))->id, kReplyOk);
   auto landlord = Expect(c, kPushLandlord);
-  ASSERT_EQ(W(landlord.body, 0), 1);
+  ASSERT_EQ(W(landlord.body, rec::landlord::kLandlord), 1);
   // Own hand: 1, 4, ..., 49 and the bottom 51, 52, 53.
   const std::vector<Case> playCases = {
       {"pass on a free lead", kReqPass, Body(56, {}), kReplyFailed},
@@ -383,10 +388,10 @@ TEST_F(RoomFixture, ForgedAndOutOfTurnMovesAreRefused) {
   NbxStore32(forged.data() + 56, 99999);
   ASSERT_EQ(c.Request(kReqThrow, forged)->id, kReplyOk);
   auto play = Expect(c, kPushThrow);
-  EXPECT_EQ(W(play.body, 3), 1);
-  EXPECT_EQ(W(play.body, 12), CT_SINGLE);
-  EXPECT_NE(W(play.body, 14), 99999);
-  EXPECT_EQ(W(play.body, 16), 1);
+  EXPECT_EQ(W(play.body, rec::seat::kChair), 1);
+  EXPECT_EQ(W(play.body, rec::throwReq::kType), CT_SINGLE);
+  EXPECT_NE(W(play.body, rec::throwReq::kStrength), 99999);
+  EXPECT_EQ(W(play.body, rec::throwReq::kCards), 1);
   // Now a robot's turn: the own chair may not move.
   auto next = c.WaitPush();  // the robot's move follows at once
   ASSERT_TRUE(next.has_value());
@@ -408,14 +413,14 @@ TEST_F(RoomFixture, TheServerActsForASilentChairOnlyAfterItsDeadline) {
     ASSERT_TRUE(p.has_value());
     if (p->id == kPushDeal) deal = p->body;
   }
-  int current = W(deal, 14);
+  int current = W(deal, rec::deal::kCurrentChair);
   for (int guard = 0; guard < 4 && current != 1; ++guard) {
     auto p = c.WaitPush();
     ASSERT_TRUE(p.has_value());
-    if (p->id == kPushBid) current = (W(p->body, 1) + 2) % 3;
+    if (p->id == kPushBid) current = (W(p->body, rec::bid::kChair) + 2) % 3;
   }
   ASSERT_EQ(current, 1);
-  const int wait = W(deal, 16);  // the turn's seconds
+  const int wait = W(deal, rec::deal::kThrowWait);  // the turn's seconds
   // An early hint changes nothing.
   auto hint = Body(24, {{0, kRoom}, {2, kInnerTimeOutHint}, {4, 4}, {5, 1}});
   c.Request(kReqGameMessage, hint, false);
@@ -431,8 +436,8 @@ TEST_F(RoomFixture, TheServerActsForASilentChairOnlyAfterItsDeadline) {
   auto gaveUp = c.WaitPush();
   ASSERT_TRUE(gaveUp.has_value());
   if (gaveUp->id == kPushBid) {
-    EXPECT_EQ(W(gaveUp->body, 1), 1);
-    EXPECT_EQ(W(gaveUp->body, 2), 1) << "a time-out in the auction gives up";
+    EXPECT_EQ(W(gaveUp->body, rec::bid::kChair), 1);
+    EXPECT_EQ(W(gaveUp->body, rec::bid::kGiveUp), 1) << "a time-out in the auction gives up";
   } else {
     EXPECT_TRUE(gaveUp->id == kPushDeal || gaveUp->id == kPushLandlord) << gaveUp->id;
   }
@@ -441,7 +446,8 @@ TEST_F(RoomFixture, TheServerActsForASilentChairOnlyAfterItsDeadline) {
   for (int guard = 0; guard < 40 && !trustee; ++guard) {
     auto p = c.WaitPush(500);
     if (!p) break;
-    trustee = p->id == kPushGameMessage && W(p->body, 2) == kInnerTrusteeOn && W(p->body, 5) == 1;
+    trustee = p->id == kPushGameMessage && W(p->body, rec::gameMsg::kInner) == kInnerTrusteeOn &&
+              W(p->body, rec::seatMsg::kChair) == 1;
   }
   EXPECT_TRUE(trustee);
 }
@@ -473,9 +479,10 @@ TEST_F(RoomFixture, DisconnectAndRejoinDuringAHand) {
   ASSERT_EQ(view->body.size(), 3412u);
   int own = 0;
   for (int i = 0; i < 54; ++i) {
-    const size_t r = 127 + 8 * static_cast<size_t>(i);
-    const int32_t card = W(view->body, r), state = W(view->body, r + 4),
-                  owner = W(view->body, r + 5);
+    const size_t r = servertest::CardRecordWord(static_cast<size_t>(i));
+    const int32_t card = W(view->body, r),
+                  state = W(view->body, r + offsetof(CardRecord, state) / 4),
+                  owner = W(view->body, r + offsetof(CardRecord, owner) / 4);
     if (state == 1 && owner == 1) {
       ++own;
       EXPECT_EQ(card % 3, 1) << "own card " << card;
@@ -487,20 +494,20 @@ TEST_F(RoomFixture, DisconnectAndRejoinDuringAHand) {
   // Back at the table: the others are told, naming the chair.
   again.Request(kReqGameMessage, Body(20, {{0, kRoom}, {2, kInnerBack}}), false);
   auto back = Expect(again, kPushGameMessage);
-  EXPECT_EQ(W(back.body, 2), kInnerComeBack);
-  EXPECT_EQ(W(back.body, 5), 1);
+  EXPECT_EQ(W(back.body, rec::gameMsg::kInner), kInnerComeBack);
+  EXPECT_EQ(W(back.body, rec::seatMsg::kChair), 1);
   // A trustee toggle naming another chair still toggles and names the sender's own chair.
   again.Request(kReqGameMessage, Body(24, {{0, kRoom}, {2, kInnerTrusteeOn}, {4, 4}, {5, 2}}),
                 false);
   auto trustee = Expect(again, kPushGameMessage);
-  EXPECT_EQ(W(trustee.body, 2), kInnerTrusteeOn);
-  EXPECT_EQ(W(trustee.body, 5), 1);
+  EXPECT_EQ(W(trustee.body, rec::gameMsg::kInner), kInnerTrusteeOn);
+  EXPECT_EQ(W(trustee.body, rec::seatMsg::kChair), 1);
   // With the reply asked for, the sender gets the echo as the reply and no push.
   auto off =
       again.Request(kReqGameMessage, Body(24, {{0, kRoom}, {2, kInnerTrusteeOff}, {4, 4}, {5, 1}}));
   ASSERT_TRUE(off.has_value());
   EXPECT_EQ(off->id, kReplyOk);
-  EXPECT_EQ(W(off->body, 2), kInnerTrusteeOff);
+  EXPECT_EQ(W(off->body, rec::gameMsg::kInner), kInnerTrusteeOff);
   EXPECT_FALSE(again.WaitPush(200).has_value());
 }
 

@@ -4,6 +4,7 @@
 #include "server/server_config.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(RuleSettings, WatchdogCancelsAStalledHand) {
   c.Request(kReqStart, Body(32, {}), false);
   auto deal = SkipTo(c, kPushDeal);
   ASSERT_TRUE(deal.has_value());
-  const int wait = W(deal->body, 16);
+  const int wait = W(deal->body, rec::deal::kThrowWait);
   // Twice the table's turn time-out plus ten seconds.
   const int stallMs = 2 * (wait + 2) * 1000 + 10000;
   for (int ms = 0; ms < stallMs - 2000; ms += 1000) {

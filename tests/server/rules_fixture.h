@@ -40,6 +40,7 @@ using servertest::kRoom;
 using servertest::ThrowBody;
 using servertest::W;
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 // Every draw gives the same value: the banker is value % 3 and the wildcard rank is
 // CardRank (value % 52), and the shuffle leaves the deck in order.
@@ -103,41 +104,41 @@ struct HandPlayer {
     switch (p.id) {
       case kPushDeal:
         hand.clear();
-        for (int i = 0; i < 17; ++i) hand.push_back(W(b, 20 + i));
-        current = W(b, 14);
-        razzWord = W(b, 46);
+        for (int i = 0; i < 17; ++i) hand.push_back(W(b, rec::deal::kCards + i));
+        current = W(b, rec::deal::kCurrentChair);
+        razzWord = W(b, rec::deal::kRazzWord);
         ++deals;
         return true;
       case kPushBid:
-        current = (W(b, 1) + 2) % 3;
+        current = (W(b, rec::bid::kChair) + 2) % 3;
         return true;
       case kPushLandlord:
-        landlord = W(b, 0);
+        landlord = W(b, rec::landlord::kLandlord);
         current = landlord;
         if (landlord == own)
-          for (int i = 0; i < 3; ++i) hand.push_back(W(b, 2 + i));
+          for (int i = 0; i < 3; ++i) hand.push_back(W(b, rec::landlord::kBottom + i));
         return true;
       case kPushThrow: {
-        const int n = W(b, 15);
-        lastChair = W(b, 3);
+        const int n = W(b, rec::throwReq::kCount);
+        lastChair = W(b, rec::seat::kChair);
         std::memset(&last, 0, sizeof last);
-        last.type = W(b, 12);
-        last.beatsMask = W(b, 13);
-        last.strength = W(b, 14);
+        last.type = W(b, rec::throwReq::kType);
+        last.beatsMask = W(b, rec::throwReq::kBeats);
+        last.strength = W(b, rec::throwReq::kStrength);
         last.cardCount = n;
         std::fill(last.cards, last.cards + 64, -1);
         for (int i = 0; i < n && i < 20; ++i) {
-          last.cards[i] = W(b, 16 + i);
+          last.cards[i] = W(b, rec::throwReq::kCards + i);
           played.push_back(last.cards[i]);
           if (lastChair == own) std::erase(hand, last.cards[i]);
         }
-        current = W(b, 5);
+        current = W(b, rec::thrown::kNext);
         plays.push_back(p);
         return true;
       }
       case kPushPass:
-        current = W(b, 4);
-        if (W(b, 5) == 1) {
+        current = W(b, rec::pass::kNext);
+        if (W(b, rec::pass::kNewRound) == 1) {
           lastChair = -1;
           std::memset(&last, 0, sizeof last);
         }

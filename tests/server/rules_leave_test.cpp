@@ -3,6 +3,7 @@
 #include "rules_fixture.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -50,15 +51,17 @@ TEST_F(Leave, LeaverPaysAndTheHandEndsForTheOthers) {
     auto left = SkipTo(*b_, kPushForcedLeave);
     ASSERT_TRUE(left.has_value()) << k.what;
     ASSERT_EQ(left->body.size(), 28u);
-    EXPECT_EQ(W(left->body, 0), 5001);
-    EXPECT_EQ(W(left->body, 1), 0) << "the chair that left";
-    EXPECT_EQ(W(left->body, 2), 1) << "a forced quit";
-    EXPECT_LT(W(left->body, 5), 0) << k.what << ": the leaver loses score";
+    EXPECT_EQ(W(left->body, rec::forcedLeave::kUser), 5001);
+    EXPECT_EQ(W(left->body, rec::forcedLeave::kChair), 0) << "the chair that left";
+    EXPECT_EQ(W(left->body, rec::forcedLeave::kForced), 1) << "a forced quit";
+    EXPECT_LT(W(left->body, rec::forcedLeave::kScoreChange), 0)
+        << k.what << ": the leaver loses score";
     if (k.silverLost) {
-      EXPECT_LT(W(left->body, 6), 0) << k.what;
-      EXPECT_GE(W(left->body, 6), -900) << "never more than it carries";
+      EXPECT_LT(W(left->body, rec::forcedLeave::kSilverChange), 0) << k.what;
+      EXPECT_GE(W(left->body, rec::forcedLeave::kSilverChange), -900)
+          << "never more than it carries";
     } else {
-      EXPECT_EQ(W(left->body, 6), 0) << k.what;
+      EXPECT_EQ(W(left->body, rec::forcedLeave::kSilverChange), 0) << k.what;
     }
     // The hand is over: the one who stayed is not in a hand any more, the leaver's chair is free.
     EXPECT_EQ(b_->Request(kReqCheckHandRunning, Body(32, {}))->id, kReplyOk) << k.what;

@@ -4,6 +4,7 @@
 #include "rules_fixture.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -35,9 +36,9 @@ TEST_F(Money, RefusedStartsTellTheTableWhy) {
       {"score above the maximum", [](StartGameArgs& g) { g.maximumScore = 10; }, kPushScoreOver, 4,
        0, 0},
       {"hands of a user", [](StartGameArgs& g) { g.maximumHandsPerUser = 0; }, kPushUserHandsLimit,
-       16, 3, 0},
-      {"hands of the table", [](StartGameArgs& g) { g.maximumHands = 0; }, kPushTableHandsLimit, 12,
-       2, 0},
+       rec::userHands::kBytes, rec::userHands::kLimit, 0},
+      {"hands of the table", [](StartGameArgs& g) { g.maximumHands = 0; }, kPushTableHandsLimit,
+       rec::tableHands::kBytes, rec::tableHands::kLimit, 0},
   };
   for (const Case& k : cases) {
     WriteUsers(4, 100, 50);
@@ -53,7 +54,7 @@ TEST_F(Money, RefusedStartsTellTheTableWhy) {
     ASSERT_TRUE(p.has_value()) << k.what;
     ASSERT_EQ(p->body.size(), k.bytes) << k.what;
     if (k.push != kPushTableHandsLimit) {
-      EXPECT_EQ(W(p->body, 0), 5001) << k.what;
+      EXPECT_EQ(W(p->body, rec::kUserOnly), 5001) << k.what;
     }
     if (k.valueWord) {
       EXPECT_EQ(W(p->body, k.valueWord), k.value) << k.what;

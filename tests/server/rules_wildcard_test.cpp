@@ -8,6 +8,7 @@
 #include "rules_fixture.h"
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 namespace {
 
@@ -64,12 +65,12 @@ TEST_F(Wildcard, HandsRunToTheEndWithTheServersSubstitution) {
     EXPECT_EQ(cards.size(), 54u) << "hand " << hand;
     EXPECT_EQ(std::set<int32_t>(cards.begin(), cards.end()).size(), cards.size());
     for (const Answer& a : p.plays) {
-      const int n = W(a.body, 15);
+      const int n = W(a.body, rec::throwReq::kCount);
       int wild = 0;
-      for (int i = 0; i < n; ++i) wild += IsWild(W(a.body, 16 + i));
+      for (int i = 0; i < n; ++i) wild += IsWild(W(a.body, rec::throwReq::kCards + i));
       int subs = 0;
       for (int i = 0; i < 4; ++i) {
-        const int32_t s = W(a.body, 8 + i);
+        const int32_t s = W(a.body, rec::throwReq::kRazz + i);
         EXPECT_GE(s, 0);
         EXPECT_LE(s, 15);
         subs += s != 0;
@@ -96,18 +97,18 @@ TEST_F(Wildcard, SubstitutionIsTheServersReadingWithAllFourValues) {
   c->Request(kReqStart, Body(32, {}), false);
   auto deal = SkipTo(*c, kPushDeal);
   ASSERT_TRUE(deal.has_value());
-  ASSERT_EQ(W(deal->body, 14), 1) << "the human bids first";
+  ASSERT_EQ(W(deal->body, rec::deal::kCurrentChair), 1) << "the human bids first";
   ASSERT_EQ(c->Request(kReqBid, Body(40, {{5, 3}}))->id, kReplyOk);
-  ASSERT_EQ(W(Expect(*c, kPushLandlord).body, 0), 1);
+  ASSERT_EQ(W(Expect(*c, kPushLandlord).body, rec::landlord::kLandlord), 1);
   const std::vector<int32_t> run = {C(0, 8), C(0, 1), C(1, 1), C(2, 1), C(3, 1)};
   ASSERT_EQ(c->Request(kReqThrow, ThrowBody(run, CT_STRAIGHT, {15, 15, 15, 15}))->id, kReplyOk);
   auto play = Expect(*c, kPushThrow);
-  EXPECT_EQ(W(play.body, 12), CT_STRAIGHT);
-  EXPECT_EQ(W(play.body, 15), 5);
+  EXPECT_EQ(W(play.body, rec::throwReq::kType), CT_STRAIGHT);
+  EXPECT_EQ(W(play.body, rec::throwReq::kCount), 5);
   std::array<int32_t, 4> subs;
   std::vector<int32_t> ranks = {8};  // the 10
   for (int i = 0; i < 4; ++i) {
-    subs[i] = W(play.body, 8 + i);
+    subs[i] = W(play.body, rec::throwReq::kRazz + i);
     ranks.push_back(subs[i]);
   }
   std::sort(ranks.begin(), ranks.end());
@@ -122,7 +123,8 @@ TEST_F(Wildcard, SubstitutionIsTheServersReadingWithAllFourValues) {
   const std::optional<Answer> view = servertest::EnterAfterDrop(again, 5001, 1);
   ASSERT_TRUE(view.has_value());
   ASSERT_EQ(view->id, server::kReplyChairView);
-  EXPECT_EQ(W(view->body, 809), subs[0] | subs[1] << 4 | subs[2] << 8 | subs[3] << 16);
+  EXPECT_EQ(W(view->body, offsetof(LandlordGameData, table.razzPacked) / 4),
+            subs[0] | subs[1] << 4 | subs[2] << 8 | subs[3] << 16);
 }
 
 // The landlord's first move waits for the client's reveal of the wildcard rank.
@@ -141,14 +143,14 @@ TEST_F(Wildcard, TheLandlordsFirstMoveWaitsForTheReveal) {
   c.Request(kReqStart, Body(32, {}), false);
   ASSERT_TRUE(SkipTo(c, kPushDeal).has_value());
   auto landlord = Expect(c, kPushLandlord);
-  ASSERT_EQ(W(landlord.body, 0), 1);
+  ASSERT_EQ(W(landlord.body, rec::landlord::kLandlord), 1);
   Advance(2900);
   EXPECT_FALSE(c.WaitPush(200).has_value()) << "a play during the reveal";
   Advance(200);
   auto play = c.WaitPush();
   ASSERT_TRUE(play.has_value());
   EXPECT_EQ(play->id, 221170u);
-  EXPECT_EQ(W(play->body, 3), 1);
+  EXPECT_EQ(W(play->body, rec::seat::kChair), 1);
 }
 
 }  // namespace

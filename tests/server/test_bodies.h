@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "net/game_ids.h"
+#include "net/game_records.h"
 #include "net/nbx_message.h"
+#include "table/landlord_game_data.h"
 
 namespace servertest {
 
 using namespace nbx::ids;
+namespace rec = nbx::rec;
 
 // The room number the tests' servers serve.
 constexpr int kRoom = 1025;
@@ -23,6 +26,19 @@ constexpr int kRoom = 1025;
 // Word i of a body; INT32_MIN when the body is too short to hold it.
 inline int32_t W(const std::vector<uint8_t>& b, size_t i) {
   return i * 4 + 4 <= b.size() ? static_cast<int32_t>(NbxLoad32(b.data() + 4 * i)) : INT32_MIN;
+}
+
+// The first word of card record i in the game-data block (a chair view, the table state reply).
+inline size_t CardRecordWord(size_t i) {
+  return (offsetof(LandlordGameData, table.cards) + sizeof(CardRecord) * i) / 4;
+}
+// Word w of section record i of the sections push.
+inline size_t SectionWord(size_t i, size_t w) {
+  return nbx::rec::sections::kRecordsByte / 4 + nbx::rec::sections::kRecordWords * i + w;
+}
+// Word w of the i-th player record after the table-change head.
+inline size_t PlayerWord(size_t i, size_t w) {
+  return (nbx::rec::tableChanged::kHeadBytes + nbx::rec::user::kBytes * i) / 4 + w;
 }
 
 // A zeroed body of `bytes` with the given words set.
