@@ -214,7 +214,8 @@ constexpr size_t kHandNumber = 8;
 constexpr size_t kBanker = 13;
 constexpr size_t kCurrentChair = 14;
 constexpr size_t kThrowWait = 16;  // seconds a turn may last
-constexpr size_t kCards = 20;      // 20 words, -1 where no card
+constexpr size_t kCards = 20;      // kCardWords words, -1 where no card
+constexpr size_t kCardWords = 20;
 constexpr size_t kBid = 40;
 constexpr size_t kBottom = 41;  // 3 words
 constexpr size_t kRedeal = 44;  // 1 when the hand is dealt again after all gave up
@@ -293,6 +294,7 @@ constexpr size_t kChair = 1;
 constexpr size_t kForced = 2;
 constexpr size_t kScoreChange = 5;
 constexpr size_t kSilverChange = 6;
+constexpr size_t kBytes = 28;
 }  // namespace forcedLeave
 
 // kPushSilver: 24 bytes.
@@ -341,6 +343,7 @@ constexpr size_t kAsker = 0;
 constexpr size_t kRoom = 1;
 constexpr size_t kTable = 2;
 constexpr size_t kChair = 3;
+constexpr size_t kBytes = 32;
 }  // namespace cardViewRequest
 // kPushCardViewAnswer: the answering player's seat part, then the kReqCardViewAnswer words.
 // kPushCardsShown.
@@ -348,7 +351,8 @@ namespace cardsShown {
 constexpr size_t kPlayer = 0;
 constexpr size_t kChair = 1;
 constexpr size_t kCount = 2;
-constexpr size_t kCards = 3;
+constexpr size_t kCards = 3;  // n words
+constexpr size_t kHeadBytes = 12;
 }  // namespace cardsShown
 
 // kPushSections: a head, then n records of nine words from byte 28.

@@ -2,10 +2,13 @@
 
 #include <vector>
 
+#include "net/game_records.h"
 #include "net/nbx_message.h"
 
 namespace server {
 namespace {
+
+namespace rec = nbx::rec;
 
 std::vector<uint8_t> Words(size_t bytes, std::initializer_list<std::pair<size_t, int32_t>> set) {
   std::vector<uint8_t> out(bytes, 0);
@@ -23,19 +26,23 @@ void ReplyWith(Session& s, const Request& r, uint32_t id, const std::vector<uint
 void InstallBasicRequests(Server& server) {
   const ServerConfig& c = server.Config();
   // Version check: the versions the server accepts.
-  std::vector<uint8_t> version = Words(8, {{0, c.versionMajor}, {1, c.versionMinor}});
+  std::vector<uint8_t> version =
+      Words(rec::version::kBytes,
+            {{rec::version::kMajor, c.versionMajor}, {rec::version::kMinor, c.versionMinor}});
   server.Handle(kReqVersionCheck,
                 [version](Session& s, const Request& r) { ReplyWith(s, r, kReplyOk, version); });
   // Activity configuration: no buttons.
   server.Handle(kReqActiveConfig, [](Session& s, const Request& r) {
-    ReplyWith(s, r, kReplyOk, std::vector<uint8_t>(1104, 0));
+    ReplyWith(s, r, kReplyOk, std::vector<uint8_t>(rec::kActiveConfigBytes, 0));
   });
   // Welfare configuration: no grant is available (word 1 = -1, word 18 = 2).
   server.Handle(kReqWelfareConfig, [](Session& s, const Request& r) {
-    ReplyWith(s, r, kReplyOk, Words(124, {{1, -1}, {18, 2}}));
+    ReplyWith(s, r, kReplyOk,
+              Words(rec::welfareConfig::kBytes,
+                    {{rec::welfareConfig::kValue, -1}, {rec::welfareConfig::kNoGrant, 2}}));
   });
   server.Handle(kReqSafeBoxOpen, [](Session& s, const Request& r) {
-    ReplyWith(s, r, kReplyOk, std::vector<uint8_t>(32, 0));
+    ReplyWith(s, r, kReplyOk, std::vector<uint8_t>(rec::safeBoxOpen::kBytes, 0));
   });
   // Keep-alive: the session's idle time is refreshed by its arrival; no reply.
   server.Handle(kReqKeepAlive, [](Session&, const Request&) {});

@@ -56,7 +56,7 @@ std::string RelayedChatText(const uint8_t* text, size_t n) {
 std::vector<uint8_t> ChatPushBody(int32_t sender, const std::string& relayed) {
   std::vector<uint8_t> b(kChatPushBytes, 0);
   NbxStore32(b.data(), static_cast<uint32_t>(sender));
-  NbxStore32(b.data() + 8, static_cast<uint32_t>(kChatKindUser));
+  NbxStore32(b.data() + 4 * nbx::rec::chat::kKind, static_cast<uint32_t>(kChatKindUser));
   const size_t n = std::min(relayed.size(), kChatPushBytes - kChatTextAt - 1);
   std::memcpy(b.data() + kChatTextAt, relayed.data(), n);
   return b;

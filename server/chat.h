@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "net/game_records.h"
+
 namespace server {
 
 // The longest text the server relays, in bytes of the sender's text (the client sends at most
 // this much).
 constexpr size_t kChatTextBytes = 61;
 // Notification 211200: 0 sender, 8 kind (8: a user's line), 36 the text (zero-terminated).
-constexpr size_t kChatTextAt = 36;
-constexpr size_t kChatPushBytes = 164;
+constexpr size_t kChatTextAt = nbx::rec::chat::kTextByte;
+constexpr size_t kChatPushBytes = nbx::rec::chat::kBytes;
 constexpr int32_t kChatKindUser = 8;
 
 // The relayed form of a GBK text: cut to kChatTextBytes at a character boundary, '<' and '#'

@@ -1,9 +1,12 @@
 #include "server/game_bodies.h"
 
+#include "net/game_records.h"
 #include "net/nbx_message.h"
 
 namespace server {
 namespace {
+
+namespace rec = nbx::rec;
 
 int32_t Word(const uint8_t* p, size_t i) {
   return static_cast<int32_t>(NbxLoad32(p + 4 * i));
@@ -12,31 +15,32 @@ int32_t Word(const uint8_t* p, size_t i) {
 }  // namespace
 
 std::optional<EnterBody> ParseEnter(const uint8_t* p, size_t n) {
-  if (p == nullptr || (n != 108 && n != 244)) return std::nullopt;
+  if (p == nullptr || (n != rec::enter::kBytes && n != rec::enter::kBytesWithUser))
+    return std::nullopt;
   EnterBody e;
-  e.user = Word(p, 0);
-  e.room = Word(p, 3);
-  e.table = Word(p, 4);
-  e.chair = Word(p, 5);
-  e.lookOn = Word(p, 14);
+  e.user = Word(p, rec::enter::kUser);
+  e.room = Word(p, rec::enter::kRoom);
+  e.table = Word(p, rec::enter::kTable);
+  e.chair = Word(p, rec::enter::kChair);
+  e.lookOn = Word(p, rec::enter::kLookOn);
   return e;
 }
 
 std::optional<BidBody> ParseBid(const uint8_t* p, size_t n) {
-  if (p == nullptr || n != 40) return std::nullopt;
+  if (p == nullptr || n != rec::bidReq::kBytes) return std::nullopt;
   BidBody b;
-  b.giveUp = Word(p, 4);
-  b.points = Word(p, 5);
+  b.giveUp = Word(p, rec::bidReq::kGiveUp);
+  b.points = Word(p, rec::bidReq::kPoints);
   if (b.giveUp != 0 && b.giveUp != 1) return std::nullopt;
   if (b.giveUp == 0 && (b.points < 1 || b.points > 3)) return std::nullopt;
   return b;
 }
 
 std::optional<CallRobBody> ParseCallRob(const uint8_t* p, size_t n) {
-  if (p == nullptr || n != 48) return std::nullopt;
+  if (p == nullptr || n != rec::callRobReq::kBytes) return std::nullopt;
   int set = 0, which = -1;
   for (int i = 0; i < 4; ++i) {
-    const int32_t f = Word(p, 4 + static_cast<size_t>(i));
+    const int32_t f = Word(p, rec::callRobReq::kFlags + static_cast<size_t>(i));
     if (f != 0 && f != 1) return std::nullopt;
     if (f == 1) {
       ++set;
@@ -50,12 +54,13 @@ std::optional<CallRobBody> ParseCallRob(const uint8_t* p, size_t n) {
 std::optional<ThrowBody> ParseThrow(const uint8_t* p, size_t n) {
   if (p == nullptr || n < 68 || n > 144) return std::nullopt;
   ThrowBody t;
-  t.claimedType = Word(p, 12);
-  const int32_t count = Word(p, 15);
-  if (count < 1 || count > 20 || n != 64 + 4 * static_cast<size_t>(count)) return std::nullopt;
+  t.claimedType = Word(p, rec::throwReq::kType);
+  const int32_t count = Word(p, rec::throwReq::kCount);
+  if (count < 1 || count > 20 || n != rec::throwReq::kHeadBytes + 4 * static_cast<size_t>(count))
+    return std::nullopt;
   bool seen[54] = {};
   for (int i = 0; i < count; ++i) {
-    const int32_t c = Word(p, 16 + static_cast<size_t>(i));
+    const int32_t c = Word(p, rec::throwReq::kCards + static_cast<size_t>(i));
     if (c < 0 || c >= 54 || seen[c]) return std::nullopt;
     seen[c] = true;
     t.cards[static_cast<size_t>(i)] = c;
@@ -65,25 +70,26 @@ std::optional<ThrowBody> ParseThrow(const uint8_t* p, size_t n) {
 }
 
 bool ParsePass(const uint8_t* p, size_t n) {
-  return p != nullptr && n == 56;
+  return p != nullptr && n == rec::kPassBytes;
 }
 
 std::optional<GameMessageBody> ParseGameMessage(const uint8_t* p, size_t n) {
-  if (p == nullptr || n < 20) return std::nullopt;
-  const uint32_t length = NbxLoad32(p + 16);
-  if (length != n - 20) return std::nullopt;
+  namespace r = rec::gameMsg;
+  if (p == nullptr || n < r::kHeadBytes) return std::nullopt;
+  const uint32_t length = NbxLoad32(p + 4 * r::kLength);
+  if (length != n - r::kHeadBytes) return std::nullopt;
   GameMessageBody g;
-  g.innerId = Word(p, 2);
-  g.data.assign(p + 20, p + n);
+  g.innerId = Word(p, r::kInner);
+  g.data.assign(p + r::kHeadBytes, p + n);
   return g;
 }
 
 bool ParseSeatPart(const uint8_t* p, size_t n) {
-  return p != nullptr && n == 32;
+  return p != nullptr && n == rec::seat::kBytes;
 }
 
 std::optional<ChatBody> ParseChat(const uint8_t* p, size_t n) {
-  constexpr size_t kTextAt = 48, kSize = 128;
+  constexpr size_t kTextAt = rec::chatReq::kTextByte, kSize = rec::chatReq::kBytes;
   if (p == nullptr || n != kSize) return std::nullopt;
   const uint8_t* text = p + kTextAt;
   size_t len = 0;
@@ -94,51 +100,52 @@ std::optional<ChatBody> ParseChat(const uint8_t* p, size_t n) {
 }
 
 std::optional<CallBody> ParseCall(const uint8_t* p, size_t n) {
-  if (p == nullptr || n != 40) return std::nullopt;
+  if (p == nullptr || n != rec::callReq::kBytes) return std::nullopt;
   CallBody c;
-  c.called = Word(p, 4);
+  c.called = Word(p, rec::callReq::kCalled);
   if (c.called <= 0) return std::nullopt;
   return c;
 }
 
 std::optional<CardViewAnswerBody> ParseCardViewAnswer(const uint8_t* p, size_t n) {
-  if (p == nullptr || n != 40) return std::nullopt;
+  if (p == nullptr || n != rec::cardViewAnswer::kBytes) return std::nullopt;
   CardViewAnswerBody a;
-  a.asker = Word(p, 4);
-  a.allow = Word(p, 5);
+  a.asker = Word(p, rec::cardViewAnswer::kAsker);
+  a.allow = Word(p, rec::cardViewAnswer::kAllow);
   if (a.asker <= 0 || (a.allow != 0 && a.allow != 1)) return std::nullopt;
   return a;
 }
 
 std::optional<SafeBoxMoveBody> ParseSafeBoxMove(const uint8_t* p, size_t n) {
-  if (p == nullptr || n != 112) return std::nullopt;
+  if (p == nullptr || n != rec::safeBoxMove::kBytes) return std::nullopt;
   SafeBoxMoveBody b;
-  b.amount = Word(p, 5);
-  b.answer = Word(p, 6);
+  b.amount = Word(p, rec::safeBoxMove::kAmount);
+  b.answer = Word(p, rec::safeBoxMove::kAnswer);
   if (b.amount <= 0) return std::nullopt;
   return b;
 }
 
 bool ParseSafeBoxQuery(const uint8_t* p, size_t n) {
-  return p != nullptr && n == 76;
+  return p != nullptr && n == rec::kSafeBoxQueryBytes;
 }
 
 std::optional<WelfareClaimBody> ParseWelfareClaim(const uint8_t* p, size_t n) {
-  if (p == nullptr || (n != 104 && n != 136)) return std::nullopt;
+  if (p == nullptr || (n != rec::welfareClaim::kBytes && n != rec::welfareClaim::kBytes2))
+    return std::nullopt;
   WelfareClaimBody b;
-  b.value = Word(p, 13);
-  b.kind = Word(p, 14);
+  b.value = Word(p, rec::welfareClaim::kValue);
+  b.kind = Word(p, rec::welfareClaim::kKind);
   if (b.kind != 0 && b.kind != 1) return std::nullopt;
   return b;
 }
 
 bool ParseWelfareInfo(const uint8_t* p, size_t n) {
-  return p != nullptr && n == 432;
+  return p != nullptr && n == rec::kWelfareInfoBytes;
 }
 
 std::optional<SectionBody> ParseSection(const uint8_t* p, size_t n) {
-  if (p == nullptr || n != 36) return std::nullopt;
-  return SectionBody{Word(p, 4)};
+  if (p == nullptr || n != rec::sectionReq::kBytes) return std::nullopt;
+  return SectionBody{Word(p, rec::sectionReq::kSection)};
 }
 
 Words& Words::Set(size_t word, int32_t v) {

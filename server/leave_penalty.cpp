@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/game_records.h"
 #include "server/game_bodies.h"
 #include "table/landlord_table.h"
 #include "table/table_services.h"
@@ -28,7 +29,14 @@ LeavePenalty ChargeLeaver(LandlordTable& t, int chair) {
 }
 
 std::vector<uint8_t> ForcedLeaveBody(int32_t user, int chair, const LeavePenalty& p) {
-  return Words(28).Set(0, user).Set(1, chair).Set(2, 1).Set(5, p.score).Set(6, p.silver).Bytes();
+  namespace r = nbx::rec::forcedLeave;
+  return Words(r::kBytes)
+      .Set(r::kUser, user)
+      .Set(r::kChair, chair)
+      .Set(r::kForced, 1)
+      .Set(r::kScoreChange, p.score)
+      .Set(r::kSilverChange, p.silver)
+      .Bytes();
 }
 
 }  // namespace server

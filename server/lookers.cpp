@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/game_records.h"
 #include "server/game_bodies.h"
 
 namespace server {
@@ -33,36 +34,46 @@ void Lookers::EndHand() {
 }
 
 std::vector<uint8_t> LookerLeftPush(int32_t user) {
-  return Words(4).Set(0, user).Bytes();
+  return Words(4).Set(nbx::rec::kUserOnly, user).Bytes();
 }
 
 std::vector<uint8_t> CardViewRequestPush(int32_t asker, int32_t room, int32_t table, int chair) {
-  return Words(32).Set(0, asker).Set(1, room).Set(2, table).Set(3, chair).Bytes();
+  namespace r = nbx::rec::cardViewRequest;
+  return Words(r::kBytes)
+      .Set(r::kAsker, asker)
+      .Set(r::kRoom, room)
+      .Set(r::kTable, table)
+      .Set(r::kChair, chair)
+      .Bytes();
 }
 
 std::vector<uint8_t> CardViewAnswerPush(int32_t player, int32_t room, int32_t table, int chair,
                                         int32_t asker, int32_t allow) {
-  return Words(40)
-      .Set(0, player)
-      .Set(1, room)
-      .Set(2, table)
-      .Set(3, chair)
-      .Set(4, asker)
-      .Set(5, allow)
+  namespace seat = nbx::rec::seat;
+  namespace r = nbx::rec::cardViewAnswer;
+  return Words(r::kBytes)
+      .Set(seat::kUser, player)
+      .Set(seat::kRoom, room)
+      .Set(seat::kTable, table)
+      .Set(seat::kChair, chair)
+      .Set(r::kAsker, asker)
+      .Set(r::kAllow, allow)
       .Bytes();
 }
 
 std::vector<uint8_t> CardsShownPush(int32_t player, int chair, const int32_t* cards, int n) {
   n = std::clamp(n, 0, 20);
-  Words w(12 + 4 * static_cast<size_t>(n));
-  w.Set(0, player).Set(1, chair).Set(2, n);
-  for (int i = 0; i < n; ++i) w.Set(3 + static_cast<size_t>(i), cards[i]);
+  namespace r = nbx::rec::cardsShown;
+  Words w(r::kHeadBytes + 4 * static_cast<size_t>(n));
+  w.Set(r::kPlayer, player).Set(r::kChair, chair).Set(r::kCount, n);
+  for (int i = 0; i < n; ++i) w.Set(r::kCards + static_cast<size_t>(i), cards[i]);
   return w.Bytes();
 }
 
 void ClearDealCards(int32_t* deal, size_t words) {
-  // Words 20-39 hold the receiver's own cards.
-  for (size_t i = 20; i < 40 && i < words; ++i) deal[i] = -1;
+  // The card words hold the receiver's own cards.
+  namespace r = nbx::rec::deal;
+  for (size_t i = r::kCards; i < r::kCards + r::kCardWords && i < words; ++i) deal[i] = -1;
 }
 
 }  // namespace server

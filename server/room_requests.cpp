@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/game_records.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "server/game_bodies.h"
@@ -39,26 +40,43 @@ std::vector<uint8_t> SilverRangeBody(const RoomMoneySettings& s, int32_t user, i
                                      int32_t carried) {
   const int32_t bound =
       SilverRangeReply(s, carried) == kReplySilverAboveMax ? s.maxSilver : s.minSilver;
-  return Words(16).Set(0, user).Set(1, room).Set(2, carried).Set(3, bound).Bytes();
+  namespace r = nbx::rec::silverRange;
+  return Words(r::kBytes)
+      .Set(r::kUser, user)
+      .Set(r::kRoom, room)
+      .Set(r::kCarried, carried)
+      .Set(r::kBound, bound)
+      .Bytes();
 }
 
 std::vector<uint8_t> SilverNoticeBody(int32_t user, int chair, int32_t kind, int32_t amount,
                                       int32_t carried) {
-  return Words(24).Set(0, user).Set(1, chair).Set(2, kind).Set(3, amount).Set(4, carried).Bytes();
+  namespace r = nbx::rec::silver;
+  return Words(r::kBytes)
+      .Set(r::kUser, user)
+      .Set(r::kChair, chair)
+      .Set(r::kKind, kind)
+      .Set(r::kAmount, amount)
+      .Set(r::kCarried, carried)
+      .Bytes();
 }
 
 std::vector<uint8_t> SectionsBody(const RoomMoneySettings& s, int current) {
-  Words w(28 + 36 * static_cast<size_t>(s.sections));
-  w.Set(0, current).Set(2, s.sections);
+  namespace r = nbx::rec::sections;
+  Words w(r::kRecordsByte + 4 * r::kRecordWords * static_cast<size_t>(s.sections));
+  w.Set(r::kCurrent, current).Set(r::kCount, s.sections);
   for (int i = 0; i < s.sections; ++i) {
-    const size_t at = 7 + 9 * static_cast<size_t>(i);
-    w.Set(at, i + 1).Set(at + 1, s.sectionMin[i]).Set(at + 4, s.sectionValue[i]);
+    const size_t at = r::kRecordsByte / 4 + r::kRecordWords * static_cast<size_t>(i);
+    w.Set(at + r::kNumber, i + 1)
+        .Set(at + r::kMin, s.sectionMin[i])
+        .Set(at + r::kValue, s.sectionValue[i]);
   }
   return w.Bytes();
 }
 
 std::vector<uint8_t> SectionResultBody(int section, int32_t code) {
-  return Words(28).Set(1, section).Set(2, code).Bytes();
+  namespace r = nbx::rec::sectionResult;
+  return Words(r::kBytes).Set(r::kSection, section).Set(r::kCode, code).Bytes();
 }
 
 int32_t KeyPadAnswer(const std::string& digits, int32_t challenge) {
