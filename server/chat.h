@@ -15,7 +15,7 @@ namespace server {
 // The longest text the server relays, in bytes of the sender's text (the client sends at most
 // this much).
 constexpr size_t kChatTextBytes = 61;
-// Notification 211200: 0 sender, 8 kind (8: a user's line), 36 the text (zero-terminated).
+// Notification kPushChat: 0 sender, 8 kind (8: a user's line), 36 the text (zero-terminated).
 constexpr size_t kChatTextAt = nbx::rec::chat::kTextByte;
 constexpr size_t kChatPushBytes = nbx::rec::chat::kBytes;
 constexpr int32_t kChatKindUser = 8;
@@ -26,7 +26,7 @@ constexpr int32_t kChatKindUser = 8;
 // that the chat box expects appended. Empty when nothing printable is left.
 std::string RelayedChatText(const uint8_t* text, size_t n);
 
-// The 211200 body for a sender and a relayed text (cut to the slot if ever longer).
+// The kPushChat body for a sender and a relayed text (cut to the slot if ever longer).
 std::vector<uint8_t> ChatPushBody(int32_t sender, const std::string& relayed);
 
 }  // namespace server

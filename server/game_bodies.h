@@ -10,7 +10,7 @@
 
 namespace server {
 
-// 200110: the enter record (108 bytes, or 244 with the user's own record).
+// kReqEnterGame: the enter record (108 bytes, or 244 with the user's own record).
 struct EnterBody {
   int32_t user = 0;
   int32_t room = 0;
@@ -20,21 +20,21 @@ struct EnterBody {
 };
 std::optional<EnterBody> ParseEnter(const uint8_t* p, size_t n);
 
-// 221070: a bid (40 bytes): word 4 the give-up flag, word 5 the points.
+// kReqBid: a bid (40 bytes): word 4 the give-up flag, word 5 the points.
 struct BidBody {
   int32_t giveUp = 0;
   int32_t points = 0;
 };
 std::optional<BidBody> ParseBid(const uint8_t* p, size_t n);
 
-// 240003: a call-and-rob move (48 bytes): words 4..7 the no-call, call, no-rob and rob flags,
+// kReqCallRob: a call-and-rob move (48 bytes): words 4..7 the no-call, call, no-rob and rob flags,
 // exactly one of them 1 and the others 0. `move` is the index of the set flag (0..3).
 struct CallRobBody {
   int move = 0;
 };
 std::optional<CallRobBody> ParseCallRob(const uint8_t* p, size_t n);
 
-// 221080: a play (64 + 4n bytes, 1 <= n <= 20): word 12 the claimed type, word 15 n, then n
+// kReqThrow: a play (64 + 4n bytes, 1 <= n <= 20): word 12 the claimed type, word 15 n, then n
 // distinct cards 0..53.
 struct ThrowBody {
   int32_t claimedType = 0;
@@ -43,11 +43,11 @@ struct ThrowBody {
 };
 std::optional<ThrowBody> ParseThrow(const uint8_t* p, size_t n);
 
-// 223000: a pass (56 bytes; nothing in it is read but its size).
+// kReqPass: a pass (56 bytes; nothing in it is read but its size).
 bool ParsePass(const uint8_t* p, size_t n);
 
-// 229510: a game message: a 20-byte head (0 room, 4 user, 8 inner id, 12 zero, 16 data length)
-// and its data; the length must match.
+// kReqGameMessage: a game message: a 20-byte head (0 room, 4 user, 8 inner id, 12 zero, 16 data
+// length) and its data; the length must match.
 struct GameMessageBody {
   int32_t innerId = 0;
   std::vector<uint8_t> data;
@@ -55,53 +55,54 @@ struct GameMessageBody {
 std::optional<GameMessageBody> ParseGameMessage(const uint8_t* p, size_t n);
 
 // A request whose body is the seat part alone (32 bytes: user, room, table, chair and zeros):
-// the table-state request 201140 and a looker-on's card-view request 229550.
+// the table-state request kReqTableState and a looker-on's card-view request kReqAskCardView.
 bool ParseSeatPart(const uint8_t* p, size_t n);
 
-// 201211: a chat line (128 bytes): the seat part, the machine id at 16, the text in the slot from
-// byte 48 to the end. `text` holds the slot's bytes up to its first NUL (at most 80).
+// kReqChat2: a chat line (128 bytes): the seat part, the machine id at 16, the text in the slot
+// from byte 48 to the end. `text` holds the slot's bytes up to its first NUL (at most 80).
 struct ChatBody {
   std::vector<uint8_t> text;
 };
 std::optional<ChatBody> ParseChat(const uint8_t* p, size_t n);
 
-// 201200: calling a user of the table (40 bytes): word 4 the called user, word 5 its chair.
+// kReqCallPlayer: calling a user of the table (40 bytes): word 4 the called user, word 5 its chair.
 struct CallBody {
   int32_t called = 0;
 };
 std::optional<CallBody> ParseCall(const uint8_t* p, size_t n);
 
-// 229560: a player's answer to a looker-on's card-view request (40 bytes): word 4 the looker-on,
-// word 5 the answer, 1 allowed or 0 refused.
+// kReqCardViewAnswer: a player's answer to a looker-on's card-view request (40 bytes): word 4 the
+// looker-on, word 5 the answer, 1 allowed or 0 refused.
 struct CardViewAnswerBody {
   int32_t asker = 0;
   int32_t allow = 0;
 };
 std::optional<CardViewAnswerBody> ParseCardViewAnswer(const uint8_t* p, size_t n);
 
-// 200041 / 200042: a safe-box take or save (112 bytes): word 5 the amount (above 0), word 6 the
-// key pad's answer (takes).
+// kReqSafeBoxTake / kReqSafeBoxSave: a safe-box take or save (112 bytes): word 5 the amount (above
+// 0), word 6 the key pad's answer (takes).
 struct SafeBoxMoveBody {
   int32_t amount = 0;
   int32_t answer = 0;
 };
 std::optional<SafeBoxMoveBody> ParseSafeBoxMove(const uint8_t* p, size_t n);
 
-// 200040 / 200043: opening the safe box and asking for the password challenge (76 bytes).
+// kReqSafeBoxOpen / kReqSafeBoxChallenge: opening the safe box and asking for the password
+// challenge (76 bytes).
 bool ParseSafeBoxQuery(const uint8_t* p, size_t n);
 
-// 214000 (104 bytes) / 214001 (136 bytes): a welfare claim: word 13 the grant's value from the
-// configuration, word 14 the kind (0 or 1).
+// kReqWelfareClaim (104 bytes) / kReqWelfareClaim2 (136 bytes): a welfare claim: word 13 the
+// grant's value from the configuration, word 14 the kind (0 or 1).
 struct WelfareClaimBody {
   int32_t value = 0;
   int32_t kind = 0;
 };
 std::optional<WelfareClaimBody> ParseWelfareClaim(const uint8_t* p, size_t n);
 
-// 240006: the welfare information request (432 bytes).
+// kReqWelfareInfo: the welfare information request (432 bytes).
 bool ParseWelfareInfo(const uint8_t* p, size_t n);
 
-// 240010: choosing a deposit section (36 bytes): word 4 the section.
+// kReqSelectSection: choosing a deposit section (36 bytes): word 4 the section.
 struct SectionBody {
   int32_t section = 0;
 };

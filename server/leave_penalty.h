@@ -18,8 +18,8 @@ struct LeavePenalty {
 // Charges the user at `chair` and returns what it paid; nothing for an empty chair.
 LeavePenalty ChargeLeaver(LandlordTable& table, int chair);
 
-// 211000 to the players who stay: 0 user, 4 chair, 8 forced (1), 20 score change, 24 silver
-// change.
+// kPushForcedLeave to the players who stay: 0 user, 4 chair, 8 forced (1), 20 score change, 24
+// silver change.
 std::vector<uint8_t> ForcedLeaveBody(int32_t user, int chair, const LeavePenalty& p);
 
 }  // namespace server

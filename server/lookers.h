@@ -35,15 +35,16 @@ class Lookers {
   std::vector<Looker> list_;
 };
 
-// 211020: 0 the looker-on that left.
+// kPushLookerLeft: 0 the looker-on that left.
 std::vector<uint8_t> LookerLeftPush(int32_t user);
-// 229550 to the watched player: 0 the asking looker-on, 4 room, 8 table, 12 the watched chair.
+// kPushCardViewRequest to the watched player: 0 the asking looker-on, 4 room, 8 table, 12 the
+// watched chair.
 std::vector<uint8_t> CardViewRequestPush(int32_t asker, int32_t room, int32_t table, int chair);
-// 229570 to the looker-on: 0 the answering player, 4 room, 8 table, 12 its chair, 16 the
-// looker-on, 20 1 allowed / 0 refused (40 bytes).
+// kPushCardViewAnswer to the looker-on: 0 the answering player, 4 room, 8 table, 12 its chair, 16
+// the looker-on, 20 1 allowed / 0 refused (40 bytes).
 std::vector<uint8_t> CardViewAnswerPush(int32_t player, int32_t room, int32_t table, int chair,
                                         int32_t asker, int32_t allow);
-// 229580 to the looker-on: 0 the player, 4 its chair, 8 n, 12 the n cards (n at most 20).
+// kPushCardsShown to the looker-on: 0 the player, 4 its chair, 8 n, 12 the n cards (n at most 20).
 std::vector<uint8_t> CardsShownPush(int32_t player, int chair, const int32_t* cards, int n);
 // The hand-start record as a looker-on gets it: the table's record with every card place
 // empty (-1), whatever the table wrote there.

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "server/game_bodies.h"
 #include "server/room_requests.h"
 #include "server/server.h"
 
@@ -40,15 +41,34 @@ class Room {
 
  private:
   friend class RoomTable;
-  // The table where the session plays; PeerTableOf also where it looks on.
-  RoomTable* TableOf(const Session& s);
-  RoomTable* PeerTableOf(const Session& s);
+  // The table where the session plays, or also where it looks on; null when none.
+  RoomTable* FindTable(const Session& s, bool lookersToo);
+  RoomTable* TableOf(const Session& s) { return FindTable(s, false); }
+  RoomTable* PeerTableOf(const Session& s) { return FindTable(s, true); }
   bool NextDeck(std::array<int32_t, 54>& out);
-  // The silver range, the table change, the safe box and the welfare grant.
-  template <typename Seated>
-  void InstallMoneyRequests(Seated seated);
+
+  // The room's requests (the routing table is in the constructor). Entering and leaving:
+  void Enter(Session& s, const Request& r);
+  void CheckHand(Session& s, const Request& r);
+  void Leave(Session& s, const Request& r);
+  void QuitNotice(Session& s, const Request& r);
+  // The silver range a chair may carry, and the table change.
+  void StartChecked(RoomTable* t, Session& s, const Request& r);
   bool CheckSilverRange(RoomTable& t, Session& s, const Request& r);
   void ChangeTable(RoomTable& from, Session& s, const Request& r);
+  // The safe box.
+  void SafeBoxOpen(Session& s, const Request& r);
+  void SafeBoxChallenge(RoomTable& t, Session& s, const Request& r);
+  void SafeBoxTake(RoomTable& t, Session& s, const Request& r, const SafeBoxMoveBody& m);
+  void SafeBoxSave(RoomTable& t, Session& s, const Request& r, const SafeBoxMoveBody& m);
+  // Deposit sections.
+  void Sections(RoomTable* t, Session& s, const Request& r);
+  void SelectSection(RoomTable* t, Session& s, const Request& r);
+  // The welfare grant.
+  void WelfareConfig(Session& s, const Request& r);
+  void WelfareInfo(RoomTable* t, Session& s, const Request& r);
+  void WelfareClaim(RoomTable* t, Session& s, const Request& r);
+
   static constexpr int32_t kWelfareGrantValue = 1;  // the grant's id in the configuration
   static constexpr int64_t kTableChangeGapMs = 4000;
 

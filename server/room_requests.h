@@ -36,19 +36,20 @@ struct RoomMoneySettings {
 };
 RoomMoneySettings LoadRoomMoneySettings(const std::string& path);
 
-// The reply to a silver range check (201165, 201302): 10, or below / above the room's bounds.
+// The reply to a silver range check (kReqStartChecked, kReqCheckSilverRange): 10, or below / above
+// the room's bounds.
 uint32_t SilverRangeReply(const RoomMoneySettings& s, int32_t carried);
 // The record of a range refusal: 0 user, 4 room, 8 the silver carried, 12 the bound it broke.
 std::vector<uint8_t> SilverRangeBody(const RoomMoneySettings& s, int32_t user, int32_t room,
                                      int32_t carried);
-// 211600: 0 user, 4 chair, 8 kind, 12 amount, 16 the silver now carried, 20 base silver (0).
+// kPushSilver: 0 user, 4 chair, 8 kind, 12 amount, 16 the silver now carried, 20 base silver (0).
 std::vector<uint8_t> SilverNoticeBody(int32_t user, int chair, int32_t kind, int32_t amount,
                                       int32_t carried);
 
-// 240009: 0 the user's section, 4 a header word (0), 8 the count n, from 28 n records of nine
-// words: 0 the section's number, 1 its minimum, 4 its value.
+// kPushSections: 0 the user's section, 4 a header word (0), 8 the count n, from 28 n records of
+// nine words: 0 the section's number, 1 its minimum, 4 its value.
 std::vector<uint8_t> SectionsBody(const RoomMoneySettings& s, int current);
-// 240011: 4 the section, 8 the result code (seven words).
+// kPushSectionResult: 4 the section, 8 the result code (seven words).
 std::vector<uint8_t> SectionResultBody(int section, int32_t code);
 
 // The key pad's answer for a password and a challenge: the password's digits in groups of four

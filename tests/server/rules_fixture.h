@@ -89,7 +89,7 @@ struct HandPlayer {
   bool over = false;
   std::vector<uint8_t> result;
   std::vector<int32_t> played;
-  std::vector<Answer> plays;  // every 221170
+  std::vector<Answer> plays;  // every kPushThrow
   int deals = 0;
 
   autoplay::RazzSetup Razz() const {

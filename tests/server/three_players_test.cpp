@@ -46,7 +46,7 @@ class Trio : public rulestest::RulesFixture {
     ASSERT_EQ(player[0].current, 0);
   }
 
-  // The table as chair 0 sees it (201140): cards, turn, standing play, flags.
+  // The table as chair 0 sees it (kReqTableState): cards, turn, standing play, flags.
   std::vector<uint8_t> View() {
     auto a = client[0].Request(kReqTableState, Body(32, {}));
     return a ? a->body : std::vector<uint8_t>{};
