@@ -221,7 +221,7 @@ void Session::DeliverPush(const uint8_t* message, size_t n) {
     static const char kText[] = "请求过于频繁，连接已断开。";
     std::vector<uint8_t> body(8 + sizeof kText, 0);
     std::memcpy(body.data() + 8, kText, sizeof kText);
-    Push(kPushServerQuitText, body.data(), body.size());
+    Push(nbx::ids::kPushServerQuitText, body.data(), body.size());
     Close("too many requests");
     return;
   }

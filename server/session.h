@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/game_ids.h"
 #include "net/nbx_frame.h"
 #include "net/nbx_message.h"
 #include "platform/poller.h"
@@ -59,8 +60,6 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
 
   // Frames one session's bytes may complete in one loop turn before it yields.
   static constexpr int kFramesPerTurn = 2;
-  // The notice that goes out before a session that sent too many requests is closed.
-  static constexpr uint32_t kPushServerQuitText = 211138;
 
   // The reply to a request that asked for one (a request that did not is never answered).
   bool Reply(const Request& request, uint32_t replyId, const void* data = nullptr, size_t n = 0);
@@ -135,11 +134,11 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   // frame is left in it, so it holds at most one read and one frame's start.
   std::vector<uint8_t> inbox_;
   size_t inboxPos_ = 0;
-  size_t frameLeft_ = 0;        // bytes of the current frame still to hand to the reader
-  int64_t frameStartMs_ = -1;   // when the unfinished frame began; -1: none
+  size_t frameLeft_ = 0;         // bytes of the current frame still to hand to the reader
+  int64_t frameStartMs_ = -1;    // when the unfinished frame began; -1: none
   int64_t reserveUntilMs_ = -1;  // -1: an ordinary slot
   std::function<void(uint32_t)> yield_;
-  bool yielded_ = false;  // waiting in the owner's queue for its next turn
+  bool yielded_ = false;      // waiting in the owner's queue for its next turn
   int64_t rateSecondMs_ = 0;  // start of the second the budget counts
   int rateCount_ = 0;
   std::vector<uint8_t> out_;  // bytes the socket did not take yet

@@ -123,7 +123,7 @@ TEST_F(FrameFixture, CrcAndAesAreRequiredUnlessTurnedOff) {
     c.sendCrc = k.sendCrc;
     c.sendAes = k.sendAes;
     ASSERT_TRUE(c.Connect(Port())) << k.what;
-    auto a = c.Request(201001, {}, true, 1000);
+    auto a = c.Request(kReqVersionCheck, {}, true, 1000);
     EXPECT_EQ(a.has_value(), k.served) << k.what;
     EXPECT_EQ(c.WaitClosed(k.served ? 100 : 3000), !k.served) << k.what;
   }

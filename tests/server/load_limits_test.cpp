@@ -5,8 +5,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +16,8 @@
 #include "rules_fixture.h"
 #include "server/journal.h"
 #include "server_fixture.h"
+
+using namespace nbx::ids;
 
 namespace {
 
@@ -47,7 +49,7 @@ class Flooder {
   explicit Flooder(uint16_t port) {
     EXPECT_TRUE(c_.Connect(port));
     for (int i = 0; i < 1000; ++i) {
-      auto f = c_.Frames(201020, Body(16, {{0, 7000}}), false);
+      auto f = c_.Frames(kReqKeepAlive, Body(16, {{0, 7000}}), false);
       bytes_.insert(bytes_.end(), f.begin(), f.end());
     }
     thread_ = std::thread([this] { Run(); });
@@ -97,8 +99,8 @@ TEST_F(Limits, AFloodingConnectionDoesNotStallTheOthers) {
   Start(cfg);
   TestClient player;
   ASSERT_TRUE(player.Connect(server_->Port()));
-  ASSERT_EQ(player.Request(200110, EnterBody(5001, 0))->id, server::kReplyTableInfo);
-  player.Request(201160, Body(32, {{0, 5001}, {1, servertest::kRoom}}), false);
+  ASSERT_EQ(player.Request(kReqEnterGame, EnterBody(5001, 0))->id, server::kReplyTableInfo);
+  player.Request(kReqStart, Body(32, {{0, 5001}, {1, servertest::kRoom}}), false);
 
   Flooder flood(server_->Port());
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the flood is under way
@@ -109,13 +111,12 @@ TEST_F(Limits, AFloodingConnectionDoesNotStallTheOthers) {
   int64_t slowestMs = 0;
   for (int i = 0; i < 10; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
-    auto a = probe.Request(201001, {}, true, 2000);
+    auto a = probe.Request(kReqVersionCheck, {}, true, 2000);
     ASSERT_TRUE(a.has_value()) << "probe " << i << " not answered during the flood";
-    EXPECT_EQ(a->id, 10u);
-    slowestMs = std::max<int64_t>(
-        slowestMs, std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::steady_clock::now() - t0)
-                       .count());
+    EXPECT_EQ(a->id, kReplyOk);
+    slowestMs = std::max<int64_t>(slowestMs, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - t0)
+                                                 .count());
   }
   // Before, the answer waited for the flood to stop (seconds). The bar is loose on purpose:
   // the sanitizer build on a busy machine; the benchmark holds the real figure.
@@ -132,8 +133,8 @@ TEST_F(Limits, AFloodingConnectionDoesNotStallTheOthers) {
   EXPECT_GT(flood.Sent(), 100000u);
 }
 
-// A session beyond its budget of requests per second is told (211138 with a text) and closed,
-// with one journal line for it; a client within the budget, second after second, is served.
+// A session beyond its budget of requests per second is told (kPushServerQuitText with a text) and
+// closed, with one journal line for it; a client within the budget, second after second, is served.
 TEST_F(Limits, RequestsBeyondTheBudgetCloseTheSessionWithOneLine) {
   server::ServerConfig cfg;
   cfg.maxRequestsPerSecond = 50;
@@ -143,21 +144,22 @@ TEST_F(Limits, RequestsBeyondTheBudgetCloseTheSessionWithOneLine) {
   TestClient steady;
   ASSERT_TRUE(steady.Connect(server_->Port()));
   for (int second = 0; second < 3; ++second) {
-    for (int i = 0; i < 49; ++i) steady.Send(201020, KeepAlive(), false);
-    ASSERT_TRUE(steady.Request(201001, {}).has_value()) << "second " << second;
+    for (int i = 0; i < 49; ++i) steady.Send(kReqKeepAlive, KeepAlive(), false);
+    ASSERT_TRUE(steady.Request(kReqVersionCheck, {}).has_value()) << "second " << second;
     Advance(1000);
   }
 
   TestClient flood;
   ASSERT_TRUE(flood.Connect(server_->Port()));
-  for (int i = 0; i < 400; ++i) flood.Send(201020, KeepAlive(), false);
+  for (int i = 0; i < 400; ++i) flood.Send(kReqKeepAlive, KeepAlive(), false);
   auto told = flood.WaitPush();
   ASSERT_TRUE(told.has_value());
-  EXPECT_EQ(told->id, server::Session::kPushServerQuitText);
+  EXPECT_EQ(told->id, kPushServerQuitText);
   ASSERT_GT(told->body.size(), 9u);
   EXPECT_NE(told->body[8], 0) << "the notice carries a text at offset 8";
   EXPECT_TRUE(flood.WaitClosed());
-  EXPECT_TRUE(steady.Request(201001, {}).has_value()) << "the steady client is still served";
+  EXPECT_TRUE(steady.Request(kReqVersionCheck, {}).has_value())
+      << "the steady client is still served";
 
   StopServer();
   std::ifstream f(PathIn("journal.jsonl"));
@@ -197,14 +199,14 @@ TEST_F(Limits, SilentConnectionsCannotKeepAPlayerOut) {
 
   TestClient player;
   ASSERT_TRUE(player.Connect(server_->Port()));
-  auto a = player.Request(200110, EnterBody(5001, 0));
+  auto a = player.Request(kReqEnterGame, EnterBody(5001, 0));
   ASSERT_TRUE(a.has_value());
   EXPECT_EQ(a->id, server::kReplyTableInfo);
   // Having entered, the player keeps its slot past the reserve's time.
   Advance(31000);
   Advance(1000);
   EXPECT_FALSE(player.WaitClosed(50));
-  EXPECT_TRUE(player.Request(201001, {}).has_value());
+  EXPECT_TRUE(player.Request(kReqVersionCheck, {}).has_value());
 }
 
 // Bytes alone do not keep a connection: the idle clock counts whole requests, and a frame once
@@ -224,20 +226,20 @@ TEST_F(Limits, TricklingBytesDoNotHoldASlot) {
   const auto parts = fragments.Frames(777, std::vector<uint8_t>(9000, 7), false);
   const size_t first = NbxLoad32(parts.data()) + 4;
   const size_t second = NbxLoad32(parts.data() + first) + 4;
-  const auto frame = byteByByte.Frames(201020, KeepAlive(), false);
+  const auto frame = byteByByte.Frames(kReqKeepAlive, KeepAlive(), false);
   for (int s = 0; s < 12; ++s) {
     if (s % 2 == 0)
       fragments.SendRaw(parts.data(), first);
     else
       fragments.SendRaw(parts.data() + first, second);
     byteByByte.SendRaw(frame.data() + s, 1);
-    if (s % 3 == 0) alive.Send(201020, KeepAlive(), false);
+    if (s % 3 == 0) alive.Send(kReqKeepAlive, KeepAlive(), false);
     Advance(1000);
   }
   EXPECT_TRUE(byteByByte.WaitClosed(1000)) << "a frame begun must end within FrameSeconds";
   EXPECT_TRUE(fragments.WaitClosed(1000)) << "fragments are no whole request";
   EXPECT_FALSE(alive.WaitClosed(50));
-  EXPECT_TRUE(alive.Request(201001, {}).has_value());
+  EXPECT_TRUE(alive.Request(kReqVersionCheck, {}).has_value());
 }
 
 // One peer address holds at most its limit of connections; a slot it gives up is its again.
@@ -254,9 +256,9 @@ TEST_F(Limits, OneAddressHoldsAtMostItsLimit) {
   Settle();
   TestClient again;
   ASSERT_TRUE(again.Connect(server_->Port()));
-  auto v = again.Request(201001, {});
+  auto v = again.Request(kReqVersionCheck, {});
   ASSERT_TRUE(v.has_value());
-  EXPECT_EQ(v->id, 10u);
+  EXPECT_EQ(v->id, kReplyOk);
 }
 
 // The journal rolls over at its cap: the current file and the one before stay near the cap,
@@ -282,8 +284,8 @@ TEST_F(Limits, JournalRollsOverAtItsCap) {
   Start(cfg);
   TestClient c;
   ASSERT_TRUE(c.Connect(server_->Port()));
-  for (int i = 0; i < 2000; ++i) c.Send(201020, KeepAlive(), false);
-  ASSERT_TRUE(c.Request(201001, {}).has_value());
+  for (int i = 0; i < 2000; ++i) c.Send(kReqKeepAlive, KeepAlive(), false);
+  ASSERT_TRUE(c.Request(kReqVersionCheck, {}).has_value());
   StopServer();
   EXPECT_LT(std::filesystem::file_size(cfg.journalPath), 8192u + 200u);
   EXPECT_LT(std::filesystem::file_size(server::Journal::RolledPath(cfg.journalPath)), 8192u + 200u);
