@@ -1,11 +1,11 @@
 // The local server's fairness under a flood: one well-behaved client sends the version check
-// (201001) and waits for each answer, while 1, 4 and 16 other connections write keep-alives
-// (201020, no answer wanted) as fast as the server takes them, and alone (the flooders connected
-// but quiet). The two alternate in short windows, so that the machine's own load, which changes
-// from second to second, weighs on both alike. Each run reports the client's requests per second
-// alone and beside the flood, their ratio, and its round trips beside the flood (p50, p99). The
-// server's request budget is off, so that the flooders are not closed and the loop's sharing
-// itself is what is measured.
+// (kReqVersionCheck) and waits for each answer, while 1, 4 and 16 other connections write
+// keep-alives (kReqKeepAlive, no answer wanted) as fast as the server takes them, and alone (the
+// flooders connected but quiet). The two alternate in short windows, so that the machine's own
+// load, which changes from second to second, weighs on both alike. Each run reports the client's
+// requests per second alone and beside the flood, their ratio, and its round trips beside the flood
+// (p50, p99). The server's request budget is off, so that the flooders are not closed and the
+// loop's sharing itself is what is measured.
 //
 // Bar: with 16 flooders the client keeps at least 80 % of its alone rate, p99 under 5 ms.
 #include <benchmark/benchmark.h>
@@ -26,12 +26,14 @@
 #include "tests/server/test_bodies.h"
 #include "tests/server/test_client.h"
 
+using namespace nbx::ids;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kWindow = std::chrono::milliseconds(250);  // one alone or one flood window
-constexpr int kCycles = 8;                                  // alone and flood windows, in turn
-constexpr auto kSettle = std::chrono::milliseconds(100);    // after the flood starts or stops
+constexpr int kCycles = 8;                                // alone and flood windows, in turn
+constexpr auto kSettle = std::chrono::milliseconds(100);  // after the flood starts or stops
 
 // The server with a room, on its own thread, for the whole program.
 class BenchServer {
@@ -72,7 +74,7 @@ class Flooder {
   explicit Flooder(uint16_t port) {
     ok_ = c_.Connect(port);
     for (int i = 0; i < 500; ++i) {
-      auto f = c_.Frames(201020, servertest::Body(16, {{0, 7000 + i}}), false);
+      auto f = c_.Frames(kReqKeepAlive, servertest::Body(16, {{0, 7000 + i}}), false);
       bytes_.insert(bytes_.end(), f.begin(), f.end());
     }
     thread_ = std::thread([this] { Run(); });
@@ -127,7 +129,7 @@ bool Window(servertest::TestClient& c, std::vector<double>& trips, size_t* count
   const auto start = Clock::now();
   while (Clock::now() - start < kWindow) {
     const auto t0 = Clock::now();
-    if (!c.Request(201001, {}, true, 10000)) return false;
+    if (!c.Request(kReqVersionCheck, {}, true, 10000)) return false;
     trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     ++*count;
   }

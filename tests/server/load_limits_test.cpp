@@ -33,7 +33,7 @@ class Limits : public rulestest::RulesFixture {
   std::unique_ptr<TestClient> Silent() {
     auto c = std::make_unique<TestClient>();
     EXPECT_TRUE(c->Connect(server_->Port()));
-    EXPECT_TRUE(c->Request(201001, {}).has_value());
+    EXPECT_TRUE(c->Request(kReqVersionCheck, {}).has_value());
     return c;
   }
   // Lets the loop see what came (one real tick or three).

@@ -172,7 +172,7 @@ TEST_F(MoneyFixture, TheSafeBoxMovesSilverOnlyWithTheRightAnswer) {
       continue;
     }
     ASSERT_TRUE(notice.has_value()) << k.what;
-    EXPECT_EQ(notice->id, 211600u);
+    EXPECT_EQ(notice->id, kPushSilver);
     EXPECT_EQ(W(notice->body, rec::silver::kUser), kAlice);
     EXPECT_EQ(W(notice->body, rec::silver::kKind), k.id == kReqSafeBoxTake ? 1 : 2) << k.what;
     EXPECT_EQ(W(notice->body, rec::silver::kCarried), k.carried) << k.what;

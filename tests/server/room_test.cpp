@@ -71,7 +71,7 @@ void PlayHand(plat::ManualClock& clock, TestClient& c, int own, HandView& v, int
       deal = *p;
       break;
     }
-    ASSERT_TRUE(p->id == 201160u || p->id == 211011u) << p->id;
+    ASSERT_TRUE(p->id == kPushReady || p->id == kPushPlayerEnter) << p->id;
   }
   ASSERT_EQ(deal.body.size(), 192u);
   EXPECT_EQ(W(deal.body, rec::deal::kAuctionKind), v.kind) << "the deal names the auction style";

@@ -149,7 +149,7 @@ TEST_F(Wildcard, TheLandlordsFirstMoveWaitsForTheReveal) {
   Advance(200);
   auto play = c.WaitPush();
   ASSERT_TRUE(play.has_value());
-  EXPECT_EQ(play->id, 221170u);
+  EXPECT_EQ(play->id, kPushThrow);
   EXPECT_EQ(W(play->body, rec::seat::kChair), 1);
 }
 

@@ -274,7 +274,7 @@ TEST_F(Trio, CallRobAndRobBack) {
   Refused("two flags at once", 0, kReqCallRob, Body(48, {{5, 1}, {7, 1}}), kReplyBadParameter);
   ASSERT_EQ(client[0].Request(kReqCallRob, CallRob(5))->id, kReplyOk);
   Answer call = SamePush();
-  ASSERT_EQ(call.id, 19840341u);
+  ASSERT_EQ(call.id, kPushCallRob);
   EXPECT_EQ(W(call.body, rec::callRob::kChair), 0);
   EXPECT_EQ(W(call.body, rec::callRob::kNext), 2) << "the next chair";
   EXPECT_EQ(W(call.body, rec::callRob::kFlags + 1), 1);
@@ -292,7 +292,7 @@ TEST_F(Trio, CallRobAndRobBack) {
   EXPECT_EQ(W(noRob.body, rec::callRob::kFlags + 2), 1);
   ASSERT_EQ(client[0].Request(kReqCallRob, CallRob(7))->id, kReplyOk);
   Answer end = SamePush();
-  ASSERT_EQ(end.id, 19840342u);
+  ASSERT_EQ(end.id, kPushCallRobEnd);
   EXPECT_EQ(W(end.body, rec::callRobEnd::kLandlord), 0);
   EXPECT_EQ(W(end.body, rec::callRobEnd::kMultiple), 12);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(W(end.body, rec::callRobEnd::kBottom + i), 51 + i);
