@@ -1,18 +1,19 @@
-// qdzv-pps: encodes a picture file (PNG, or any format GraphicsMagick reads; every frame of an
-// animation) as a .pps picture.
+// qdzv-pps: encodes a picture file (any format the engine shows, named by its extension; every
+// frame of an animation) as a .pps picture.
 //   qdzv-pps [--mode N] [--hotspot X,Y] input output.pps
-#include <Magick++.h>
-
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <list>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/image.h"
 #include "engine/graphics/pps_image.h"
+#include "platform/image_decode.h"
 
 namespace {
 
@@ -33,61 +34,99 @@ bool ParseInt(const char* text, long lo, long hi, long* out) {
   return *end == '\0' || *end == ',';
 }
 
-// Reads every frame of the input, composed to full frames of one size, into one picture.
+// The picture format a file's extension names.
+bool FormatOf(const std::string& path, plat::ImageFormat* out) {
+  struct Row {
+    const char* extension;
+    plat::ImageFormat format;
+  };
+  static constexpr Row kRows[] = {
+      {"png", plat::ImageFormat::Png},   {"jpg", plat::ImageFormat::Jpeg},
+      {"jpeg", plat::ImageFormat::Jpeg}, {"gif", plat::ImageFormat::Gif},
+      {"bmp", plat::ImageFormat::Bmp},   {"ico", plat::ImageFormat::Icon},
+      {"tif", plat::ImageFormat::Tiff},  {"tiff", plat::ImageFormat::Tiff},
+      {"tga", plat::ImageFormat::Targa}, {"mng", plat::ImageFormat::Mng},
+      {"pcx", plat::ImageFormat::Pcx},   {"wbmp", plat::ImageFormat::Wbmp},
+      {"wmf", plat::ImageFormat::Wmf},
+  };
+  const size_t dot = path.find_last_of("./");
+  if (dot == std::string::npos || path[dot] != '.') return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const Row& row : kRows) {
+    if (ext == row.extension) {
+      *out = row.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads every frame of the input, composed to full frames of one size, into one true-colour
+// picture.
 bool ReadPicture(const std::string& path, engine::ImageData* out, std::string* error) {
-  std::list<Magick::Image> raw;
-  Magick::readImages(&raw, path);
-  if (raw.empty()) {
-    *error = "no picture in the file";
+  plat::ImageFormat format;
+  if (!FormatOf(path, &format)) {
+    *error = "no picture format for this file name";
     return false;
   }
-  // Animation frames may store only what changed; composed, every frame is a whole picture.
-  std::list<Magick::Image> frames;
-  if (raw.size() > 1) {
-    Magick::coalesceImages(&frames, raw.begin(), raw.end());
-  } else {
-    frames = std::move(raw);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot be read";
+    return false;
   }
-  const size_t w = frames.front().columns();
-  const size_t h = frames.front().rows();
-  if (w == 0 || h == 0 || w > 0xffff || h > 0xffff || frames.size() > 0xffff) {
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  plat::DecodedImage picture;
+  if (!plat::DecodeImage(bytes.data(), bytes.size(), format, &picture, error)) return false;
+
+  const size_t w = static_cast<size_t>(picture.width);
+  const size_t h = static_cast<size_t>(picture.height);
+  const size_t frames = static_cast<size_t>(picture.frameCount);
+  if (w == 0 || h == 0 || w > 0xffff || h > 0xffff || frames == 0 || frames > 0xffff) {
     *error = "picture size outside 1..65535 pixels or too many frames";
     return false;
   }
-  const uint64_t frameBytes = static_cast<uint64_t>(w) * h * 4;
-  const uint64_t total = frameBytes * frames.size();
-  if (total > engine::kPpsMaxDecodedSize) {
+  const uint64_t pixelCount = static_cast<uint64_t>(w) * h * frames;
+  if (pixelCount * 4 > engine::kPpsMaxDecodedSize) {
     *error = "picture too large";
     return false;
   }
-  bool alpha = false;
-  for (const Magick::Image& f : frames) alpha = alpha || f.matte();
 
   engine::ImageData img;
   img.width = static_cast<uint16_t>(w);
   img.height = static_cast<uint16_t>(h);
-  img.frameCount = static_cast<uint16_t>(frames.size());
-  img.byteSize = static_cast<uint32_t>(total);
+  img.frameCount = static_cast<uint16_t>(frames);
+  img.byteSize = static_cast<uint32_t>(pixelCount * 4);
   img.pixels = std::make_unique<uint8_t[]>(img.byteSize);
-  img.flags = alpha ? engine::kImageAlpha : 0;
-  if (frames.size() > 1) {
-    img.flags |= engine::kImageDelays;
-    img.delays = std::make_unique<uint32_t[]>(frames.size());
+  uint8_t* dst = img.pixels.get();
+  bool alpha = picture.alpha;
+  if (picture.palette) {
+    // Palette pictures become true colour: the entry's colour, and the pixel's alpha or, without
+    // an alpha plane, none for the transparent index.
+    const size_t step = static_cast<size_t>(picture.BytesPerPixel());
+    const int entries = picture.PaletteCount();
+    for (uint64_t i = 0; i < pixelCount; ++i, dst += 4) {
+      const int index = picture.pixels[i * step];
+      const uint8_t* rgb = index < entries ? &picture.paletteRgb[index * 3u] : nullptr;
+      dst[0] = rgb ? rgb[2] : 0;
+      dst[1] = rgb ? rgb[1] : 0;
+      dst[2] = rgb ? rgb[0] : 0;
+      dst[3] = picture.alpha ? picture.pixels[i * step + 1]
+                             : (index == picture.transparentIndex ? 0 : 255);
+      alpha = alpha || dst[3] != 255;
+    }
+  } else {
+    std::copy_n(picture.pixels.data(), img.byteSize, dst);
   }
-  size_t i = 0;
-  for (Magick::Image& f : frames) {
-    if (f.columns() != w || f.rows() != h) {
-      *error = "frames of different sizes";
-      return false;
-    }
-    uint8_t* dst = img.pixels.get() + frameBytes * i;
-    f.write(0, 0, w, h, "BGRA", Magick::CharPixel, dst);
-    if (!f.matte()) {
-      for (uint64_t k = 3; k < frameBytes; k += 4) dst[k] = 255;
-    }
+  img.flags = alpha ? engine::kImageAlpha : 0;
+  if (frames > 1) {
     // Animation delays are hundredths of a second; an unset one shows for 40 ms.
-    if (img.delays) img.delays[i] = f.animationDelay() ? f.animationDelay() * 10u : 40u;
-    ++i;
+    img.flags |= engine::kImageDelays;
+    img.delays = std::make_unique<uint32_t[]>(frames);
+    for (size_t f = 0; f < frames; ++f) {
+      const uint32_t d = f < picture.delays.size() ? picture.delays[f] : 0;
+      img.delays[f] = d ? d * 10u : 40u;
+    }
   }
   *out = std::move(img);
   return true;
@@ -120,16 +159,10 @@ int main(int argc, char** argv) {
   }
   if (files.size() != 2) return Usage();
 
-  Magick::InitializeMagick(argv[0]);
   engine::ImageData img;
   std::string error;
-  try {
-    if (!ReadPicture(files[0], &img, &error)) {
-      std::fprintf(stderr, "qdzv-pps: %s: %s\n", files[0].c_str(), error.c_str());
-      return 1;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "qdzv-pps: %s: %s\n", files[0].c_str(), e.what());
+  if (!ReadPicture(files[0], &img, &error)) {
+    std::fprintf(stderr, "qdzv-pps: %s: %s\n", files[0].c_str(), error.c_str());
     return 1;
   }
   if (hotSpot) {

@@ -1,9 +1,20 @@
-# Runs qdzv-pps on a few command lines and checks each exit code: a small plain-text picture, a
-# bad mode, a missing input and a file that is no picture.
+# Runs qdzv-pps on a few command lines and checks each exit code: a small picture, a bad mode, a
+# missing input, a file that is no picture and a file name that names no picture format.
 set(dir ${WORK_DIR}/qdzv_pps_smoke)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
-file(WRITE ${dir}/two.ppm "P3\n2 1\n255\n255 0 0  0 255 0\n")
+# Writes bytes given as printf octal escapes.
+function(write_bytes file escapes)
+  execute_process(COMMAND printf "${escapes}" OUTPUT_FILE ${file} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cannot write ${file}")
+  endif()
+endfunction()
+# A 2 x 1 uncompressed 24-bit Targa picture, rows from the top: a red and a green pixel.
+write_bytes(${dir}/two.tga "\\000\\000\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\002\\000\\001\\000\\030\\040\\000\\000\\377\\000\\377\\000")
+# A 2 x 1 GIF of palette red and green, green being its transparent index.
+write_bytes(${dir}/two.gif "\\107\\111\\106\\070\\071\\141\\002\\000\\001\\000\\200\\000\\000\\377\\000\\000\\000\\377\\000\\041\\371\\004\\001\\000\\000\\001\\000\\054\\000\\000\\000\\000\\002\\000\\001\\000\\000\\002\\002\\104\\012\\000\\073")
+file(COPY_FILE ${dir}/two.tga ${dir}/two.xyz)
 file(WRITE ${dir}/junk.png "not a picture")
 
 function(expect code)
@@ -13,7 +24,7 @@ function(expect code)
   endif()
 endfunction()
 
-expect(0 --mode 1 ${dir}/two.ppm ${dir}/two.pps)
+expect(0 --mode 1 ${dir}/two.tga ${dir}/two.pps)
 file(SIZE ${dir}/two.pps size)
 math(EXPR want "32 + 20 + 2 * 4")  # header, frame header, the frame as it stands
 if(NOT size EQUAL want)
@@ -23,8 +34,22 @@ file(READ ${dir}/two.pps head LIMIT 4 HEX)
 if(NOT head STREQUAL "70707301")
   message(FATAL_ERROR "two.pps starts with ${head}")
 endif()
-expect(2 --mode 7 ${dir}/two.ppm ${dir}/x.pps)
-expect(2 ${dir}/two.ppm)
+# The raw frame ends the file: blue, green, red, alpha per pixel.
+function(expect_pixels file want)
+  file(SIZE ${file} size)
+  math(EXPR at "${size} - 8")
+  file(READ ${file} pixels OFFSET ${at} HEX)
+  if(NOT pixels STREQUAL want)
+    message(FATAL_ERROR "${file} ends with the pixels ${pixels}, expected ${want}")
+  endif()
+endfunction()
+expect_pixels(${dir}/two.pps "0000ffff00ff00ff")
+# The palette picture comes out in true colour, its transparent pixel with alpha 0.
+expect(0 --mode 1 ${dir}/two.gif ${dir}/gif.pps)
+expect_pixels(${dir}/gif.pps "0000ffff00ff0000")
+expect(2 --mode 7 ${dir}/two.tga ${dir}/x.pps)
+expect(2 ${dir}/two.tga)
 expect(1 ${dir}/missing.png ${dir}/x.pps)
 expect(1 ${dir}/junk.png ${dir}/x.pps)
+expect(1 ${dir}/two.xyz ${dir}/x.pps)
 file(REMOVE_RECURSE ${dir})
