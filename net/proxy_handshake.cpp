@@ -37,14 +37,18 @@ ProxyHandshake::ProxyHandshake(int type, int operation, std::string targetHost,
       password_(std::move(password)) {}
 
 std::vector<uint8_t> ProxyHandshake::Socks4Request() const {
-  std::vector<uint8_t> out = {4, static_cast<uint8_t>(operation_ == kProxyOpBind ? 2 : 1)};
+  std::vector<uint8_t> out;
+  out.reserve(9 + targetHost_.size() + 1);
+  out.push_back(4);
+  out.push_back(static_cast<uint8_t>(operation_ == kProxyOpBind ? 2 : 1));
   PutPort(out, targetPort_);
   if (targetAddress_ != 0 || type_ == kProxySocks4) {
     PutAddress(out, targetAddress_);
     out.push_back(0);  // empty user id
   } else {
     // SOCKS4A: the address 0.0.0.1 tells the proxy that the name follows.
-    out.insert(out.end(), {0, 0, 0, 1, 0});
+    PutAddress(out, 1);
+    out.push_back(0);  // empty user id
     out.insert(out.end(), targetHost_.begin(), targetHost_.end());
     out.push_back(0);
   }
@@ -59,7 +63,10 @@ std::vector<uint8_t> ProxyHandshake::Socks5Greeting() const {
 std::vector<uint8_t> ProxyHandshake::Socks5Credentials() const {
   // Each field has a one-byte length; longer texts are cut to 255 bytes.
   size_t u = std::min<size_t>(user_.size(), 255), p = std::min<size_t>(password_.size(), 255);
-  std::vector<uint8_t> out = {1, static_cast<uint8_t>(u)};
+  std::vector<uint8_t> out;
+  out.reserve(3 + u + p);
+  out.push_back(1);
+  out.push_back(static_cast<uint8_t>(u));
   out.insert(out.end(), user_.begin(), user_.begin() + u);
   out.push_back(static_cast<uint8_t>(p));
   out.insert(out.end(), password_.begin(), password_.begin() + p);
@@ -67,7 +74,11 @@ std::vector<uint8_t> ProxyHandshake::Socks5Credentials() const {
 }
 
 std::vector<uint8_t> ProxyHandshake::Socks5Request() const {
-  std::vector<uint8_t> out = {5, static_cast<uint8_t>(operation_ == kProxyOpBind ? 2 : 1), 0};
+  std::vector<uint8_t> out;
+  out.reserve(4 + 1 + std::min<size_t>(targetHost_.size(), 255) + 2);
+  out.push_back(5);
+  out.push_back(static_cast<uint8_t>(operation_ == kProxyOpBind ? 2 : 1));
+  out.push_back(0);
   if (targetAddress_ != 0) {
     out.push_back(1);
     PutAddress(out, targetAddress_);

@@ -176,7 +176,7 @@ std::string ToLinuxPath(std::string_view path) {
     out = std::move(candidate);
   }
   if (trailing && !out.empty() && out.back() != '/') out.push_back('/');
-  if (out.empty()) out = ".";
+  if (out.empty()) out.push_back('.');
   return out;
 }
 

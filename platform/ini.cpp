@@ -164,13 +164,13 @@ bool SetIniValue(std::string& text, std::string_view section, std::string_view k
   std::string addition;
   if (found) {
     if (insertAt > 0 && text[insertAt - 1] != '\n') addition += eol;
-    addition += std::string(keyName) + "=" + std::string(value) + eol;
+    addition.append(keyName).append("=").append(value).append(eol);
     text.insert(insertAt, addition);
     return true;
   }
   if (!text.empty() && text.back() != '\n') addition += eol;
-  addition += "[" + std::string(sectionName) + "]" + eol;
-  addition += std::string(keyName) + "=" + std::string(value) + eol;
+  addition.append("[").append(sectionName).append("]").append(eol);
+  addition.append(keyName).append("=").append(value).append(eol);
   text += addition;
   return true;
 }

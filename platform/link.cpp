@@ -21,6 +21,13 @@ namespace {
 constexpr size_t kMaxServers = 64;
 constexpr int kPingTimeoutMs = 500;
 
+// The name of a window's link in the folder: "w" and the window id.
+std::string WindowLinkName(uint32_t id) {
+  std::string name = "w";
+  name.append(std::to_string(id));
+  return name;
+}
+
 void PutU16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
@@ -178,7 +185,8 @@ std::unique_ptr<Endpoint> Endpoint::Open(const std::string& dir, std::string* er
   if ((st.st_mode & 077) != 0) return fail("the link folder " + dir + " is open to other users");
 
   static std::atomic<int> counter{0};
-  std::string name = "p" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".sock";
+  std::string name = "p";
+  name.append(std::to_string(getpid())).append("-").append(std::to_string(counter++)).append(".sock");
   std::string path = dir + "/" + name;
   sockaddr_un addr;
   if (!MakeAddress(path, addr)) return fail("the link folder path is too long");
@@ -372,7 +380,7 @@ void Endpoint::HandlePacket(int fd, const Packet& p) {
 uint32_t Endpoint::CreateWindow(WindowHandlers handlers) {
   for (int attempt = 0; attempt < 32; ++attempt) {
     uint32_t id = RandomWindowId();
-    std::string link = dir_ + "/w" + std::to_string(id);
+    std::string link = dir_ + "/" + WindowLinkName(id);
     if (symlink(socketName_.c_str(), link.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return 0;
@@ -401,7 +409,7 @@ void Endpoint::DestroyWindow(uint32_t id) {
       }
     }
   }
-  std::string wname = "w" + std::to_string(id);
+  const std::string wname = WindowLinkName(id);
   for (const auto& c : classes) {
     std::string path = dir_ + "/class." + c;
     if (ReadLink(path) == wname) unlink(path.c_str());
@@ -412,7 +420,7 @@ void Endpoint::DestroyWindow(uint32_t id) {
 bool Endpoint::RegisterClass(uint32_t id, const std::string& name) {
   if (!ValidClassName(name) || !FindLocal(id)) return false;
   std::string path = dir_ + "/class." + name;
-  std::string target = "w" + std::to_string(id);
+  const std::string target = WindowLinkName(id);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (symlink(target.c_str(), path.c_str()) == 0) {
       std::lock_guard lock(windowsMutex_);
@@ -432,7 +440,7 @@ bool Endpoint::RegisterClass(uint32_t id, const std::string& name) {
 
 int Endpoint::ConnectToWindow(uint32_t id, bool removeStale) {
   if (id == 0 || id > 0x7FFFFFFFu) return -1;
-  std::string link = dir_ + "/w" + std::to_string(id);
+  std::string link = dir_ + "/" + WindowLinkName(id);
   std::string name = ReadLink(link);
   if (name.empty() || name.find('/') != std::string::npos) return -1;
   sockaddr_un addr;
@@ -548,7 +556,7 @@ uint32_t Endpoint::FindWindowByClass(const std::string& name) {
 
 int Endpoint::WindowProcess(uint32_t id) {
   if (id == 0 || id > 0x7FFFFFFFu) return 0;
-  std::string name = ReadLink(dir_ + "/w" + std::to_string(id));
+  std::string name = ReadLink(dir_ + "/" + WindowLinkName(id));
   // Endpoint sockets are named p<pid>-<n>.sock.
   if (name.size() < 2 || name[0] != 'p') return 0;
   char* end = nullptr;

@@ -185,12 +185,13 @@ std::string Serialise(const Store& store) {
     if (it.type == 'k') {
       out += "K\t";
       out += root;
-      out += "\t" + Escape(it.key) + "\n";
+      out.append("\t").append(Escape(it.key)).append("\n");
     } else {
       out += "V\t";
       out += root;
-      out += "\t" + Escape(it.key) + "\t" + Escape(it.name) + "\t" + it.type + "\t" +
-             Escape(it.value) + "\n";
+      out.append("\t").append(Escape(it.key)).append("\t").append(Escape(it.name)).append("\t");
+      out.push_back(it.type);
+      out.append("\t").append(Escape(it.value)).append("\n");
     }
   }
   for (const std::string& line : store.unknownLines) out += line + "\n";
