@@ -20,7 +20,9 @@ void Journal::Write(const std::string& event,
                     std::initializer_list<std::pair<const char*, std::string>> fields) {
   std::string line =
       "{\"t\":" + std::to_string(plat::UnixTimeMs()) + ",\"event\":" + nbx::JsonQuote(event);
-  for (const auto& [k, v] : fields) line += "," + nbx::JsonQuote(k) + ":" + nbx::JsonQuote(v);
+  for (const auto& [k, v] : fields) {
+    line.append(",").append(nbx::JsonQuote(k)).append(":").append(nbx::JsonQuote(v));
+  }
   line += "}\n";
   std::lock_guard lock(mutex_);
   if (!file_) return;

@@ -310,7 +310,7 @@ bool RoomTable::DoThrow(int c, const int32_t* cards, int n, int32_t claimedType)
   PushAll(kPushThrow, w.Bytes());
   if (srv_.Journaling()) {
     std::string cardsText = "play: type " + std::to_string(play.type) + ", cards";
-    for (int i = 0; i < k; ++i) cardsText += " " + std::to_string(play.cards[i]);
+    for (int i = 0; i < k; ++i) cardsText.append(" ").append(std::to_string(play.cards[i]));
     Note(c, kPushThrow, cardsText);
   }
   if (over) {
@@ -397,7 +397,7 @@ void RoomTable::Note(int c, uint32_t id, const std::string& what,
                      std::initializer_list<int32_t> v) {
   if (!srv_.Journaling()) return;
   std::string note = what;
-  for (int32_t x : v) note += " " + std::to_string(x);
+  for (int32_t x : v) note.append(" ").append(std::to_string(x));
   srv_.RecordEvent(c >= 0 && c < kChairs ? seats_[c].user : 0, c, id, note);
 }
 

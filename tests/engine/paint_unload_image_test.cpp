@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/graphics/pps_image.h"
 #include "engine/objects/engine_object.h"
@@ -80,7 +81,7 @@ TEST_F(UnloadImageTest, WithoutItsDataTheCachedBytesAreDecodedAgain) {
 
 TEST_F(UnloadImageTest, BytesHeldOnlyInMemoryAreKept) {
   // Data handed over in memory has no file to read it from again: releasing would lose it.
-  const std::string text = "hello";
+  const std::string_view text = "hello";
   auto bytes = std::make_unique<uint8_t[]>(text.size());
   std::copy(text.begin(), text.end(), bytes.get());
   ResKey key;

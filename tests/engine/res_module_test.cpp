@@ -77,8 +77,10 @@ TEST_F(ResourceModuleTest, NamesTypesAndKindsOfLooseFiles) {
 TEST_F(ResourceModuleTest, LooseFilesLoadWholeAndHoldNoFileOpen) {
   const int before = OpenFiles();
   for (int i = 0; i < 20; ++i) {
-    Write("f" + std::to_string(i) + ".txt", Bytes("text " + std::to_string(i)));
-    AddFile("f" + std::to_string(i) + ".txt");
+    const std::string number = std::to_string(i);
+    const std::string name = "f" + number + ".txt";
+    Write(name, Bytes("text " + number));
+    AddFile(name);
   }
   EXPECT_EQ(OpenFiles(), before);
   EXPECT_EQ(module.FindRecord(MakeResKey("f3.text"))->size, 0u);  // not measured yet
