@@ -2,7 +2,6 @@
 // look-ups, the background drawn over the screen, pictures saved as .pps files, and files that
 // cannot be registered.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/fs.h"
 #include "tests/engine/gfx_fixtures.h"
 #include "tests/engine/paint_fixtures.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -32,15 +32,13 @@ class ServicesOverModules : public painttest::PaintScene {
     ASSERT_EQ(core_.LoadModule(std::move(objects), true, false), kEngineOk);
     objects_ = dynamic_cast<ObjectModule*>(core_.FindModule(kObjectModuleId));
     obj_ = objects_->Add(std::make_unique<EngineObject>());
-    char pattern[] = "/tmp/qdzv_services_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path();
     plat::OverrideExeDirectory(dir_ + "/");
   }
   void TearDown() override {
     plat::OverrideExeDirectory("");
     PaintScene::TearDown();
-    std::filesystem::remove_all(dir_);
   }
   // Writes name.pps (frames one under the other, one pixel each) and registers it.
   void AddPicture(const std::string& name, std::initializer_list<uint32_t> frames,
@@ -58,6 +56,7 @@ class ServicesOverModules : public painttest::PaintScene {
   }
 
   EngineObject* obj_ = nullptr;
+  qdzvtest::TempDir scratch_{"qdzv_services"};
   std::string dir_;
 };
 

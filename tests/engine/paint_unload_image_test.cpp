@@ -1,7 +1,6 @@
 // Unloading a picture: the image cache drops it, and on request the resource module lets go of
 // the file bytes it still keeps, so that the next look-up reads the file as it is now.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "platform/fs.h"
 #include "tests/engine/gfx_fixtures.h"
 #include "tests/engine/paint_fixtures.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -26,14 +26,12 @@ class UnloadImageTest : public painttest::PaintScene {
     objects_ = objects.get();
     ASSERT_EQ(core_.LoadModule(std::move(objects), true, false), kEngineOk);
     obj_ = objects_->Add(std::make_unique<EngineObject>());
-    char pattern[] = "/tmp/qdzv_unload_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path();
     file_ = plat::FromLinuxPath(dir_ + "/dot.pps");
   }
   void TearDown() override {
     PaintScene::TearDown();
-    std::filesystem::remove_all(dir_);
   }
   // Writes dot.pps as a 1 x 1 opaque picture of the given 0xAARRGGBB colour.
   void WriteDot(uint32_t argb) {
@@ -49,6 +47,7 @@ class UnloadImageTest : public painttest::PaintScene {
   const ResourceRecord* Record() const { return resources_->FindRecord(MakeResKey("dot.imge")); }
 
   EngineObject* obj_ = nullptr;
+  qdzvtest::TempDir scratch_{"qdzv_unload"};
   std::string dir_;
   std::string file_;
 };

@@ -3,25 +3,22 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/fs.h"
+#include "tests/temp_dir.h"
 
 namespace restest {
 
 class ScratchDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qdzv_res_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    linux_ = pattern;
-    dir_ = plat::FromLinuxPath(linux_) + "\\";
+    ASSERT_TRUE(scratch_.ok());
+    linux_ = scratch_.path();
+    dir_ = scratch_.program();
   }
-  void TearDown() override { std::filesystem::remove_all(linux_); }
 
   // Program path of a file in the folder.
   std::string Path(const std::string& name) const { return dir_ + name; }
@@ -37,6 +34,7 @@ class ScratchDir : public ::testing::Test {
     return n;
   }
 
+  qdzvtest::TempDir scratch_{"qdzv_res"};
   std::string linux_;  // the folder on disk
   std::string dir_;    // the folder in program form, ending with '\'
 };

@@ -1,7 +1,6 @@
 // A font engine whose glyph back end cannot start: it logs the failure, shows the error box and
 // goes on laying text out with blank glyphs.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "platform/fs.h"
 #include "platform/headless.h"
 #include "platform/msgbox.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -25,9 +25,8 @@ class FontStartFailure : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::headless::Enable();
-    char pattern[] = "/tmp/qdzv_fontstart_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path();
     plat::OverrideExeDirectory(plat::FromLinuxPath(dir_) + "\\");
     plat::SetHeadlessMsgBoxAnswerer([this](const plat::MsgBoxRequest& r) {
       boxes_.push_back(r);
@@ -38,7 +37,6 @@ class FontStartFailure : public ::testing::Test {
     plat::FontRenderer::SimulateStartFailure(false);
     plat::SetHeadlessMsgBoxAnswerer({});
     plat::OverrideExeDirectory("");
-    std::filesystem::remove_all(dir_);
   }
   std::string EngineLogText() const {
     std::ifstream in(std::filesystem::path(dir_) / engine::EngineLogFileName(), std::ios::binary);
@@ -47,6 +45,7 @@ class FontStartFailure : public ::testing::Test {
     return text.str();
   }
 
+  qdzvtest::TempDir scratch_{"qdzv_fontstart"};
   std::string dir_;
   std::vector<plat::MsgBoxRequest> boxes_;
 };

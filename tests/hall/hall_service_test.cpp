@@ -13,6 +13,7 @@
 #include "hall/launcher.h"
 #include "net/hall_cipher.h"
 #include "net/user_directory.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -77,12 +78,12 @@ struct ClientWindow {
 class HallServiceTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::TempDir() + "qdzv-hall-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
+    // The link folder is made by the code under test, inside the scratch folder.
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.File("link");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::vector<uint8_t> Key() { return *TestConfig().HallKey(); }
+  qdzvtest::TempDir scratch_{"qdzv-hall"};
   std::string dir_;
 };
 

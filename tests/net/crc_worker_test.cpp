@@ -13,6 +13,7 @@
 #include "net/nbx_crc.h"
 #include "platform/loop.h"
 #include "platform/sync.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -196,18 +197,15 @@ class CrcFileTest : public CrcTest {
  protected:
   void SetUp() override {
     CrcTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() / ("nbx_crc_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    CrcTest::TearDown();
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path();
   }
   std::string Write(const std::string& name, const Bytes& b) {
     std::filesystem::path p = dir_ / name;
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
     return p.string();
   }
+  qdzvtest::TempDir scratch_{"nbx_crc"};
   std::filesystem::path dir_;
 };
 

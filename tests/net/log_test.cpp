@@ -14,6 +14,7 @@
 #include "net/nbx_util.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -22,16 +23,13 @@ class NbxLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     name_ = "NbxLogTest_";
-    dir_ = (std::filesystem::temp_directory_path() / ("nbx_log_" + std::to_string(getpid())))
-               .string() +
-           "/";
-    std::filesystem::create_directories(dir_);
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path() + "/";
     plat::OverrideExeDirectory(dir_);
   }
   void TearDown() override {
     NbxLogClose();
     plat::OverrideExeDirectory("");
-    std::filesystem::remove_all(dir_);
   }
 
   std::string FileOf(const char* date) { return dir_ + name_ + date + ".log"; }
@@ -44,6 +42,7 @@ class NbxLogTest : public ::testing::Test {
   plat::ManualClock clock_;
   plat::ScopedClock scoped_{clock_};
   std::string name_;
+  qdzvtest::TempDir scratch_{"nbx_log"};
   std::string dir_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "net/nbx_util.h"
 #include "platform/clock.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -84,11 +85,11 @@ TEST(BuildPathPartsTest, RefusesNullAndOverlongPaths) {
 class PathExistsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("nbx_path_" + std::to_string(getpid()));
-    std::filesystem::create_directories(root_ / "sub");
-    std::ofstream(root_ / "sub" / "file.txt") << "x";
+    ASSERT_TRUE(scratch_.ok());
+    root_ = scratch_.path();
+    scratch_.Put("sub/file.txt", "x");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
+  qdzvtest::TempDir scratch_{"nbx_path"};
   std::filesystem::path root_;
 };
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "tests/platform/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -158,13 +158,13 @@ TEST(FontStyles, BoldIsWiderAndItalicLeansWhateverFontconfigReports) {
 
   FcConfig* previous = FcConfigGetCurrent();
   FcConfigReference(previous);
-  plat::testing::TempDir dir;
+  qdzvtest::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = dir.linux() + "/fonts.conf";
+    const std::string file = dir.path() + "/fonts.conf";
     dir.Put("fonts.conf", std::string("<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>") +
                               std::filesystem::path(kPinnedFont).parent_path().string() +
-                              "</dir>\n<cachedir>" + dir.linux() + "/cache</cachedir>\n" +
+                              "</dir>\n<cachedir>" + dir.path() + "/cache</cachedir>\n" +
                               c.rules + "\n</fontconfig>\n");
     FcConfig* config = FcConfigCreate();
     ASSERT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(file.c_str()),

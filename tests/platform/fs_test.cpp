@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace plat {
 namespace {
 
-using plat::testing::TempDir;
+using qdzvtest::TempDir;
 
 // "头像" as it is named on disk (UTF-8) and in the program (GBK).
 const std::string kPortraitUtf8 = "\xE5\xA4\xB4\xE5\x83\x8F";
@@ -21,7 +21,7 @@ TEST(FsPath, MapsProgramPathsOntoExistingEntriesWhateverTheirCase) {
   dir.Put("Skins/Skin.INI", "x");
   dir.Put(kPortraitUtf8 + "/A.txt", "y");
   const std::string root = dir.program();  // "\tmp\qdzv-plat-XXXX\"
-  const std::string rootLinux = dir.linux();
+  const std::string rootLinux = dir.path();
 
   struct Case {
     std::string path;
@@ -50,10 +50,10 @@ TEST(FsPath, ExactNameWinsOverOtherCases) {
   TempDir dir;
   dir.Put("data.ini", "lower");
   dir.Put("DATA.ini", "upper");
-  EXPECT_EQ(ToLinuxPath(dir.program() + "DATA.ini"), dir.linux() + "/DATA.ini");
-  EXPECT_EQ(ToLinuxPath(dir.program() + "data.ini"), dir.linux() + "/data.ini");
+  EXPECT_EQ(ToLinuxPath(dir.program() + "DATA.ini"), dir.path() + "/DATA.ini");
+  EXPECT_EQ(ToLinuxPath(dir.program() + "data.ini"), dir.path() + "/data.ini");
   // No exact match: the smallest candidate, whatever order the folder lists them in.
-  EXPECT_EQ(ToLinuxPath(dir.program() + "Data.ini"), dir.linux() + "/DATA.ini");
+  EXPECT_EQ(ToLinuxPath(dir.program() + "Data.ini"), dir.path() + "/DATA.ini");
 }
 
 TEST(FsPath, ExeDirectoryEndsWithBackslashAndCanBeOverridden) {
@@ -66,7 +66,7 @@ TEST(FsPath, ExeDirectoryEndsWithBackslashAndCanBeOverridden) {
   EXPECT_TRUE(PathExists(exe));
 
   TempDir dir;
-  OverrideExeDirectory(dir.linux());
+  OverrideExeDirectory(dir.path());
   EXPECT_EQ(GetExeDirectory(), dir.program());
   EXPECT_EQ(GetExePath(), dir.program() + exe.substr(dirPath.size()));
   OverrideExeDirectory("");
@@ -125,15 +125,15 @@ TEST(FsTree, MakesMissingLevelsBelowExistingOnesInAnyCase) {
   TempDir dir;
   dir.Put("Data/keep", "");
   EXPECT_TRUE(MakeDirectoryTree(dir.program() + "DATA\\a\\b\\c"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.linux() + "/Data/a/b/c"));
-  EXPECT_FALSE(std::filesystem::exists(dir.linux() + "/DATA"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/Data/a/b/c"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/DATA"));
   EXPECT_TRUE(MakeDirectoryTree(dir.program() + "data\\A\\"));  // already there
   EXPECT_TRUE(MakeDirectory(dir.program() + "data\\a"));
   // A file in the way fails the tree; the levels above it stay.
   EXPECT_FALSE(MakeDirectoryTree(dir.program() + "Data\\keep\\x"));
   EXPECT_FALSE(MakeDirectory(dir.program() + "Data\\keep"));
   EXPECT_TRUE(MakeDirectoryTree(dir.program() + kPortraitGbk + "\\p"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.linux() + "/" + kPortraitUtf8 + "/p"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/" + kPortraitUtf8 + "/p"));
 }
 
 TEST(FsFiles, ReadChecksSizeAndReportsWhy) {
@@ -162,11 +162,11 @@ TEST(FsFiles, ReadChecksSizeAndReportsWhy) {
 TEST(FsFiles, WriteReplacesWholeFileAndKeepsItsMode) {
   TempDir dir;
   dir.Put("Set.dat", "old contents that are longer");
-  std::filesystem::permissions(dir.linux() + "/Set.dat", std::filesystem::perms(0640));
+  std::filesystem::permissions(dir.path() + "/Set.dat", std::filesystem::perms(0640));
   ASSERT_TRUE(WriteFileBytes(dir.program() + "set.dat", "new", 3));
   EXPECT_EQ(dir.Get("Set.dat"), "new");
   struct stat st;
-  ASSERT_EQ(::stat((dir.linux() + "/Set.dat").c_str(), &st), 0);
+  ASSERT_EQ(::stat((dir.path() + "/Set.dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 
   ASSERT_TRUE(WriteFileBytes(dir.program() + "fresh.dat", "", 0));

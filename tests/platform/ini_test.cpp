@@ -4,12 +4,12 @@
 
 #include <climits>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace plat {
 namespace {
 
-using plat::testing::TempDir;
+using qdzvtest::TempDir;
 
 const char* const kFile =
     "; table settings\r\n"

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/platform/temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace plat::registry {
 namespace {
 
-using plat::testing::TempDir;
+using qdzvtest::TempDir;
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetFolder(dir_.linux() + "/config/qdzv"); }
+  void SetUp() override { SetFolder(dir_.path() + "/config/qdzv"); }
   void TearDown() override { SetFolder(""); }
   TempDir dir_;
 };
@@ -101,11 +101,11 @@ TEST_F(RegistryTest, DamagedOrUnreadableStoreLosesNothing) {
 
   // A store that cannot be read is never replaced.
   TempDir other;
-  SetFolder(other.linux());
-  std::filesystem::create_directory(other.linux() + "/registry.dat");
+  SetFolder(other.path());
+  std::filesystem::create_directory(other.path() + "/registry.dat");
   EXPECT_FALSE(SetString(Root::kUser, "Software", "x", "y"));
   EXPECT_FALSE(GetString(Root::kUser, "Software", "x", s));
-  EXPECT_TRUE(std::filesystem::is_directory(other.linux() + "/registry.dat"));
+  EXPECT_TRUE(std::filesystem::is_directory(other.path() + "/registry.dat"));
 }
 
 TEST(RegistryFolder, DefaultsToTheUsersConfigFolder) {

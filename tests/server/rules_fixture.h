@@ -28,6 +28,7 @@
 #include "table/landlord_table.h"
 #include "table/settings.h"
 #include "test_client.h"
+#include "tests/temp_dir.h"
 
 namespace rulestest {
 
@@ -186,18 +187,13 @@ struct HandPlayer {
 class RulesFixture : public servertest::RoomServerFixture {
  protected:
   RulesFixture() {
-    static int counter = 0;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("qdzv_rules_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(folder_);
+    folder_ = scratch_.path();
     tableset::SetSettingsFolder(folder_.string());
   }
   ~RulesFixture() override {
     StopServer();
     if (random_) InstallRandomSource(nullptr);
     tableset::SetSettingsFolder("");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
   }
 
   // The table model's settings file (QdZvSvr.ini) of this test.
@@ -247,6 +243,7 @@ class RulesFixture : public servertest::RoomServerFixture {
   }
 
   int razzRevealMs_ = 0;
+  qdzvtest::TempDir scratch_{"qdzv_rules"};
   std::filesystem::path folder_;
   std::unique_ptr<FixedRandom> random_;
 };

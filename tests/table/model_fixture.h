@@ -17,6 +17,7 @@
 #include "platform/fs.h"
 #include "table/array_utils.h"
 #include "table/game_table.h"
+#include "tests/temp_dir.h"
 
 namespace modeltest {
 
@@ -24,17 +25,8 @@ namespace modeltest {
 // settings files are whatever the test writes.
 class SettingsFolder {
  public:
-  SettingsFolder() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qdzv_model_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    std::filesystem::create_directories(dir_);
-    plat::OverrideExeDirectory(dir_.string());
-  }
-  ~SettingsFolder() {
-    plat::OverrideExeDirectory("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  SettingsFolder() : dir_(scratch_.path()) { plat::OverrideExeDirectory(dir_.string()); }
+  ~SettingsFolder() { plat::OverrideExeDirectory(""); }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
@@ -42,8 +34,8 @@ class SettingsFolder {
   void WriteIni(const std::string& text) { Write("QdZvSvr.ini", text); }
 
  private:
+  qdzvtest::TempDir scratch_{"qdzv_model"};
   std::filesystem::path dir_;
-  static inline int counter_ = 0;
 };
 
 // Hands out scripted values, then zeros; records the seeds it was given.

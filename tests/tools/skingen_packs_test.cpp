@@ -24,6 +24,7 @@
 #include "tools/skingen/generator.h"
 #include "tools/skingen/out/files.h"
 #include "tools/skingen/paint/painters.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -418,19 +419,11 @@ void ExpectTheBuildsSkin(const std::string& dir) {
                  dir + "/platform/Share/Image/Character");
 }
 
-std::string TempDir(const std::string& name) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string();
-}
-
 TEST(SkinGenerator, SecondRunGivesTheSameBytes) {
-  const std::string dir = TempDir("skingen_test");
+  const qdzvtest::TempDir scratch("skingen_test");
+  const std::string dir = scratch.path();
   ASSERT_EQ(ExitCode(StartGenerator(dir, {})), 0);
   ExpectTheBuildsSkin(dir);
-  std::filesystem::remove_all(dir);
 }
 
 // A fresh machine's first run: an empty home and empty XDG folders, so no cache of any library
@@ -439,7 +432,8 @@ TEST(SkinGenerator, SecondRunGivesTheSameBytes) {
 // each in its own home, must both write what the build wrote.
 TEST(SkinGenerator, RunsInFreshHomesGiveTheSameBytes) {
   namespace fs = std::filesystem;
-  const std::string root = TempDir("skingen_fresh");
+  const qdzvtest::TempDir scratch("skingen_fresh");
+  const std::string root = scratch.path();
   std::vector<pid_t> pids;
   for (const char* run : {"a", "b"}) {
     const std::string dir = root + "/" + run, home = dir + "/home";
@@ -458,7 +452,6 @@ TEST(SkinGenerator, RunsInFreshHomesGiveTheSameBytes) {
     SCOPED_TRACE(run);
     ExpectTheBuildsSkin(root + "/" + run);
   }
-  fs::remove_all(root);
 }
 
 }  // namespace

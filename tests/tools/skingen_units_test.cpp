@@ -7,6 +7,7 @@
 
 #include "tests/tools/skin_fixture.h"
 #include "tools/skingen/generator.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -192,7 +193,8 @@ TEST(SkinGenerator, SharedRecordsPointAtTheBytesOfTheirEntry) {
 
 TEST(SkinGenerator, RunFailsCleanlyOnBadFontsAndUnknownPacks) {
   namespace fs = std::filesystem;
-  const fs::path temp = fs::temp_directory_path() / ("skingen_units_" + std::to_string(getpid()));
+  const qdzvtest::TempDir scratch("skingen_units");
+  const fs::path temp = scratch.path();
   skin::Options o;
   o.out = (temp / "bin").string();
   o.platform = (temp / "platform").string();
@@ -206,7 +208,6 @@ TEST(SkinGenerator, RunFailsCleanlyOnBadFontsAndUnknownPacks) {
   EXPECT_NE(skin::Generate(o, &error), 0);
   EXPECT_NE(error.find("nosuchpack"), std::string::npos) << error;
   EXPECT_FALSE(fs::exists(temp / "bin/skins/nosuchpack.qjr"));
-  fs::remove_all(temp);
 }
 
 }  // namespace
