@@ -10,6 +10,7 @@
 #include "action_fixture.h"
 #include "engine/objects/text_entity.h"
 #include "platform/fs.h"
+#include "tests/temp_dir.h"
 
 namespace actiontest {
 namespace {
@@ -58,8 +59,8 @@ TEST_F(Services, ObjectsAreMadeAndFoundThroughTheModule) {
 }
 
 TEST_F(Services, AMissingPictureIsLogged) {
-  const fs::path dir = fs::temp_directory_path() / ("qdzv_services_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const qdzvtest::TempDir scratch("qdzv_services");
+  const fs::path dir = scratch.path();
   plat::OverrideExeDirectory(dir.string() + "/");
   ImageRef out;
   out.width = 77;
@@ -71,7 +72,6 @@ TEST_F(Services, AMissingPictureIsLogged) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("res \"nothere\" does not exists!"), std::string::npos);
-  fs::remove_all(dir);
 }
 
 }  // namespace

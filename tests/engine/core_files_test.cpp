@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -25,22 +26,17 @@ std::string Slurp(const fs::path& p) {
 class ProgramDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("engcore_files_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path();
     plat::OverrideExeDirectory(dir_.string() + "/");
     clock_.SetLocal(2026, 3, 7, 9, 5, 4);
   }
-  void TearDown() override {
-    plat::OverrideExeDirectory("");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { plat::OverrideExeDirectory(""); }
   std::string Program(const std::string& name) {
     return plat::FromLinuxPath((dir_ / name).string());
   }
 
+  qdzvtest::TempDir scratch_{"engcore_files"};
   fs::path dir_;
   plat::ManualClock clock_;
   plat::ScopedClock scope_{clock_};

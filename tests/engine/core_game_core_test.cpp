@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -75,18 +76,14 @@ std::string Slurp(const fs::path& p) {
 class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("engcore_core_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path();
     plat::OverrideExeDirectory(dir_.string() + "/");
     clock_.SetLocal(2026, 5, 1, 12, 0, 0);
   }
   void TearDown() override {
     plat::OverrideExeDirectory("");
     engine::SetMessageBoxSink(nullptr);
-    fs::remove_all(dir_);
   }
   // Loads a probe and returns it (owned by the core).
   ProbeModule* Load(uint32_t id, bool enable = true, bool guarded = false,
@@ -103,6 +100,7 @@ class CoreTest : public ::testing::Test {
   }
   std::string EngineLogText() { return Slurp(dir_ / "Game20260501.log"); }
 
+  qdzvtest::TempDir scratch_{"engcore_core"};
   fs::path dir_;
   plat::ManualClock clock_{5000};
   plat::ScopedClock scope_{clock_};

@@ -15,6 +15,7 @@
 #include "net/nbx_message.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -255,9 +256,8 @@ TEST(NbxChunkTest, DecomposeIgnoresUpToFourStrayBytes) {
 
 TEST(NbxChunkTest, DecomposeFaultsAreRefusedAndLogged) {
   // The log goes to a program folder of this test's own.
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("nbx_chunk_log_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const qdzvtest::TempDir scratch("nbx_chunk_log");
+  const std::filesystem::path dir = scratch.path();
   plat::OverrideExeDirectory(dir.string() + "/");
   plat::ManualClock clock;
   plat::ScopedClock scoped(clock);
@@ -293,7 +293,6 @@ TEST(NbxChunkTest, DecomposeFaultsAreRefusedAndLogged) {
 
   NbxLogClose();
   plat::OverrideExeDirectory("");
-  std::filesystem::remove_all(dir);
 }
 
 // Builds a reassembled message from an outer layer header and payload.
@@ -564,9 +563,8 @@ TEST(NbxAesTest, StandaloneCoderNeedsItsBitsAndAKey) {
 }
 
 TEST(NbxCodecTest, ProcessFileRoundTripsBlockByBlock) {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("nbx_codec_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const qdzvtest::TempDir scratch("nbx_codec");
+  const std::filesystem::path dir = scratch.path();
   Bytes data = Pattern(250);
   {
     std::ofstream(dir / "in.bin", std::ios::binary)
@@ -585,7 +583,6 @@ TEST(NbxCodecTest, ProcessFileRoundTripsBlockByBlock) {
   // Plain data read as layers fails instead of reading past the file.
   EXPECT_EQ(codec.ProcessFile(in.c_str(), back.c_str(), 100, kNbxCodecDecode), 0);
   EXPECT_EQ(codec.ProcessFile(in.c_str(), back.c_str(), 0, kNbxCodecEncode), 0);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(NbxCodecTest, ProcessNeedsADirection) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "net/hall_ids.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -25,17 +26,17 @@ using namespace std::chrono_literals;
 class LinkTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = testing::TempDir() + "qdzv-link-test-" + std::to_string(getpid()) + "-" +
-           testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
+    // The link folder is made by the code under test, inside the scratch folder.
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.File("link");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::unique_ptr<Endpoint> Open() {
     std::string error;
     auto e = Endpoint::Open(dir_, &error);
     EXPECT_NE(e, nullptr) << error;
     return e;
   }
+  qdzvtest::TempDir scratch_{"qdzv-link"};
   std::string dir_;
 };
 
