@@ -69,13 +69,18 @@ TEST(SkinSound, EverySoundIsASaneWaveTheMixerLoads) {
     EXPECT_GE(seconds, 0.03);
     EXPECT_LE(seconds, 2.5);
     int peak = 0, run = 0, longest = 0;
+    double squares = 0;
     for (int16_t s : pcm) {
       peak = std::max(peak, std::abs(static_cast<int>(s)));
       run = std::abs(static_cast<int>(s)) >= 32767 ? run + 1 : 0;
       longest = std::max(longest, run);
+      squares += static_cast<double>(s) * s;
     }
+    // One loudness for all: the RMS of every sound within 1 dB of the common level, its peak
+    // below full scale.
+    const double rmsDb = 10 * std::log10(squares / pcm.size() / (32768.0 * 32768.0));
+    EXPECT_NEAR(rmsDb, 20 * std::log10(skin::kLoudnessRms), 1.0);
     const double db = 20 * std::log10(peak / 32768.0);
-    EXPECT_GE(db, -6.0);
     EXPECT_LE(db, -0.5);
     EXPECT_LE(longest, 3);
     Mix_Chunk* chunk =

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "tests/tools/skin_fixture.h"
+#include "tools/skingen/audio/wav.h"
 #include "tools/skingen/generator.h"
 #include "tests/temp_dir.h"
 
@@ -189,6 +192,34 @@ TEST(SkinGenerator, SharedRecordsPointAtTheBytesOfTheirEntry) {
   EXPECT_EQ(pack.size(), 176u + 3 * 32u + records[0].size + records[2].size);
   // A record sharing bytes nobody wrote before it is refused.
   EXPECT_FALSE(skin::BuildPack(maker, {&alias, &bomb}, &pack, &error));
+}
+
+TEST(SkinSound, FinishingBringsQuietLoudAndSpikySoundsToOneLoudness) {
+  struct Case {
+    const char* name;
+    std::function<double(size_t)> sample;
+  };
+  const Case cases[] = {
+      {"quiet sine", [](size_t i) { return 0.01 * std::sin(i * 0.05); }},
+      {"full-scale square", [](size_t i) { return (i / 50) % 2 ? 1.0 : -1.0; }},
+      // A knock dying away within a second: more crest (21 dB) than any sound of the skin, so
+      // the limiter must hold its peak below full scale.
+      {"knock", [](size_t i) { return 0.9 * std::exp(-(i / 600.0)) * std::sin(i * 0.4); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> s(22050);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = c.sample(i);
+    skin::FinishSound(s);
+    EXPECT_NEAR(20 * std::log10(skin::Rms(s)), 20 * std::log10(skin::kLoudnessRms), 0.2);
+    double peak = 0;
+    for (double v : s) peak = std::max(peak, std::fabs(v));
+    EXPECT_LT(peak, 0.95);
+    EXPECT_EQ(s.back(), 0.0);  // faded out
+  }
+  std::vector<double> silence(100, 0.0);
+  skin::FinishSound(silence);
+  EXPECT_EQ(silence, std::vector<double>(100, 0.0));
 }
 
 TEST(SkinGenerator, RunFailsCleanlyOnBadFontsAndUnknownPacks) {

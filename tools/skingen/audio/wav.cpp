@@ -6,14 +6,42 @@
 
 namespace skin {
 
+double Rms(const std::vector<double>& s) {
+  if (s.empty()) return 0;
+  double sum = 0;
+  for (double v : s) sum += v * v;
+  return std::sqrt(sum / s.size());
+}
+
+namespace {
+
+// Leaves |v| up to kKnee alone and bends larger values smoothly towards kCeiling, which they
+// never reach: the rare peaks of a sound raised to the common loudness stay below full scale.
+constexpr double kKnee = 0.8;
+constexpr double kCeiling = 0.94;
+
+double SoftLimit(double v) {
+  const double a = std::fabs(v);
+  if (a <= kKnee) return v;
+  const double bent = kKnee + (kCeiling - kKnee) * std::tanh((a - kKnee) / (kCeiling - kKnee));
+  return v < 0 ? -bent : bent;
+}
+
+}  // namespace
+
 void FinishSound(std::vector<double>& s) {
-  double peak = 0;
-  for (double v : s) peak = std::max(peak, std::fabs(v));
-  if (peak > 0) {
-    for (double& v : s) v *= 0.85 / peak;
-  }
   const size_t fade = std::min(s.size(), static_cast<size_t>(kSampleRate * 0.008));
   for (size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= static_cast<double>(i) / fade;
+  // Every sound gets the same loudness. Limiting the peaks takes a little loudness away, so the
+  // gain is raised again until the loudness is within 0.05 dB (one round for most sounds).
+  const std::vector<double> source = s;
+  double gain = 1;
+  for (int round = 0; round < 8; ++round) {
+    const double rms = Rms(s);
+    if (rms <= 0 || std::fabs(std::log10(rms / kLoudnessRms)) < 0.0025) return;
+    gain *= kLoudnessRms / rms;
+    for (size_t i = 0; i < s.size(); ++i) s[i] = SoftLimit(source[i] * gain);
+  }
 }
 
 namespace {

@@ -8,7 +8,14 @@ namespace skin {
 
 constexpr int kSampleRate = 22050;
 
-// Scales to a peak of 0.85 of full scale and fades the last 8 ms out.
+// The loudness every sound of the skin is brought to: its RMS over the whole sound, as a
+// fraction of full scale (-18 dBFS).
+constexpr double kLoudnessRms = 0.1259;
+
+// The root mean square of the samples (0 when there are none).
+double Rms(const std::vector<double>& samples);
+// Fades the last 8 ms out and brings the sound to kLoudnessRms, its peaks softly limited below
+// full scale.
 void FinishSound(std::vector<double>& samples);
 std::vector<uint8_t> WavFile(const std::vector<double>& samples);
 
