@@ -258,6 +258,17 @@ TEST(SkinPixels, RulesOverEveryPicture) {
       EXPECT_GT(solid0, 200);
       EXPECT_EQ(solidLast, 0);
     }
+    if (it.painter == skin::Painter::Label ||
+        (it.painter == skin::Painter::Digits && it.frames == 1)) {
+      // A word keeps its ink, outline and shadow inside its box: the outer columns are clear.
+      for (int y = 0; y < p.height; ++y)
+        for (int x : {0, p.width - 1}) ASSERT_EQ(p.Pixel(0, x, y)[3], 0) << x << "," << y;
+    }
+    if (it.painter == skin::Painter::Panel) {
+      // Panels are rounded: nothing is drawn in their corner pixels.
+      for (int x : {0, p.width - 1})
+        for (int y : {0, p.height - 1}) EXPECT_EQ(p.Pixel(0, x, y)[3], 0) << x << "," << y;
+    }
     const bool button =
         it.painter == skin::Painter::Button || it.painter == skin::Painter::IconButton;
     if (button) {
@@ -329,6 +340,67 @@ TEST(SkinPixels, CardFacesAreDistinctAndIndexedInTheCorner) {
   }
 }
 
+TEST(SkinPixels, TheTurnedCornerIndexOfTheSmallFacesIsLeftClear) {
+  // The counter's 12 x 28 corner is drawn again turned at the bottom right; nothing else (the
+  // jokers' word, a pip) may run into it, so the two agree pixel for pixel up to the body's
+  // faint top-to-bottom shading.
+  skin::Picture p;
+  ASSERT_TRUE(skintest::Picture("牌正面50x68", &p));
+  for (int f = 0; f < p.frames; ++f) {
+    int worst = 0;
+    for (int y = 0; y < 28; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const uint8_t* a = p.Pixel(f, x, y);
+        const uint8_t* b = p.Pixel(f, p.width - 1 - x, p.height - 1 - y);
+        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(a[c] - b[c]));
+      }
+    EXPECT_LE(worst, 24) << "frame " << f;
+  }
+}
+
+// Reads a 24-bit bottom-up BMP as the generator writes it: pixels as 0xRRGGBB, row by row
+// from the top.
+bool ReadBmp24(const std::vector<uint8_t>& f, int* w, int* h, std::vector<uint32_t>* rgb) {
+  auto le = [&](size_t at) {
+    return static_cast<uint32_t>(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | f[at + 3] << 24);
+  };
+  if (f.size() < 54 || f[0] != 'B' || f[1] != 'M' || (f[28] | f[29] << 8) != 24) return false;
+  *w = static_cast<int>(le(18));
+  *h = static_cast<int>(le(22));
+  const size_t stride = (static_cast<size_t>(*w) * 3 + 3) & ~size_t{3};
+  if (*w <= 0 || *h <= 0 || le(10) + stride * *h > f.size()) return false;
+  rgb->clear();
+  for (int y = 0; y < *h; ++y) {
+    const uint8_t* row = &f[le(10) + stride * (*h - 1 - y)];
+    for (int x = 0; x < *w; ++x)
+      rgb->push_back(row[3 * x + 2] << 16 | row[3 * x + 1] << 8 | row[3 * x]);
+  }
+  return true;
+}
+
+TEST(SkinLooseFiles, FramesKeyTheirRoundedCornersOut) {
+  // The dialogs stretch these frames over their whole window: the rounded corners hold the
+  // colour key, and nothing but the corners does.
+  for (const char* file : {"commdlg.bmp", "reswebcharge/charge_frame.bmp"}) {
+    SCOPED_TRACE(file);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(skin::ReadWhole(std::string(QDZV_SKIN_OUT) + "/skins/" + file, &bytes));
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    ASSERT_TRUE(ReadBmp24(bytes, &w, &h, &rgb));
+    for (int x : {0, w - 1})
+      for (int y : {0, h - 1}) EXPECT_EQ(rgb[y * w + x], skin::kColourKey) << x << "," << y;
+    const int corner = 8;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool inCorner = (x < corner || x >= w - corner) && (y < corner || y >= h - corner);
+        if (!inCorner) {
+          ASSERT_NE(rgb[y * w + x], skin::kColourKey) << x << "," << y;
+        }
+      }
+  }
+}
+
 TEST(SkinText, FaceIndexNamesBothPicturesOfEveryFace) {
   std::vector<uint8_t> bytes;
   const skin::PackRecord* rec = nullptr;
@@ -385,10 +457,9 @@ void ExpectSameTree(const std::string& a, const std::string& b) {
 // Starts the generator writing into <dir>/bin and <dir>/platform, with the given variables
 // replacing or removing (empty value) those of this process; its pid, or -1.
 pid_t StartGenerator(const std::string& dir, const std::map<std::string, std::string>& env) {
-  std::vector<std::string> args = {QDZV_SKINGEN,     "--out",         dir + "/bin",
-                                   "--platform",     dir + "/platform", "--font-cjk",
-                                   QDZV_FONT_CJK,    "--font-cond",   QDZV_FONT_COND,
-                                   "--font-sans",    QDZV_FONT_SANS,  "--font-serif",
+  std::vector<std::string> args = {QDZV_SKINGEN,      "--out",       dir + "/bin",   "--platform",
+                                   dir + "/platform", "--font-cjk",  QDZV_FONT_CJK,  "--font-cond",
+                                   QDZV_FONT_COND,    "--font-sans", QDZV_FONT_SANS, "--font-serif",
                                    QDZV_FONT_SERIF};
   std::vector<std::string> vars;
   for (char** e = environ; *e; ++e) {

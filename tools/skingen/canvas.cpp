@@ -112,6 +112,25 @@ void UseFont(cairo_t* cr, const Fonts& fonts, const TextStyle& style) {
   cairo_font_options_destroy(o);
 }
 
+struct InkBox {
+  double x = 0, y = 0, w = 0, h = 0;  // relative to the text's origin
+};
+
+// The box of the text's outlines as they are filled. Cairo's text extents come from the glyph
+// metrics, which hinted outlines can overstep by a fraction of a pixel: enough to put ink in a
+// picture's outer column.
+InkBox MeasureInk(cairo_t* cr, const std::string& utf8) {
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, 0);
+  cairo_text_path(cr, utf8.c_str());
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_new_path(cr);
+  cairo_restore(cr);
+  return {x1, y1, x2 - x1, y2 - y1};
+}
+
 // Straight alpha from Cairo's premultiplied native-endian ARGB32 (bytes B, G, R, A here).
 void Unpremultiply(const uint8_t* src, int stride, int w, int h, uint8_t* dst) {
   for (int y = 0; y < h; ++y) {
@@ -192,11 +211,10 @@ void MeasureText(Frame& f, std::string_view gbk, const TextStyle& style, double*
   const std::string utf8 = GbkToUtf8(gbk);
   cairo_save(f.cr);
   UseFont(f.cr, f.fonts, style);
-  cairo_text_extents_t e;
-  cairo_text_extents(f.cr, utf8.c_str(), &e);
+  const InkBox e = MeasureInk(f.cr, utf8);
   cairo_restore(f.cr);
-  *w = e.width;
-  *h = e.height;
+  *w = e.w;
+  *h = e.h;
 }
 
 void DrawText(Frame& f, std::string_view gbk, double x, double y, double maxWidth,
@@ -205,17 +223,16 @@ void DrawText(Frame& f, std::string_view gbk, double x, double y, double maxWidt
   cairo_t* cr = f.cr;
   cairo_save(cr);
   UseFont(cr, f.fonts, style);
-  cairo_text_extents_t e;
-  cairo_text_extents(cr, utf8.c_str(), &e);
+  const InkBox e = MeasureInk(cr, utf8);
   const double extra = 2 * style.outline + style.bold;
   double sx = 1;
-  if (maxWidth > 0 && e.width + extra > maxWidth && e.width > 0) {
-    sx = std::max(0.3, (maxWidth - extra) / e.width);
+  if (maxWidth > 0 && e.w + extra > maxWidth && e.w > 0) {
+    sx = std::max(0.3, (maxWidth - extra) / e.w);
   }
   cairo_translate(cr, x, y);
   cairo_scale(cr, sx, 1);
-  const double ox = style.left ? -e.x_bearing + extra / 2 / sx : -(e.x_bearing + e.width / 2);
-  const double oy = -(e.y_bearing + e.height / 2);
+  const double ox = style.left ? -e.x + extra / 2 / sx : -(e.x + e.w / 2);
+  const double oy = -(e.y + e.h / 2);
   cairo_move_to(cr, ox, oy);
   cairo_text_path(cr, utf8.c_str());
   cairo_path_t* path = cairo_copy_path(cr);
@@ -240,8 +257,7 @@ void DrawText(Frame& f, std::string_view gbk, double x, double y, double maxWidt
     cairo_stroke(cr);
   }
   cairo_append_path(cr, path);
-  cairo_pattern_t* p =
-      cairo_pattern_create_linear(0, oy + e.y_bearing, 0, oy + e.y_bearing + e.height);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, oy + e.y, 0, oy + e.y + e.h);
   cairo_pattern_add_color_stop_rgba(p, 0, style.top.r, style.top.g, style.top.b, style.top.a);
   cairo_pattern_add_color_stop_rgba(p, 1, style.bottom.r, style.bottom.g, style.bottom.b,
                                     style.bottom.a);

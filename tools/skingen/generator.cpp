@@ -182,7 +182,7 @@ bool LooseFiles(ResourceMaker& maker, const Options& o, std::string* error) {
   panel.h = 80;
   panel.painter = Painter::Panel;
   panel.variant = kPanelPlain;
-  if (!WriteIfChanged(skins + "commdlg.bmp", BmpFile(maker.Paint(panel), 0, 0x0B3D22), error))
+  if (!WriteIfChanged(skins + "commdlg.bmp", BmpFileKeyed(maker.Paint(panel), 0, 0x0B3D22), error))
     return false;
   Item close;
   close.name = "btnChargeClose";
@@ -198,7 +198,7 @@ bool LooseFiles(ResourceMaker& maker, const Options& o, std::string* error) {
   frame.w = 116;
   frame.h = 104;
   if (!WriteIfChanged(skins + "reswebcharge/charge_frame.bmp",
-                      BmpFile(maker.Paint(frame), 0, 0x0B3D22), error))
+                      BmpFileKeyed(maker.Paint(frame), 0, 0x0B3D22), error))
     return false;
 
   // The platform's characters: head-and-shoulder avatars and full figures for ids 0..7.
@@ -266,6 +266,28 @@ bool Preview(ResourceMaker& maker, const std::vector<const Item*>& pictures,
   return WriteIfChanged(path, PngFile(sheet), error);
 }
 
+// Every chosen picture as <dir>/<title>.png, its frames side by side, for people to look at.
+bool Dump(const std::vector<const Item*>& pictures, ResourceMaker& maker, const std::string& dir,
+          std::string* error) {
+  std::vector<Picture> painted(pictures.size());
+  ParallelFor(pictures.size(), [&](size_t i) { painted[i] = maker.Paint(*pictures[i]); });
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const Picture& p = painted[i];
+    Picture strip;
+    strip.width = p.width * p.frames;
+    strip.height = p.height;
+    strip.frames = 1;
+    strip.bgra.resize(strip.FrameBytes());
+    for (int f = 0; f < p.frames; ++f)
+      for (int y = 0; y < p.height; ++y)
+        std::copy_n(p.Pixel(f, 0, y), p.width * 4,
+                    &strip.bgra[(static_cast<size_t>(y) * strip.width + f * p.width) * 4]);
+    if (!WriteIfChanged(dir + "/" + GbkToUtf8(pictures[i]->name) + ".png", PngFile(strip), error))
+      return false;
+  }
+  return true;
+}
+
 std::string StampText(const Options& o) {
   std::string s = "cairo " + std::string(cairo_version_string()) + "\n";
   const char* path = nullptr;
@@ -322,6 +344,7 @@ int Generate(const Options& o, std::string* error) {
     return 2;
   }
   if (o.only.empty() && !LooseFiles(maker, o, error)) return 5;
+  if (!o.dump.empty() && !Dump(pictures, maker, o.dump, error)) return 5;
   if (!o.preview.empty()) {
     std::vector<const Item*> pictures;
     for (const Item& it : items)

@@ -52,6 +52,7 @@ struct Options {
   std::string only;     // one pack by title (UTF-8), empty for all
   std::string preview;  // a contact sheet PNG, empty for none
   std::string stamp;    // the stamp file (versions); manifest.tsv is written beside it
+  std::string dump;     // a folder for one PNG per picture (all frames side by side), or empty
 };
 
 // Runs the whole generation; 0 on success, otherwise a message in *error.

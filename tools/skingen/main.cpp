@@ -12,7 +12,7 @@ void Usage() {
   std::fprintf(stderr,
                "usage: qdzv-skingen --out DIR --platform DIR --font-cjk F --font-cond F "
                "--font-sans F --font-serif F [--only PACK] [--preview sheet.png] "
-               "[--stamp FILE] [--list]\n");
+               "[--stamp FILE] [--dump DIR] [--list]\n");
 }
 
 }  // namespace
@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
       target = &o.preview;
     else if (arg == "--stamp")
       target = &o.stamp;
+    else if (arg == "--dump")
+      target = &o.dump;
     if (!target) {
       std::fprintf(stderr, "qdzv-skingen: unknown option %s\n", arg.c_str());
       Usage();

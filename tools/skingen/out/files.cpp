@@ -16,8 +16,9 @@ void Be(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 // Writes rows of a w x h image given by pixel(x, y) -> straight BGRA pointer.
+// Pixels with alpha below 128 become the colour key when keyed.
 template <typename PixelFn>
-std::vector<uint8_t> Bmp24(int w, int h, uint32_t background, PixelFn pixel) {
+std::vector<uint8_t> Bmp24(int w, int h, uint32_t background, PixelFn pixel, bool keyed = false) {
   const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
   const uint32_t dataBytes = stride * h;
   std::vector<uint8_t> out;
@@ -43,6 +44,12 @@ std::vector<uint8_t> Bmp24(int w, int h, uint32_t background, PixelFn pixel) {
   for (int y = h - 1; y >= 0; --y) {
     for (int x = 0; x < w; ++x) {
       const uint8_t* p = pixel(x, y);
+      if (keyed && p[3] < 128) {
+        out.insert(out.end(), {static_cast<uint8_t>(kColourKey & 0xFF),
+                               static_cast<uint8_t>((kColourKey >> 8) & 0xFF),
+                               static_cast<uint8_t>(kColourKey >> 16)});
+        continue;
+      }
       for (int c = 0; c < 3; ++c)
         out.push_back(static_cast<uint8_t>((p[c] * p[3] + bg[c] * (255 - p[3]) + 127) / 255));
     }
@@ -63,6 +70,11 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 std::vector<uint8_t> BmpFile(const Picture& p, int frame, uint32_t background) {
   return Bmp24(p.width, p.height, background, [&](int x, int y) { return p.Pixel(frame, x, y); });
+}
+
+std::vector<uint8_t> BmpFileKeyed(const Picture& p, int frame, uint32_t background) {
+  return Bmp24(
+      p.width, p.height, background, [&](int x, int y) { return p.Pixel(frame, x, y); }, true);
 }
 
 std::vector<uint8_t> BmpStrip(const Picture& p, uint32_t background) {

@@ -13,6 +13,11 @@ namespace skin {
 // Frame `frame` of the picture over an opaque background colour (0xRRGGBB), bottom-up rows
 // padded to 4 bytes.
 std::vector<uint8_t> BmpFile(const Picture& picture, int frame, uint32_t background);
+// The engine's colour key (0xRRGGBB): the colour that stands for "nothing here".
+constexpr uint32_t kColourKey = 0xFF00FF;
+// As BmpFile, but pixels less than half covered are written as the colour key, so that a
+// rounded frame's corners read as transparent rather than as the background colour.
+std::vector<uint8_t> BmpFileKeyed(const Picture& picture, int frame, uint32_t background);
 // All frames of the picture side by side as one 24-bit BMP.
 std::vector<uint8_t> BmpStrip(const Picture& picture, uint32_t background);
 // 8-bit RGBA PNG of frame 0.

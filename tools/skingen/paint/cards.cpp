@@ -233,7 +233,7 @@ void Joker(Frame& f, const CardLayout& L, bool big) {
     DrawText(f, "王", cx, 2.5 + t.size * 1.55, L.column, t);
     cairo_restore(cr);
   }
-  const double cx = f.w / 2.0, cy = f.h * 0.46, r = f.w * 0.27;
+  const double cx = f.w / 2.0, cy = f.h * 0.46, r = f.w * 0.25;
   Star(cr, cx, cy, r);
   if (big)
     SetVertical(cr, cy - r, cy + r, Hex(0xFFE27A), Hex(0xE09A10));
@@ -243,11 +243,13 @@ void Joker(Frame& f, const CardLayout& L, bool big) {
   SetSource(cr, color);
   cairo_set_line_width(cr, std::max(0.8, f.w / 70.0));
   cairo_stroke(cr);
+  // The word keeps clear of both index columns, the turned one reaching up beside it.
   TextStyle t;
   t.font = Font::Sans;
   t.size = f.w * 0.16;
   t.top = t.bottom = color;
-  DrawText(f, "JOKER", cx, f.h * 0.78, f.w - 2 * L.inset + 4, t);
+  const double column = 1.5 + L.column + 1.5;
+  DrawText(f, "JOKER", cx, f.h * 0.78, f.w - 2 * column, t);
 }
 
 }  // namespace

@@ -38,10 +38,13 @@ TextStyle GlyphTextStyle(int style, double height) {
       t.outline = height * 0.12;
       break;
     case kLabel:
-      t.top = Hex(0xFFF0C0);
-      t.bottom = Hex(0xF0C860);
-      t.outlineColor = Hex(0x2A1A00);
-      t.outline = 1;
+      // Small text: a drop shadow instead of an outline keeps the strokes open at 1x.
+      t.top = Hex(0xFFF4C8);
+      t.bottom = Hex(0xF5CC60);
+      t.outline = 0;
+      t.bold = 0.3;
+      t.shadowDx = t.shadowDy = 1;
+      t.shadow = Hex(0x1A1000, 0.85);
       break;
     default:  // white
       t.top = t.bottom = Hex(0xFFFFFF);
@@ -93,15 +96,18 @@ void PaintGlyphs(Frame& f, const Item& item) {
     t.font = Font::Sans;
     t.size = f.h * 1.05;
   }
-  DrawText(f, glyph, f.w / 2.0, f.h / 2.0, f.w - 0.5, t);
+  // A strip's glyphs may fill their cells; a word drawn whole keeps a margin on both sides.
+  const double margin = f.count == 1 ? 1.5 : 0.25;
+  DrawText(f, glyph, f.w / 2.0, f.h / 2.0, f.w - 2 * margin, t);
 }
 
 void PaintLabel(Frame& f, const Item& item) {
   TextStyle t = GlyphTextStyle(kLabel, f.h);
   t.font = Font::Cjk;
-  t.size = f.h * 0.8;
+  t.size = f.h * 0.82;
   t.left = true;
-  DrawText(f, item.text, 0, f.h / 2.0, f.w - 1, t);
+  // One pixel clear on the left, and room on the right for the shadow.
+  DrawText(f, item.text, 1, f.h / 2.0 - 0.5, f.w - 3, t);
 }
 
 }  // namespace skin

@@ -340,6 +340,23 @@ void Disc(Frame& f, Rgba top, Rgba bottom, Rgba rim, const std::string& glyph, R
   DrawText(f, glyph, f.w / 2.0, f.h / 2.0, f.w - 4, t);
 }
 
+// The wildcard mark: its many-stroked glyph as large as the cell allows, white on a deep
+// rounded square (a disc would leave the glyph too little room to be read at 18 px).
+void WildMark(Frame& f, const std::string& glyph) {
+  cairo_t* cr = f.cr;
+  RoundRect(cr, 0.5, 0.5, f.w - 1, f.h - 1, f.w * 0.2);
+  SetVertical(cr, 0, f.h, Hex(0x7A2AC0), Hex(0x4A0E86));
+  cairo_fill_preserve(cr);
+  SetSource(cr, Hex(0x2A0648));
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  TextStyle t;
+  t.font = Font::Cjk;
+  t.size = f.h * 0.86;
+  t.top = t.bottom = Hex(0xFFFFFF);
+  DrawText(f, glyph, f.w / 2.0, f.h / 2.0, f.w - 3, t);
+}
+
 void GameIcon(Frame& f) {
   cairo_t* cr = f.cr;
   for (int i = 0; i < 3; ++i) {
@@ -683,7 +700,7 @@ void PaintMisc(Frame& f, const Item& item) {
       Disc(f, Hex(0xFFE27A), Hex(0xD99A10), Hex(0x6A3A00), item.text, Hex(0x5A2A00));
       break;
     case kWildMark:
-      Disc(f, Hex(0xC080F0), Hex(0x7A2AC0), Hex(0x3A0A60), item.text, Hex(0xFFFFFF));
+      WildMark(f, item.text);
       break;
     case kRule: {
       cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, 0);
