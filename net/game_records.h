@@ -30,6 +30,9 @@ constexpr size_t kChair = 5;
 constexpr size_t kLookOn = 14;
 constexpr size_t kBytes = 108;
 constexpr size_t kBytesWithUser = 244;
+// In the 244-byte form: the own record's word 29 (its byte 28), which only the client carries
+// and the local hall fills with the seat secret of the client's launch.
+constexpr size_t kSeatSecret = (108 + 28) / 4;
 }  // namespace enter
 
 // kReqBid: 40 bytes.

@@ -23,6 +23,7 @@ std::optional<EnterBody> ParseEnter(const uint8_t* p, size_t n) {
   e.table = Word(p, rec::enter::kTable);
   e.chair = Word(p, rec::enter::kChair);
   e.lookOn = Word(p, rec::enter::kLookOn);
+  if (n == rec::enter::kBytesWithUser) e.seatSecret = Word(p, rec::enter::kSeatSecret);
   return e;
 }
 

@@ -17,6 +17,9 @@ struct EnterBody {
   int32_t table = 0;
   int32_t chair = 0;
   int32_t lookOn = 0;
+  // The seat secret: word 29 of the own record that the 244-byte form carries from byte 108,
+  // which the hall's start-up data lets the client fill; 0 in the 108-byte form.
+  int32_t seatSecret = 0;
 };
 std::optional<EnterBody> ParseEnter(const uint8_t* p, size_t n);
 

@@ -8,6 +8,7 @@
 
 #include "net/game_records.h"
 #include "net/nbx_message.h"
+#include "net/user_directory.h"
 #include "platform/ini.h"
 #include "server/game_bodies.h"
 #include "server/room_requests.h"
@@ -70,7 +71,8 @@ TableHandler Unrouted(Act act) {
 Room::Room(Server& server)
     : server_(server),
       money_(LoadRoomMoneySettings(server.Config().usersPath)),
-      accounts_(server.Config().usersPath) {
+      accounts_(server.Config().usersPath, static_cast<size_t>(server.Config().maxAccounts),
+                server.Config().persist) {
   const ServerConfig& cfg = server.Config();
   roomOptions_ = cfg.roomOptions;
   if (!cfg.usersPath.empty()) roomOptions_ |= plat::GetIniInt("Room", "Options", 0, cfg.usersPath);
@@ -178,12 +180,43 @@ void Room::Enter(Session& s, const Request& r) {
     s.Reply(r, kReplyExists);
     return;
   }
+  if (!Admits(s, r, *e)) return;
   tables_[static_cast<size_t>(e->table)]->Enter(s, r, *e);
+  if (s.binding.user == 0) ReleaseIfGone(e->user);  // refused: nothing of it stays
   // A player of a sectioned room learns the sections and its own.
   if (money_.sections > 0 && TableOf(s) != nullptr) {
     const auto body = SectionsBody(money_, accounts_.Of(s.binding.user).section);
     s.Push(kPushSections, body.data(), body.size());
   }
+}
+
+bool Room::Admits(Session& s, const Request& r, const EnterBody& e) {
+  const ServerConfig& c = server_.Config();
+  // The hall writes a new secret for every launch of a client; reading it at each entry finds
+  // the current one.
+  const int32_t secret = nbx::LoadSeatSecret(c.usersPath, e.user);
+  if (secret != 0 && e.seatSecret != secret) {
+    s.Reply(r, kReplyAuthFailed);
+    server_.RecordEvent(e.user, e.chair, kReqEnterGame, "refused: no seat secret or a wrong one");
+    return false;
+  }
+  if (!accounts_.CanHold(e.user)) {
+    static const char kText[] = "服务器的用户已满，请稍后再试。";
+    s.Reply(r, kReplyErrorText, kText, sizeof kText);
+    server_.RecordEvent(e.user, e.chair, kReqEnterGame,
+                        "refused: the room holds its limit of users");
+    return false;
+  }
+  return true;
+}
+
+void Room::ReleaseIfGone(int32_t user) {
+  for (const auto& t : tables_)
+    if (t->Holds(user)) return;
+  accounts_.Release(user);
+  auto last = lastTableChange_.find(user);
+  if (last != lastTableChange_.end() && server_.EventMs() - last->second >= kTableChangeGapMs)
+    lastTableChange_.erase(last);
 }
 
 void Room::CheckHand(Session& s, const Request& r) {

@@ -20,6 +20,7 @@ class LandlordTable;
 namespace server {
 
 class RoomTable;
+struct EnterBody;
 
 class Room {
  public:
@@ -38,6 +39,8 @@ class Room {
   LandlordTable& Table(int i);
   int HandsPlayed(int i) const;
   int TableCount() const { return static_cast<int>(tables_.size()); }
+  // The users whose accounts the room holds (loop thread only, or while the loop is stopped).
+  size_t AccountCount() const { return accounts_.Count(); }
 
  private:
   friend class RoomTable;
@@ -46,6 +49,11 @@ class Room {
   RoomTable* TableOf(const Session& s) { return FindTable(s, false); }
   RoomTable* PeerTableOf(const Session& s) { return FindTable(s, true); }
   bool NextDeck(std::array<int32_t, 54>& out);
+  // Whether the entry may go on: the seat secret the user file gives the user (when it gives
+  // one) is the one the entry carries, and the user's account can be held.
+  bool Admits(Session& s, const Request& r, const EnterBody& e);
+  // The user is no longer at any table, as player or looker-on: its account may go.
+  void ReleaseIfGone(int32_t user);
 
   // The room's requests (the routing table is in the constructor). Entering and leaving:
   void Enter(Session& s, const Request& r);

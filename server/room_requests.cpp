@@ -91,21 +91,59 @@ int32_t KeyPadAnswer(const std::string& digits, int32_t challenge) {
   return static_cast<int32_t>(sum);
 }
 
+RoomAccounts::Account RoomAccounts::Load(int32_t user) const {
+  Account a;
+  if (path_.empty()) return a;
+  const std::string section = "User." + std::to_string(user);
+  a.safeBox = std::max(0, plat::GetIniInt(section, "SafeBox", 0, path_));
+  a.password = plat::GetIniString(section, "SafePassword", "", path_);
+  const std::string& pw = a.password;
+  const bool digits =
+      std::all_of(pw.begin(), pw.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // A password the key pad cannot enter keeps the box shut rather than open.
+  a.locked = !pw.empty() && (!digits || pw.size() < 8 || pw.size() > 16);
+  a.grantDay = plat::GetIniInt(section, "WelfareDay", 0, path_);
+  a.grants = std::max(0, plat::GetIniInt(section, "WelfareGrants", 0, path_));
+  return a;
+}
+
 RoomAccounts::Account& RoomAccounts::Of(int32_t user) {
   auto it = accounts_.find(user);
   if (it != accounts_.end()) return it->second;
-  Account a;
-  if (!path_.empty()) {
+  return accounts_.emplace(user, Load(user)).first->second;
+}
+
+bool RoomAccounts::HoldsNothing(int32_t user, const Account& a) const {
+  const Account fresh = Load(user);
+  const int32_t fileSilver =
+      path_.empty() ? 0
+                    : plat::GetIniInt("User." + std::to_string(user), "Silver", 0, path_);
+  const bool grantsKnown = a.grantDay == fresh.grantDay && a.grants == fresh.grants;
+  return a.safeBox == fresh.safeBox && a.challenge < 0 && a.section == 0 &&
+         (a.grants == 0 || a.grantDay != Today() || grantsKnown) &&
+         (!a.carried || *a.carried == fileSilver);
+}
+
+void RoomAccounts::Release(int32_t user) {
+  auto it = accounts_.find(user);
+  if (it == accounts_.end()) return;
+  Account& a = it->second;
+  a.challenge = -1;  // a pending challenge is for the table it left
+  if (persist_ && !path_.empty() && !HoldsNothing(user, a)) {
     const std::string section = "User." + std::to_string(user);
-    a.safeBox = std::max(0, plat::GetIniInt(section, "SafeBox", 0, path_));
-    a.password = plat::GetIniString(section, "SafePassword", "", path_);
-    const std::string& pw = a.password;
-    const bool digits =
-        std::all_of(pw.begin(), pw.end(), [](char c) { return c >= '0' && c <= '9'; });
-    // A password the key pad cannot enter keeps the box shut rather than open.
-    a.locked = !pw.empty() && (!digits || pw.size() < 8 || pw.size() > 16);
+    // Only a user the file knows is written; any other keeps its account in memory.
+    if (!plat::GetIniString(section, "Name", "", path_).empty()) {
+      bool ok = plat::WriteIniInt(section, "SafeBox", a.safeBox, path_);
+      if (a.carried) ok = ok && plat::WriteIniInt(section, "Silver", *a.carried, path_);
+      if (a.grants > 0) {
+        ok = ok && plat::WriteIniInt(section, "WelfareDay", a.grantDay, path_) &&
+             plat::WriteIniInt(section, "WelfareGrants", a.grants, path_);
+      }
+      // The section is chosen afresh at the next entry.
+      if (ok) a.section = 0;
+    }
   }
-  return accounts_.emplace(user, std::move(a)).first->second;
+  if (HoldsNothing(user, a)) accounts_.erase(it);
 }
 
 int32_t RoomAccounts::Today() {

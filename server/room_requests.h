@@ -56,10 +56,19 @@ std::vector<uint8_t> SectionResultBody(int section, int32_t code);
 // from the left, each read as a number, summed with challenge / 10000 and challenge % 10000.
 int32_t KeyPadAnswer(const std::string& digits, int32_t challenge);
 
-// Safe boxes and the day's grants of the room's users, kept while the server runs.
+// Safe boxes and the day's grants of the room's users, kept while they are in the room and, when
+// they hold something the user file does not (a changed safe box, today's grants, the silver
+// they left a table with), after they left. The number of users held is capped, so that a
+// stream of new user ids cannot grow the server without bound.
 class RoomAccounts {
  public:
-  explicit RoomAccounts(std::string path) : path_(std::move(path)) {}
+  // path: the user file (empty: none). With persist, what a leaving user holds is written to
+  // the file (Silver, SafeBox, and the day's grants as WelfareDay and WelfareGrants), so that
+  // its account can always be dropped.
+  explicit RoomAccounts(std::string path, size_t maxAccounts = kDefaultMaxAccounts,
+                        bool persist = false)
+      : path_(std::move(path)), max_(std::max<size_t>(1, maxAccounts)), persist_(persist) {}
+  static constexpr size_t kDefaultMaxAccounts = 20000;
 
   struct Account {
     int32_t safeBox = 0;
@@ -75,13 +84,26 @@ class RoomAccounts {
   };
   // The user's account, loaded from the file on first use.
   Account& Of(int32_t user);
+  // Whether the user's account is held, or a new one may be taken.
+  bool CanHold(int32_t user) const {
+    return accounts_.count(user) != 0 || accounts_.size() < max_;
+  }
+  size_t Count() const { return accounts_.size(); }
+  // The user is nowhere in the room any more: its account is dropped when it holds nothing the
+  // file does not (after writing it there with persist), else kept.
+  void Release(int32_t user);
   // The grants the user has left today.
   int32_t GrantsLeft(int32_t user, const RoomMoneySettings& s);
   void CountGrant(int32_t user);
 
  private:
   static int32_t Today();
+  // What a fresh load of the user gives.
+  Account Load(int32_t user) const;
+  bool HoldsNothing(int32_t user, const Account& a) const;
   std::string path_;
+  size_t max_;
+  bool persist_;
   std::map<int32_t, Account> accounts_;
 };
 

@@ -89,6 +89,8 @@ class RoomTable {
   // ---- lookers-on, chat and the table view (the session is a player or a looker-on here)
 
   bool IsLooker(const Session& s) { return lookers_.BySession(s.Id()) != nullptr; }
+  // Whether the user sits at this table (a robot never counts) or watches it.
+  bool Holds(int32_t user);
   void EnterLooker(Session& s, const Request& r, const EnterBody& e);
   void RemoveLooker(Session& s);
   std::vector<uint8_t> ChairView(int chair, int lookerOn);

@@ -68,6 +68,13 @@ void RoomTable::RemoveLooker(Session& s) {
   t_.RemoveLooker(user, 1);
   s.binding = {};
   PushAll(kPushLookerLeft, LookerLeftPush(user));
+  room_.ReleaseIfGone(user);
+}
+
+bool RoomTable::Holds(int32_t user) {
+  for (const Seat& seat : seats_)
+    if (seat.user == user && !seat.robot) return true;
+  return lookers_.ByUser(user) != nullptr;
 }
 
 std::vector<uint8_t> RoomTable::ChairView(int chair, int lookerOn) {

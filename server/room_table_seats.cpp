@@ -51,9 +51,11 @@ bool RoomTable::Sit(int c, const Seat& seat) {
 void RoomTable::RemoveSeat(int c, bool tell) {
   if (!seats_[c].Taken()) return;
   const int32_t user = seats_[c].user;
-  if (!seats_[c].robot) room_.accounts_.Of(user).carried = seats_[c].silver;
+  const bool human = !seats_[c].robot;
+  if (human) room_.accounts_.Of(user).carried = seats_[c].silver;
   t_.RemoveUser(user, 1);
   seats_[c] = Seat{};
+  if (human) room_.ReleaseIfGone(user);
   if (tell)
     PushAll(kPushPlayerLeft, Words(rec::left::kBytes)
                                  .Set(rec::left::kUser, user)

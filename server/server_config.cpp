@@ -134,6 +134,7 @@ ServerConfig LoadServerConfig(const std::string& path, std::vector<std::string>*
   }
   c.reserveSeconds = bounded("Server", "ReserveSeconds", c.reserveSeconds, 1, 3600);
   c.frameSeconds = bounded("Server", "FrameSeconds", c.frameSeconds, 1, 3600);
+  c.maxAccounts = bounded("Server", "MaxAccounts", c.maxAccounts, 1, 10000000);
   c.roomId = num("Room", "Id", c.roomId);
   c.tables = bounded("Room", "Tables", c.tables, 1, 100);
   c.auctionKind = bounded("Room", "AuctionKind", c.auctionKind, 0, 1);

@@ -48,6 +48,8 @@ struct ServerConfig {
   int reserveSeconds = 30;
   // A frame once begun must be whole within this time.
   int frameSeconds = 10;
+  // Distinct user ids the room holds accounts for at once; an entry beyond it is refused.
+  int maxAccounts = 20000;
   // [Room]
   int roomId = 1025;
   int tables = 1;
