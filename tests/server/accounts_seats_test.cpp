@@ -25,11 +25,12 @@ using servertest::TestClient;
 
 // The 244-byte entry, whose own record carries the seat secret.
 std::vector<uint8_t> EnterWithRecord(int32_t user, int32_t chair, int32_t secret) {
-  std::vector<uint8_t> b = EnterBody(user, chair);
-  b.resize(nbx::rec::enter::kBytesWithUser, 0);
-  NbxStore32(b.data() + 108, static_cast<uint32_t>(user));
-  NbxStore32(b.data() + 4 * nbx::rec::enter::kSeatSecret, static_cast<uint32_t>(secret));
-  return b;
+  namespace enter = nbx::rec::enter;
+  return Body(enter::kBytesWithUser, {{enter::kUser, user},
+                                      {enter::kRoom, servertest::kRoom},
+                                      {enter::kChair, chair},
+                                      {enter::kBytes / 4, user},  // the own record: its user id
+                                      {enter::kSeatSecret, secret}});
 }
 
 std::vector<uint8_t> LeaveBody(int32_t user) { return Body(96, {{0, user}, {7, user}}); }
