@@ -4,15 +4,21 @@
 
 #include <fstream>
 
+#include "tests/temp_dir.h"
+
 namespace {
 
-std::string WriteIni(const std::string& name, const std::string& text) {
-  std::string path = testing::TempDir() + name;
-  std::ofstream(path, std::ios::binary) << text;
-  return path;
-}
+// Each test's ini files go to a scratch folder of its own.
+class HallConfig : public ::testing::Test {
+ protected:
+  std::string WriteIni(const std::string& name, const std::string& text) {
+    scratch_.Put(name, text);
+    return scratch_.File(name);
+  }
+  qdzvtest::TempDir scratch_{"qdzv_hall_config"};
+};
 
-TEST(HallConfig, ReadsSeatsRoomsAndUsers) {
+TEST_F(HallConfig, ReadsSeatsRoomsAndUsers) {
   std::string path = WriteIni("hall_config_full.ini",
                               "[Hall]\r\nClientPath=/opt/qdzv\r\nServerPort=4000\r\n"
                               "DisplayName=三人牌局\r\nSignText=abc\r\nSignDelayMs=-5\r\n"
@@ -48,7 +54,7 @@ TEST(HallConfig, ReadsSeatsRoomsAndUsers) {
   EXPECT_EQ((*key)[15], 0x43);
 }
 
-TEST(HallConfig, BadValuesGiveDefaultsAndErrors) {
+TEST_F(HallConfig, BadValuesGiveDefaultsAndErrors) {
   std::string path =
       WriteIni("hall_config_bad.ini", "[Hall]\nHallKeyHex=xyz\nServerHost=" + std::string(40, 'h') +
                                           "\n[Seat.0]\nUser=2001\n[Seat.1]\nUser=-3\n");
@@ -58,7 +64,7 @@ TEST(HallConfig, BadValuesGiveDefaultsAndErrors) {
   EXPECT_EQ(errors.size(), 4u);  // key, host, unknown user 2001, invalid user -3
   EXPECT_EQ(c.FindUser(2001), nullptr);
 
-  hall::HallConfig none = hall::LoadHallConfig(testing::TempDir() + "no_such_hall.ini", nullptr);
+  hall::HallConfig none = hall::LoadHallConfig(scratch_.File("no_such_hall.ini"), nullptr);
   EXPECT_EQ(none.room.id, 1025);
   EXPECT_TRUE(none.seats.empty());
 }

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "tests/temp_dir.h"
+
 namespace {
 
 TEST(GameKeys, BuiltInTableAndFileTable) {
@@ -13,7 +15,8 @@ TEST(GameKeys, BuiltInTableAndFileTable) {
   EXPECT_EQ(nbx::GameKey(t, 2), t.data() + 256);
   EXPECT_EQ(nbx::GameKey(t, 9), t.data());
 
-  std::string path = testing::TempDir() + "game_keys_512.bin";
+  const qdzvtest::TempDir scratch("nbx_game_keys");
+  const std::string path = scratch.File("game_keys_512.bin");
   std::string bytes(512, '\x07');
   std::ofstream(path, std::ios::binary) << bytes;
   ASSERT_TRUE(nbx::LoadGameKeyTable(path, t));
@@ -27,7 +30,7 @@ TEST(GameKeys, BuiltInTableAndFileTable) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(t, kept);  // untouched
   }
-  EXPECT_FALSE(nbx::LoadGameKeyTable(testing::TempDir() + "no_such_keys.bin", t));
+  EXPECT_FALSE(nbx::LoadGameKeyTable(scratch.File("no_such_keys.bin"), t));
 }
 
 }  // namespace

@@ -7,13 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include "tests/temp_dir.h"
+
 namespace {
 
 TEST(Process, ArgumentsArriveAsBytesWithoutAShell) {
   // A shell would expand $HOME, split at blanks and act on ';'; posix_spawn passes each
   // argument whole. The child writes its arguments to a file.
-  std::string out = testing::TempDir() + "process_args.txt";
-  std::remove(out.c_str());
+  const qdzvtest::TempDir scratch("qdzv_process");
+  const std::string out = scratch.File("process_args.txt");
   std::string gbkArg = "名|$HOME; rm -rf x";
   auto child =
       plat::StartProgram("/bin/sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", gbkArg, out});
