@@ -58,6 +58,7 @@ std::optional<HallStartupData> StartupDataBuilder::Build(const SeatConfig& seat,
   d.room.SetConfigs(seatSecret != 0 ? room.configs | nbx::hall::kRoomConfigOwnRecord
                                      : room.configs);
   d.room.SetExtFlags(room.extFlags);
+  d.room.SetMinSilver(room.minSilver);
   d.room.SetLevelNamesFlag(room.levelNames.empty() ? 0 : 1);
   d.table.SetTableNumber(seat.table);
 

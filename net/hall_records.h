@@ -118,22 +118,162 @@ struct UserRecord : FixedRecord<320> {
   void SetChair(int32_t v) { SetI32(144, v); }
   int32_t LookOn() const { return I32(148); }
   void SetLookOn(int32_t v) { SetI32(148, v); }
+  // Words the client only carries between the hall and the server records.
+  int32_t Word18() const { return I32(72); }
+  void SetWord18(int32_t v) { SetI32(72, v); }
+  int32_t Minutes() const { return I32(108); }
+  void SetMinutes(int32_t v) { SetI32(108, v); }
+  int32_t Word28() const { return I32(112); }
+  void SetWord28(int32_t v) { SetI32(112, v); }
+  int32_t Word29() const { return I32(116); }
+  void SetWord29(int32_t v) { SetI32(116, v); }
+  int32_t Wins() const { return I32(120); }
+  void SetWins(int32_t v) { SetI32(120, v); }
+  int32_t Losses() const { return I32(124); }
+  void SetLosses(int32_t v) { SetI32(124, v); }
+  int32_t Draws() const { return I32(128); }
+  void SetDraws(int32_t v) { SetI32(128, v); }
+  int32_t Games() const { return I32(132); }
+  void SetGames(int32_t v) { SetI32(132, v); }
+  int32_t Seconds() const { return I32(136); }
+  void SetSeconds(int32_t v) { SetI32(136, v); }
+  int32_t Word41() const { return I32(164); }
+  void SetWord41(int32_t v) { SetI32(164, v); }
+};
+
+// The server's form of a user (136 bytes): table notifications, the enter request, replays.
+struct ServerUserRecord : FixedRecord<136> {
+  int32_t UserId() const { return I32(0); }
+  void SetUserId(int32_t v) { SetI32(0, v); }
+  uint32_t Status() const { return U32(4); }
+  void SetStatus(uint32_t v) { SetU32(4, v); }
+  int32_t Word2() const { return I32(8); }
+  void SetWord2(int32_t v) { SetI32(8, v); }
+  int32_t Table() const { return I32(12); }
+  void SetTable(int32_t v) { SetI32(12, v); }
+  int32_t Chair() const { return I32(16); }
+  void SetChair(int32_t v) { SetI32(16, v); }
+  int32_t Sex() const { return I32(20); }
+  void SetSex(int32_t v) { SetI32(20, v); }
+  int32_t Word18() const { return I32(24); }
+  void SetWord18(int32_t v) { SetI32(24, v); }
+  int32_t Word29() const { return I32(28); }
+  void SetWord29(int32_t v) { SetI32(28, v); }
+  int32_t Avatar() const { return I32(32); }
+  void SetAvatar(int32_t v) { SetI32(32, v); }
+  std::string Name() const { return Text(36, 32); }
+  void SetName(std::string_view v) { SetText(36, 32, v); }
+  std::string Remark() const { return Text(68, 16); }
+  void SetRemark(std::string_view v) { SetText(68, 16, v); }
+  int32_t Silver() const { return I32(84); }
+  void SetSilver(int32_t v) { SetI32(84, v); }
+  int32_t LevelId() const { return I32(88); }
+  void SetLevelId(int32_t v) { SetI32(88, v); }
+  int32_t Score() const { return I32(92); }
+  void SetScore(int32_t v) { SetI32(92, v); }
+  int32_t Word28() const { return I32(96); }
+  void SetWord28(int32_t v) { SetI32(96, v); }
+  int32_t Wins() const { return I32(100); }
+  void SetWins(int32_t v) { SetI32(100, v); }
+  int32_t Losses() const { return I32(104); }
+  void SetLosses(int32_t v) { SetI32(104, v); }
+  int32_t Draws() const { return I32(108); }
+  void SetDraws(int32_t v) { SetI32(108, v); }
+  int32_t Games() const { return I32(112); }
+  void SetGames(int32_t v) { SetI32(112, v); }
+  int32_t Seconds() const { return I32(116); }
+  void SetSeconds(int32_t v) { SetI32(116, v); }
+};
+
+// The hall's and the match's form of a player (288 bytes), following a TableHead.
+struct StartupPlayerRecord : FixedRecord<288> {
+  int32_t UserId() const { return I32(0); }
+  void SetUserId(int32_t v) { SetI32(0, v); }
+  uint32_t Status() const { return U32(4); }
+  void SetStatus(uint32_t v) { SetU32(4, v); }
+  int32_t Sex() const { return I32(8); }
+  void SetSex(int32_t v) { SetI32(8, v); }
+  int32_t Word18() const { return I32(12); }
+  void SetWord18(int32_t v) { SetI32(12, v); }
+  int32_t Avatar() const { return I32(16); }
+  void SetAvatar(int32_t v) { SetI32(16, v); }
+  std::string Name() const { return Text(20, 32); }
+  void SetName(std::string_view v) { SetText(20, 32, v); }
+  std::string Remark() const { return Text(52, 16); }
+  void SetRemark(std::string_view v) { SetText(52, 16, v); }
+  int32_t GradeKnown() const { return I32(88); }
+  void SetGradeKnown(int32_t v) { SetI32(88, v); }
+  int32_t Grade() const { return I32(96); }
+  void SetGrade(int32_t v) { SetI32(96, v); }
+  int32_t GradeScore() const { return I32(100); }
+  void SetGradeScore(int32_t v) { SetI32(100, v); }
+  int32_t Rank() const { return I32(184); }
+  void SetRank(int32_t v) { SetI32(184, v); }
+  int32_t MatchScore() const { return I32(188); }
+  void SetMatchScore(int32_t v) { SetI32(188, v); }
+  int32_t Silver() const { return I32(192); }
+  void SetSilver(int32_t v) { SetI32(192, v); }
+  int32_t Wins() const { return I32(196); }
+  void SetWins(int32_t v) { SetI32(196, v); }
+  int32_t Losses() const { return I32(200); }
+  void SetLosses(int32_t v) { SetI32(200, v); }
+  int32_t Draws() const { return I32(204); }
+  void SetDraws(int32_t v) { SetI32(204, v); }
+  int32_t Games() const { return I32(208); }
+  void SetGames(int32_t v) { SetI32(208, v); }
+  int32_t Word28() const { return I32(212); }
+  void SetWord28(int32_t v) { SetI32(212, v); }
+  int32_t Seconds() const { return I32(216); }
+  void SetSeconds(int32_t v) { SetI32(216, v); }
+  int32_t NextGradeScore() const { return I32(264); }
+  void SetNextGradeScore(int32_t v) { SetI32(264, v); }
+};
+
+// Header of the start-up table data of a match (244 bytes).
+struct TableHead : FixedRecord<244> {
+  int32_t RoomId() const { return I32(0); }
+  void SetRoomId(int32_t v) { SetI32(0, v); }
+  int32_t Word1() const { return I32(4); }
+  void SetWord1(int32_t v) { SetI32(4, v); }
+  int32_t TableNumber() const { return I32(8); }
+  void SetTableNumber(int32_t v) { SetI32(8, v); }
+  int32_t PlayerCount() const { return I32(12); }
+  void SetPlayerCount(int32_t v) { SetI32(12, v); }
+  int32_t Word35() const { return I32(140); }
+  void SetWord35(int32_t v) { SetI32(140, v); }
 };
 
 // Room record (444 bytes).
 struct RoomRecord : FixedRecord<444> {
   int32_t RoomId() const { return I32(0); }
   void SetRoomId(int32_t v) { SetI32(0, v); }
+  int32_t NotifyFileId() const { return I32(12); }
+  void SetNotifyFileId(int32_t v) { SetI32(12, v); }
   int32_t Options() const { return I32(16); }
   void SetOptions(int32_t v) { SetI32(16, v); }
   std::string Name() const { return Text(20, 64); }
   void SetName(std::string_view v) { SetText(20, 64, v); }
+  std::string AdvertHost() const { return Text(84, 64); }
+  void SetAdvertHost(std::string_view v) { SetText(84, 64, v); }
+  std::string NotifyHost() const { return Text(148, 64); }
+  void SetNotifyHost(std::string_view v) { SetText(148, 64, v); }
   std::string AreaName() const { return Text(212, 64); }
   void SetAreaName(std::string_view v) { SetText(212, 64, v); }
   int32_t HallId() const { return I32(276); }
   void SetHallId(int32_t v) { SetI32(276, v); }
+  // Seconds between notice downloads (match start-up only).
+  int32_t NoticePeriod() const { return I32(288); }
+  void SetNoticePeriod(int32_t v) { SetI32(288, v); }
   int32_t Configs() const { return I32(292); }
   void SetConfigs(int32_t v) { SetI32(292, v); }
+  // Values the client sends back: 820 in the match log-in, 828 in enter and match requests.
+  int32_t Field820() const { return I32(296); }
+  void SetField820(int32_t v) { SetI32(296, v); }
+  int32_t Field828() const { return I32(304); }
+  void SetField828(int32_t v) { SetI32(304, v); }
+  // The silver a player must carry in this room (the local hall writes it; carried otherwise).
+  int32_t MinSilver() const { return I32(312); }
+  void SetMinSilver(int32_t v) { SetI32(312, v); }
   int32_t ExtFlags() const { return I32(308); }
   void SetExtFlags(int32_t v) { SetI32(308, v); }
   int32_t LevelNamesFlag() const { return I32(320); }
@@ -146,7 +286,31 @@ struct TableRecord : FixedRecord<176> {
   int32_t TableNumber() const { return I32(0); }
   void SetTableNumber(int32_t v) { SetI32(0, v); }
   int32_t PlayerCount() const { return I32(8); }
+  void SetPlayerCount(int32_t v) { SetI32(8, v); }
   int32_t LookerCount() const { return I32(12); }
+  void SetLookerCount(int32_t v) { SetI32(12, v); }
+};
+
+// Match start-up record (1480 bytes): the match name and the base address of the award links.
+struct MatchRecord : FixedRecord<1480> {
+  std::string Name() const { return Text(72, 128); }
+  void SetName(std::string_view v) { SetText(72, 128, v); }
+  std::string AwardUrl() const { return Text(200, 128); }
+  void SetAwardUrl(std::string_view v) { SetText(200, 128, v); }
+};
+
+// A room brief (68 bytes): what a room switch tells the client of its new room.
+struct RoomBrief : FixedRecord<68> {
+  int32_t RoomId() const { return I32(0); }
+  void SetRoomId(int32_t v) { SetI32(0, v); }
+  int32_t TableNumber() const { return I32(4); }
+  void SetTableNumber(int32_t v) { SetI32(4, v); }
+  int32_t PlayerCount() const { return I32(8); }
+  void SetPlayerCount(int32_t v) { SetI32(8, v); }
+  int32_t Options() const { return I32(16); }
+  void SetOptions(int32_t v) { SetI32(16, v); }
+  int32_t Configs() const { return I32(64); }
+  void SetConfigs(int32_t v) { SetI32(64, v); }
 };
 
 // One entry of the hall's room list (64 bytes).

@@ -126,6 +126,19 @@ TEST(StartupBuilder, SeatSecretGoesIntoTheOwnRecordOnly) {
   EXPECT_EQ(builder.UserRecordOf(1001)->SeatSecret(), 0) << "nor a detail answer";
 }
 
+TEST(StartupBuilder, RoomMinimumSilverTravelsInTheRoomRecord) {
+  hall::HallConfig config = TwoSeatConfig();
+  config.room.minSilver = 2500;
+  hall::StartupDataBuilder builder(config);
+  auto d = builder.Build(config.seats[0]);
+  ASSERT_TRUE(d.has_value());
+  auto bytes = d->Encode();
+  auto back = nbx::hall::HallStartupData::Decode(bytes.data(), bytes.size());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->room.MinSilver(), 2500);
+  EXPECT_EQ(back->room.I32(312), 2500);
+}
+
 TEST(StartupBuilder, UnknownUserOrBadChairGivesNothing) {
   hall::HallConfig config = TwoSeatConfig();
   hall::StartupDataBuilder builder(config);

@@ -31,6 +31,114 @@ TEST(HallRecords, SizesAreExact) {
   EXPECT_EQ(HallStartupData::EncodedSize(2, 1, 3), 980u + 960u + 128u + 192u);
 }
 
+TEST(HallRecords, NewRecordSizesAreExact) {
+  EXPECT_EQ(ServerUserRecord::kSize, 136u);
+  EXPECT_EQ(StartupPlayerRecord::kSize, 288u);
+  EXPECT_EQ(TableHead::kSize, 244u);
+  EXPECT_EQ(RoomBrief::kSize, 68u);
+  EXPECT_EQ(MatchRecord::kSize, 1480u);
+}
+
+// Each word accessor writes its own offset and nothing else.
+template <typename R>
+void CheckWordOffsets(const std::vector<std::pair<size_t, void (R::*)(int32_t)>>& setters,
+                      const std::vector<std::pair<size_t, int32_t (R::*)() const>>& getters) {
+  ASSERT_EQ(setters.size(), getters.size());
+  for (size_t i = 0; i < setters.size(); ++i) {
+    R r;
+    (r.*setters[i].second)(0x11223344 + static_cast<int32_t>(i));
+    EXPECT_EQ(r.I32(setters[i].first), 0x11223344 + static_cast<int32_t>(i)) << setters[i].first;
+    EXPECT_EQ((r.*getters[i].second)(), 0x11223344 + static_cast<int32_t>(i)) << getters[i].first;
+    R expect;
+    expect.SetI32(setters[i].first, 0x11223344 + static_cast<int32_t>(i));
+    EXPECT_TRUE(r == expect) << "offset " << setters[i].first << " touched other bytes";
+  }
+}
+
+TEST(HallRecords, RoomRecordWordsAtTheirOffsets) {
+  using R = RoomRecord;
+  CheckWordOffsets<R>({{12, &R::SetNotifyFileId}, {16, &R::SetOptions}, {276, &R::SetHallId},
+                       {288, &R::SetNoticePeriod}, {292, &R::SetConfigs}, {296, &R::SetField820},
+                       {304, &R::SetField828}, {308, &R::SetExtFlags}, {312, &R::SetMinSilver},
+                       {320, &R::SetLevelNamesFlag}},
+                      {{12, &R::NotifyFileId}, {16, &R::Options}, {276, &R::HallId},
+                       {288, &R::NoticePeriod}, {292, &R::Configs}, {296, &R::Field820},
+                       {304, &R::Field828}, {308, &R::ExtFlags}, {312, &R::MinSilver},
+                       {320, &R::LevelNamesFlag}});
+  RoomRecord r;
+  r.SetAdvertHost("ad.example");
+  r.SetNotifyHost("note.example");
+  EXPECT_EQ(r.Text(84, 64), "ad.example");
+  EXPECT_EQ(r.Text(148, 64), "note.example");
+  EXPECT_EQ(r.AdvertHost(), "ad.example");
+  EXPECT_EQ(r.NotifyHost(), "note.example");
+}
+
+TEST(HallRecords, UserAndServerRecordWordsAtTheirOffsets) {
+  using U = UserRecord;
+  CheckWordOffsets<U>({{72, &U::SetWord18}, {108, &U::SetMinutes}, {112, &U::SetWord28},
+                       {116, &U::SetWord29}, {120, &U::SetWins}, {124, &U::SetLosses},
+                       {128, &U::SetDraws}, {132, &U::SetGames}, {136, &U::SetSeconds},
+                       {164, &U::SetWord41}},
+                      {{72, &U::Word18}, {108, &U::Minutes}, {112, &U::Word28}, {116, &U::Word29},
+                       {120, &U::Wins}, {124, &U::Losses}, {128, &U::Draws}, {132, &U::Games},
+                       {136, &U::Seconds}, {164, &U::Word41}});
+  using S = ServerUserRecord;
+  CheckWordOffsets<S>(
+      {{0, &S::SetUserId}, {8, &S::SetWord2}, {12, &S::SetTable}, {16, &S::SetChair},
+       {20, &S::SetSex}, {24, &S::SetWord18}, {28, &S::SetWord29}, {32, &S::SetAvatar},
+       {84, &S::SetSilver}, {88, &S::SetLevelId}, {92, &S::SetScore}, {96, &S::SetWord28},
+       {100, &S::SetWins}, {104, &S::SetLosses}, {108, &S::SetDraws}, {112, &S::SetGames},
+       {116, &S::SetSeconds}},
+      {{0, &S::UserId}, {8, &S::Word2}, {12, &S::Table}, {16, &S::Chair}, {20, &S::Sex},
+       {24, &S::Word18}, {28, &S::Word29}, {32, &S::Avatar}, {84, &S::Silver}, {88, &S::LevelId},
+       {92, &S::Score}, {96, &S::Word28}, {100, &S::Wins}, {104, &S::Losses}, {108, &S::Draws},
+       {112, &S::Games}, {116, &S::Seconds}});
+  ServerUserRecord s;
+  s.SetName(std::string(40, 'n'));  // cut to its 32-byte field with the NUL
+  s.SetRemark("备注");
+  EXPECT_EQ(s.Name(), std::string(31, 'n'));
+  EXPECT_EQ(s.Text(68, 16), "备注");
+  EXPECT_EQ(s.data()[67], 0);
+}
+
+TEST(HallRecords, StartupPlayerTableHeadBriefAndMatchOffsets) {
+  using P = StartupPlayerRecord;
+  CheckWordOffsets<P>(
+      {{0, &P::SetUserId}, {8, &P::SetSex}, {12, &P::SetWord18}, {16, &P::SetAvatar},
+       {88, &P::SetGradeKnown}, {96, &P::SetGrade}, {100, &P::SetGradeScore}, {184, &P::SetRank},
+       {188, &P::SetMatchScore}, {192, &P::SetSilver}, {196, &P::SetWins}, {200, &P::SetLosses},
+       {204, &P::SetDraws}, {208, &P::SetGames}, {212, &P::SetWord28}, {216, &P::SetSeconds},
+       {264, &P::SetNextGradeScore}},
+      {{0, &P::UserId}, {8, &P::Sex}, {12, &P::Word18}, {16, &P::Avatar}, {88, &P::GradeKnown},
+       {96, &P::Grade}, {100, &P::GradeScore}, {184, &P::Rank}, {188, &P::MatchScore},
+       {192, &P::Silver}, {196, &P::Wins}, {200, &P::Losses}, {204, &P::Draws}, {208, &P::Games},
+       {212, &P::Word28}, {216, &P::Seconds}, {264, &P::NextGradeScore}});
+  using T = TableHead;
+  CheckWordOffsets<T>({{0, &T::SetRoomId}, {4, &T::SetWord1}, {8, &T::SetTableNumber},
+                       {12, &T::SetPlayerCount}, {140, &T::SetWord35}},
+                      {{0, &T::RoomId}, {4, &T::Word1}, {8, &T::TableNumber},
+                       {12, &T::PlayerCount}, {140, &T::Word35}});
+  using B = RoomBrief;
+  CheckWordOffsets<B>({{0, &B::SetRoomId}, {4, &B::SetTableNumber}, {8, &B::SetPlayerCount},
+                       {16, &B::SetOptions}, {64, &B::SetConfigs}},
+                      {{0, &B::RoomId}, {4, &B::TableNumber}, {8, &B::PlayerCount},
+                       {16, &B::Options}, {64, &B::Configs}});
+  MatchRecord m;
+  m.SetName("周末赛");
+  m.SetAwardUrl("http://award.example/");
+  EXPECT_EQ(m.Text(72, 128), "周末赛");
+  EXPECT_EQ(m.Text(200, 128), "http://award.example/");
+  // A round trip through bytes keeps every byte, named or not.
+  m.SetData(1479, 0x7F);
+  std::vector<uint8_t> bytes;
+  m.AppendTo(bytes);
+  auto back = DecodeRecord<MatchRecord>(bytes.data(), bytes.size());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(*back == m);
+  EXPECT_FALSE(DecodeRecord<MatchRecord>(bytes.data(), bytes.size() - 1).has_value());
+}
+
 TEST(HallRecords, FieldsAreLittleEndianAtTheirOffsets) {
   LeaveRecord r;
   r.SetClientWindow(0x01020304);

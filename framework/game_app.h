@@ -1,0 +1,381 @@
+// GameApp: the client's one store of run-time state. It holds the hall's start-up fields, the
+// room, the table with its players and lookers-on, the match records, configuration values
+// and the links to the connection, the notification handler, the game-info store and the root
+// frame object. Every other part reaches it through GetApp and reads it through the accessors
+// below; the card game derives its application from it and fills in the hooks.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/hall_records.h"
+
+namespace engine {
+class EngineObject;
+class Entity;
+class EventQueue;
+struct EngineEvent;
+}  // namespace engine
+
+class CGameConnect;
+class CGameNotify;
+class GameApp;
+
+// The application object (the one made last), or null.
+GameApp* GetApp();
+
+// The game-info store of the card game. Word 1 counts the forced-quit requests sent at this
+// table, word 2 holds the tick count of the last one.
+class IGameData {
+ public:
+  virtual ~IGameData() = default;
+  virtual int32_t GetWord(int index) const = 0;
+  virtual void SetWord(int index, int32_t value) = 0;
+  virtual void Reset() = 0;
+  virtual int32_t GetBaseSilver() const = 0;
+};
+
+// The root frame object as the application sees it: its engine object, its event queue and
+// its message boxes. The frame panel implements it and the frame window hands it over with
+// GameApp::SetGameFrame.
+class IGameFrame {
+ public:
+  virtual ~IGameFrame() = default;
+  virtual engine::EngineObject* GetRootObject() = 0;
+  virtual engine::EventQueue* GetEventQueue() = 0;
+  virtual void ShowMessageBox(const char* text, const engine::EngineEvent* okEvent,
+                              const engine::EngineEvent* cancelEvent, int seconds, int flags,
+                              const char* face) = 0;
+  virtual void ShowMessageAndQuit(const char* text, int seconds, int flags, const char* face) = 0;
+  virtual void ShowChoiceBox(const char* text, const char* link, int withSign, int seconds,
+                             int flags, const char* face, const char* okImage,
+                             const char* cancelImage) = 0;
+};
+
+// The game view's step after a silver-range check answered 10 (requests 201165 and 201302).
+class IMainGameView {
+ public:
+  virtual ~IMainGameView() = default;
+  virtual void OnSilverRangeAccepted() = 0;
+};
+
+IGameData* GetAppGameInfo();
+IGameFrame* GetAppGameFrame();
+engine::EventQueue* GetGameFrameEventQueue();
+
+// A buffer the card game lends for an answer: bytes beyond capacity are never written.
+struct GameDataBlock {
+  uint8_t* data = nullptr;
+  size_t capacity = 0;
+};
+
+// The hall's command-line fields.
+struct HallCommandLine {
+  int32_t gameId = 0;
+  std::string serverHost;   // at most 31 bytes
+  int32_t roomListKey = 0;
+  uint32_t hallWindow = 0;
+  int32_t field4 = 0;
+  int32_t userId = 0;
+  int32_t lookOn = 0;
+  int32_t relaunched = 0;
+  std::string displayName;  // at most 127 bytes
+  int32_t serverPort = 0;
+};
+
+// Room options (command-line field 12, room record 16).
+enum : uint32_t { kRoomOptionSilver = 0x4, kRoomOptionNoLeaveInHand = 0x4000 };
+// Room configs (field 13, room record 292).
+enum : uint32_t {
+  kRoomConfigNoForcedQuit = 0x2,
+  kRoomConfigRandomTable = 0x8,
+  kRoomConfig40 = 0x40,  // the enter request carries the own server record
+  kRoomConfig80 = 0x80,
+  kRoomConfigShowArrivalsWhenBusy = 0x1000,
+  kRoomConfigSafeBox = 0x1000000,
+};
+// Room extension flags (field 14, room record 308), read by the card game only.
+enum : uint32_t { kRoomExtFlag20000 = 0x20000, kRoomExtFlag40000 = 0x40000 };
+// User status bits.
+enum : uint32_t { kUserStatusMember = 0x1, kUserStatusFlag1000 = 0x1000 };
+
+// One entry of the active configuration (request 201308).
+struct ActiveConfigEntry {
+  int32_t a = 0;
+  int32_t b = 0;
+  std::string text;
+};
+
+class GameApp {
+ public:
+  static constexpr int kMaxChairs = 8;
+  static constexpr int kMaxLookers = 64;
+  static constexpr int kMatchStatusWords = 17;
+  static constexpr int kRoundHistory = 30;
+  static constexpr size_t kHandResultSize = 432;
+
+  // The [CommColors] defaults.
+  static constexpr uint32_t kDefaultAdvHeaderColor = 0x355808;
+  static constexpr uint32_t kDefaultAdvBkColor = 0xE5F1E1;
+  static constexpr uint32_t kDefaultAdvGridColor = 0xD9E6D8;
+
+  GameApp(const char* shortName, int defaultPort, int versionMajor, int versionMinor);
+  virtual ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  // Strings.
+  const std::string& GetGameName() const { return shortName_; }
+  const std::string& GetGameDisplayName() const { return commandLine_.displayName; }
+  const std::string& GetServerHost() const { return commandLine_.serverHost; }
+  // Numbers of the command line and the records.
+  int32_t GetGameId() const { return commandLine_.gameId; }
+  int32_t GetUserId() const { return commandLine_.userId; }
+  int32_t GetChairNo() const { return chairNo_; }
+  int32_t GetTableNo() const { return table_.TableNumber(); }
+  int32_t GetServerPort() const;
+  uint32_t GetHallWnd() const { return commandLine_.hallWindow; }
+  int32_t GetRoomListKey() const { return commandLine_.roomListKey; }
+  int IsLookOn() const { return commandLine_.lookOn != 0 ? 1 : 0; }
+  int IsRelaunched() const { return commandLine_.relaunched != 0 ? 1 : 0; }
+  int IsStandalone() const { return standalone_; }
+  void SetStandalone(int flag) { standalone_ = flag != 0 ? 1 : 0; }
+  int32_t GetRoomId() const { return room_.RoomId(); }
+  int32_t GetStartupField1() const { return tableHeadWord1_; }
+  int32_t GetPlayerCount() const { return table_.PlayerCount(); }
+  int32_t GetNotifyFileId() const { return room_.NotifyFileId(); }
+  uint32_t GetRoomOptions() const { return room_.U32(16); }
+  uint32_t GetRoomConfigs() const { return room_.U32(292); }
+  uint32_t GetRoomExtFlags() const { return room_.U32(308); }
+  int32_t GetRoomField820() const { return room_.Field820(); }
+  int32_t GetRoomField828() const { return room_.Field828(); }
+  int32_t GetRoomMinSilver() const { return room_.MinSilver(); }
+  std::string GetRoomName() const { return room_.Name(); }
+  std::string GetRoomAreaName() const { return room_.AreaName(); }
+  std::string GetNotifyHost() const { return room_.NotifyHost(); }
+  std::string GetMatchName() const { return match_.Name(); }
+  std::string GetMatchAwardUrl() const { return match_.AwardUrl(); }
+  int GetVersionMajor() const { return versionMajor_; }
+  int GetVersionMinor() const { return versionMinor_; }
+
+  // Colours of [CommColors] in the skin ini, read by the constructor.
+  uint32_t GetAdvHeaderColor() const { return colors_[0]; }
+  uint32_t GetAdvTextColor() const { return colors_[1]; }
+  uint32_t GetAdvBkColor() const { return colors_[2]; }
+  uint32_t GetAdvGridColor() const { return colors_[3]; }
+  uint32_t GetPlayerViewHeaderColor() const { return colors_[4]; }
+  uint32_t GetPlayerViewTextColor() const { return colors_[5]; }
+  uint32_t GetTitleTextColor() const { return colors_[6]; }
+
+  // Bits of the room values: 1 when set, else 0.
+  int IsDepositRoom() const { return (GetRoomOptions() & kRoomOptionSilver) ? 1 : 0; }
+  int HasRoomOption4000() const { return (GetRoomOptions() & kRoomOptionNoLeaveInHand) ? 1 : 0; }
+  int HasRoomConfig2() const { return (GetRoomConfigs() & kRoomConfigNoForcedQuit) ? 1 : 0; }
+  int HasRoomConfig40() const { return (GetRoomConfigs() & kRoomConfig40) ? 1 : 0; }
+  int HasRoomConfig80() const { return (GetRoomConfigs() & kRoomConfig80) ? 1 : 0; }
+  int IsRandomTableRoom() const { return (GetRoomConfigs() & kRoomConfigRandomTable) ? 1 : 0; }
+  // Match state (match status word 2) against 500 and 600.
+  int IsMatchStateBelow500() const { return matchStatus_[2] < 500 ? 1 : 0; }
+  int IsMatchStateAtLeast500() const { return matchStatus_[2] >= 500 ? 1 : 0; }
+  int IsMatchStateAtLeast600() const { return matchStatus_[2] >= 600 ? 1 : 0; }
+
+  void SetWord280(int32_t value) { word280_ = value; }
+  int32_t GetWord280() const { return word280_; }
+
+  // Lookups: chair records 0..7 first, then looker-on records 0..63; id 0 is never found.
+  nbx::hall::UserRecord* FindUser(int32_t userId);
+  const nbx::hall::UserRecord* FindUser(int32_t userId) const;
+  const nbx::hall::StartupPlayerRecord* FindStartupPlayer(int32_t userId) const;
+  int IsChairOccupied(int chair) const { return GetChairUserId(chair) != 0 ? 1 : 0; }
+  int32_t GetChairUserId(int chair) const;
+  int32_t GetUserChair(int32_t userId) const;
+  int IsPlayerUser(int32_t userId) const;
+  int IsLookOnUser(int32_t userId) const;
+  int IsMemberUser(int32_t userId) const;
+  int UserHasFlag1000(int32_t userId) const;
+  int32_t GetUserField164(int32_t userId) const;
+  std::string GetChairUserName(int chair) const;
+  std::string GetUserName(int32_t userId) const;
+  std::string GetChairDisplayName(int chair) const;
+  std::string GetUserDisplayName(int32_t userId) const;
+  int32_t GetMatchChairValue(int chair) const;
+  std::string LookupNameById(int32_t levelId) const;
+
+  // Records and tables, for the hall link, the notifications and the tests.
+  HallCommandLine& CommandLine() { return commandLine_; }
+  nbx::hall::RoomRecord& Room() { return room_; }
+  const nbx::hall::RoomRecord& Room() const { return room_; }
+  nbx::hall::TableRecord& Table() { return table_; }
+  nbx::hall::MatchRecord& Match() { return match_; }
+  nbx::hall::TableHead& Head() { return tableHead_; }
+  // Records by index; an index out of range gives a scratch record that is not part of the table.
+  nbx::hall::UserRecord& ChairRecord(int chair);
+  nbx::hall::UserRecord& LookerRecord(int index);
+  nbx::hall::StartupPlayerRecord& StartupPlayer(int chair);
+  int32_t* MatchStatus() { return matchStatus_.data(); }
+  std::array<uint8_t, kHandResultSize>& HandResult() { return handResult_; }
+  std::map<int32_t, std::string>& LevelNames() { return levelNames_; }
+  std::string& NoticeText() { return noticeText_; }
+  void SetChairNo(int32_t chair) { chairNo_ = chair; }
+  void SetTableNo(int32_t table) { table_.SetTableNumber(table); }
+  void SetMatchClient(int flag) { matchClient_ = flag != 0 ? 1 : 0; }
+  int IsSmallScreen() const { return smallScreen_; }
+  void SetSmallScreen(int flag) { smallScreen_ = flag != 0 ? 1 : 0; }
+  // Round scores: per chair the last kRoundHistory rounds, the totals and the round count.
+  std::array<std::array<int32_t, kRoundHistory>, kMaxChairs>& RoundScores() { return roundScores_; }
+  std::array<int32_t, kMaxChairs>& RoundTotals() { return roundTotals_; }
+  int32_t& RoundCount() { return roundCount_; }
+  int GetActiveConfigFlag() const { return activeConfigFlag_; }
+  void SetActiveConfigFlag(int flag) { activeConfigFlag_ = flag; }
+
+  // Versions named by a failed version check, for the hall.
+  int32_t GetRequiredMajor() const { return requiredMajor_; }
+  int32_t GetRequiredMinor() const { return requiredMinor_; }
+  void SetRequiredVersion(int32_t major, int32_t minor) {
+    requiredMajor_ = major;
+    requiredMinor_ = minor;
+  }
+  int GetRestartOnExit() const { return restart_; }
+  void SetRestartOnExit(int flag) { restart_ = flag != 0 ? 1 : 0; }
+  int GetKeepWaitText() const { return keepWaitText_; }
+  void SetKeepWaitText(int flag) { keepWaitText_ = flag != 0 ? 1 : 0; }
+  int GetDisconnectedInHand() const { return disconnectedInHand_; }
+  void SetDisconnectedInHand(int flag) { disconnectedInHand_ = flag; }
+
+  // The frame's activity buttons and the server's active configuration.
+  const std::vector<std::string>& GetFrameButtonNames() const { return frameButtonNames_; }
+  std::map<int, ActiveConfigEntry>& ActiveConfig() { return activeConfig_; }
+  std::vector<int>& ActiveButtons() { return activeButtons_; }
+
+  // Paths: the exe folder ends with '\'.
+  std::string GetExeDir() const;
+  std::string GetTempDir() const;
+  std::string GetIniPath() const;
+  std::string GetSkinIniPath() const;
+  std::string GetHallIniPath() const;
+  std::string GetUserDataPath() const;
+
+  // Forwarding to the root frame object; nothing while there is none.
+  void SetGameFrame(IGameFrame* frame) { frame_ = frame; }
+  void ShowMessageBox(const char* text, const engine::EngineEvent* okEvent,
+                      const engine::EngineEvent* cancelEvent, int seconds, int flags,
+                      const char* face);
+  void ShowMessageAndQuit(const char* text, int seconds, int flags, const char* face);
+  void ShowChoiceBox(const char* text, const char* link, int withSign, int seconds, int flags,
+                     const char* face, const char* okImage, const char* cancelImage);
+  // Sends command 80000057 with the text (the caller's; used during the call only) to the side
+  // bars at once.
+  void AppendChatText(const char* text);
+
+  // The comm thread (comm_thread.cpp).
+  int StartCommThread();
+  void StopCommThread();
+  // Shows (show != 0) or hides the wait text; the post result, 0 without a comm thread.
+  int ShowWaitText(const char* text, int show);
+  // Shows the text and hides it after `seconds`.
+  int ShowWaitTextTimed(const char* text, int seconds);
+
+  // Application operations built on the connection (game_app_requests.cpp).
+  void QuitAndDisconnect();
+  void CloseConnection();
+
+  // The four conversions between the client's, the server's and the start-up records.
+  virtual void ServerUserToUserRecord(nbx::hall::UserRecord& record,
+                                      const nbx::hall::ServerUserRecord& server) const;
+  virtual void UserRecordToServerUser(nbx::hall::ServerUserRecord& server,
+                                      const nbx::hall::UserRecord& record) const;
+  void ConvertStartupPlayer(nbx::hall::UserRecord& record,
+                            const nbx::hall::StartupPlayerRecord& player, int32_t chair,
+                            int32_t table);
+  void ApplyTableHead();
+
+  // Virtual operations with their base behaviours; those marked hook are the card game's.
+  virtual int GetBusyFlag() const { return busy_; }
+  virtual int IsMatch() const { return matchClient_; }
+  virtual void SetBusy() { busy_ = 1; }
+  virtual void ClearBusy() { busy_ = 0; }
+  virtual int CreateMainWindow() { return 1; }                // hook
+  virtual engine::EngineObject* CreateFramePanel() { return nullptr; }  // hook
+  virtual int GetChairCount() const = 0;                      // hook
+  virtual CGameNotify* GetNotify() { return nullptr; }        // hook
+  virtual CGameConnect* GetConnect() { return nullptr; }      // hook
+  virtual int32_t GetEnterValue() const { return 0; }         // hook
+  virtual GameDataBlock GetGameDataBlock() { return {}; }     // hook
+  virtual GameDataBlock GetGameDataBlock2() { return {}; }    // hook
+  virtual IGameData* GetGameInfo() { return nullptr; }        // hook
+  virtual void PlaySoundResource(const char* /*name*/, uint32_t /*flags*/) {}  // hook
+  virtual int GetGameValue58() const { return 0; }            // hook
+  virtual IGameFrame* GetGameFrame() const { return frame_; }
+  // The root object's child "MainGame" (game view) and "SubSystem" (side bars).
+  virtual engine::Entity* GetMainGame() const;
+  virtual engine::Entity* GetSubSystem() const;
+  virtual int GetValue62(int /*ignored*/) const { return 0; }
+  virtual void OnHook64() {}                                  // hook
+  virtual void PromptSilverBelowMin(const uint8_t* /*data*/, uint32_t /*length*/) {}
+  virtual void PromptSilverAboveMax(const uint8_t* /*data*/, uint32_t /*length*/) {}
+  virtual void SetReplayMode(int flag);
+  virtual int IsReplayMode() const { return replay_; }
+  virtual int HasRoomExtFlag20000() const { return (GetRoomExtFlags() & kRoomExtFlag20000) ? 1 : 0; }
+  virtual int HasRoomExtFlag40000() const { return (GetRoomExtFlags() & kRoomExtFlag40000) ? 1 : 0; }
+  virtual int32_t GetTableHeadWord35() const { return replay_ ? 0 : tableHead_.Word35(); }
+  virtual std::string GetPortraitDir() const;
+  virtual std::string GetCharacterDir(int characterId) const;
+  virtual void InitFrameButtonNames();
+  // 0 in a room without forced-quit requests, else 1 while fewer than two were sent here.
+  virtual int CanRequestForcedQuit();                         // hook
+  virtual int IsSafeBoxRoom() const;
+  virtual void OnHook122(int /*ignored*/) {}
+
+ protected:
+  // Re-reads the program ini's [Test] IsMatch and the skin colours (the constructor does it).
+  void LoadSettings();
+
+ private:
+  nbx::hall::UserRecord scratchUser_;
+  nbx::hall::StartupPlayerRecord scratchPlayer_;
+
+  int replay_ = 0;
+  int smallScreen_ = 0;
+  int standalone_ = 0;
+  int keepWaitText_ = 0;
+  int matchClient_ = 0;
+  int restart_ = 0;
+  int32_t requiredMajor_ = 0;
+  int32_t requiredMinor_ = 0;
+  int versionMajor_;
+  int versionMinor_;
+  int defaultPort_;
+  std::string shortName_;
+  IGameFrame* frame_ = nullptr;
+  std::map<int32_t, std::string> levelNames_;
+  int disconnectedInHand_ = 0;
+  int busy_ = 0;
+  HallCommandLine commandLine_;
+  int32_t chairNo_ = -1;
+  int32_t word280_ = 0;
+  nbx::hall::RoomRecord room_;
+  nbx::hall::TableRecord table_;
+  nbx::hall::MatchRecord match_;
+  std::array<uint8_t, kHandResultSize> handResult_{};
+  std::array<nbx::hall::UserRecord, kMaxChairs> chairs_;
+  std::array<nbx::hall::UserRecord, kMaxLookers> lookers_;
+  nbx::hall::TableHead tableHead_;
+  int32_t tableHeadWord1_ = 0;
+  std::array<nbx::hall::StartupPlayerRecord, kMaxChairs> startupPlayers_;
+  std::array<int32_t, kMatchStatusWords> matchStatus_{};
+  std::string noticeText_;
+  std::string skinIniPath_;
+  std::array<uint32_t, 7> colors_{};
+  std::array<std::array<int32_t, kRoundHistory>, kMaxChairs> roundScores_{};
+  std::array<int32_t, kMaxChairs> roundTotals_{};
+  int32_t roundCount_ = 0;
+  std::vector<std::string> frameButtonNames_;
+  std::map<int, ActiveConfigEntry> activeConfig_;
+  std::vector<int> activeButtons_;
+  int activeConfigFlag_ = 1;
+};
