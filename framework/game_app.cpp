@@ -4,7 +4,7 @@
 
 #include "engine/objects/engine_object.h"
 #include "engine/objects/entity.h"
-#include "engine/objects/event.h"
+#include "engine/core/event.h"
 #include "framework/frame_commands.h"
 #include "framework/game_utils.h"
 #include "net/nbx_util.h"
