@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace plat {
 namespace {
@@ -16,7 +17,45 @@ SteadyClock::time_point DeadlineAfter(uint32_t timeoutMs) {
 std::atomic<ThreadId> g_nextThreadId{1};
 thread_local ThreadId t_threadId = 0;
 
+thread_local std::unique_ptr<BlockedWaitHook> t_hook;
+thread_local bool t_inHook = false;
+thread_local int t_blockedDepth = 0;
+
+// The hook of the calling thread when a wait should run it now.
+BlockedWaitHook* ActiveHook() { return (t_hook && !t_inHook) ? t_hook.get() : nullptr; }
+
+void RunBetween(BlockedWaitHook& hook, bool woken) {
+  t_inHook = true;
+  hook.between(woken);
+  t_inHook = false;
+}
+
+// Milliseconds left before the deadline (kWaitForever for none), at most `slice`.
+uint32_t NextSlice(bool forever, SteadyClock::time_point deadline, uint32_t slice) {
+  if (forever) return slice;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+  if (left.count() <= 0) return 0;
+  return static_cast<uint32_t>(std::min<int64_t>(left.count(), slice));
+}
+
+struct BlockedScope {
+  BlockedScope() { ++t_blockedDepth; }
+  ~BlockedScope() { --t_blockedDepth; }
+};
+
 }  // namespace
+
+void SetBlockedWaitHook(BlockedWaitHook hook) {
+  t_hook.reset();
+  if (hook.between) {
+    if (hook.sliceMs == 0) hook.sliceMs = 1;
+    t_hook = std::make_unique<BlockedWaitHook>(std::move(hook));
+  }
+}
+
+void ClearBlockedWaitHook() { SetBlockedWaitHook({}); }
+
+bool InBlockedWait() { return t_blockedDepth > 0; }
 
 // A wait on two events registers one of these with both; a Set wakes it.
 struct Event::Waiter {
@@ -61,6 +100,27 @@ bool Event::TryTakeLocked() {
 }
 
 bool Event::Wait(uint32_t timeoutMs) {
+  BlockedWaitHook* hook = ActiveHook();
+  if (hook == nullptr || timeoutMs == 0) return WaitPlain(timeoutMs);
+  BlockedScope scope;
+  const bool forever = timeoutMs == kWaitForever;
+  const auto deadline = DeadlineAfter(forever ? 0 : timeoutMs);
+  for (;;) {
+    uint32_t slice = NextSlice(forever, deadline, hook->sliceMs);
+    if (slice == 0) return WaitPlain(0);
+    bool woken = false;
+    if (hook->wake != nullptr && hook->wake != this) {
+      int r = WaitPair(*this, *hook->wake, slice);
+      if (r == 0) return true;
+      woken = r == 1;
+    } else if (WaitPlain(slice)) {
+      return true;
+    }
+    RunBetween(*hook, woken);
+  }
+}
+
+bool Event::WaitPlain(uint32_t timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (timeoutMs == kWaitForever) {
     cv_.wait(lock, [this] { return set_; });
@@ -77,6 +137,22 @@ bool Event::IsSet() const {
 }
 
 int WaitEither(Event& first, Event& second, uint32_t timeoutMs) {
+  BlockedWaitHook* hook = ActiveHook();
+  if (hook == nullptr || timeoutMs == 0) return Event::WaitPair(first, second, timeoutMs);
+  BlockedScope scope;
+  const bool forever = timeoutMs == kWaitForever;
+  const auto deadline = DeadlineAfter(forever ? 0 : timeoutMs);
+  for (;;) {
+    uint32_t slice = NextSlice(forever, deadline, hook->sliceMs);
+    if (slice == 0) return Event::WaitPair(first, second, 0);
+    int r = Event::WaitPair(first, second, slice);
+    if (r >= 0) return r;
+    bool woken = hook->wake != nullptr && hook->wake->WaitPlain(0);
+    RunBetween(*hook, woken);
+  }
+}
+
+int Event::WaitPair(Event& first, Event& second, uint32_t timeoutMs) {
   Event::Waiter waiter;
   Event* events[2] = {&first, &second};
   for (Event* e : events) {
@@ -189,7 +265,25 @@ bool Thread::Running() const {
 }
 
 void SleepMs(uint32_t ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  BlockedWaitHook* hook = ActiveHook();
+  if (hook == nullptr || ms == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  BlockedScope scope;
+  const bool forever = ms == kWaitForever;
+  const auto deadline = DeadlineAfter(forever ? 0 : ms);
+  for (;;) {
+    uint32_t slice = NextSlice(forever, deadline, hook->sliceMs);
+    if (slice == 0) return;
+    bool woken = false;
+    if (hook->wake != nullptr) {
+      woken = hook->wake->WaitPlain(slice);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+    }
+    RunBetween(*hook, woken);
+  }
 }
 
 }  // namespace plat

@@ -37,8 +37,12 @@ class Event {
 
  private:
   friend int WaitEither(Event& first, Event& second, uint32_t timeoutMs);
+  friend void SleepMs(uint32_t ms);
   struct Waiter;
   bool TryTakeLocked();
+  // The waits themselves, without the blocked-wait hook.
+  bool WaitPlain(uint32_t timeoutMs);
+  static int WaitPair(Event& first, Event& second, uint32_t timeoutMs);
 
   const bool manual_;
   mutable std::mutex mutex_;
@@ -98,5 +102,21 @@ class Thread {
 
 // Sleeps the calling thread (real time).
 void SleepMs(uint32_t ms);
+
+// A blocked-wait hook keeps a thread responsive while it waits: with one installed, the
+// thread's Event::Wait, WaitEither, SleepMs and Thread::Join wait in slices of at most sliceMs
+// on their object and on `wake`, and between slices call `between` on the waiting thread (its
+// argument says whether `wake` was set). The wait's result and its time limit are unchanged;
+// `between` never runs inside itself.
+struct BlockedWaitHook {
+  Event* wake = nullptr;  // optional; an automatic event is best (each Set wakes one slice)
+  std::function<void(bool woken)> between;
+  uint32_t sliceMs = 50;
+};
+// Installs the calling thread's hook (an empty `between` removes it).
+void SetBlockedWaitHook(BlockedWaitHook hook);
+void ClearBlockedWaitHook();
+// Whether the calling thread is inside a wait that runs its hook (between slices included).
+bool InBlockedWait();
 
 }  // namespace plat

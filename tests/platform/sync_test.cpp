@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace plat {
 namespace {
@@ -147,3 +149,78 @@ TEST(SyncMutex, ReentersOnTheOwningThread) {
 
 }  // namespace
 }  // namespace plat
+
+namespace {
+
+// A hook that counts its calls and the wake-ups it saw.
+struct CountingHook {
+  plat::Event wake{false};
+  std::atomic<int> slices{0};
+  std::atomic<int> woken{0};
+  void Install(uint32_t sliceMs = 10) {
+    plat::BlockedWaitHook h;
+    h.wake = &wake;
+    h.sliceMs = sliceMs;
+    h.between = [this](bool w) {
+      ++slices;
+      if (w) ++woken;
+      EXPECT_TRUE(plat::InBlockedWait());
+      // A wait inside the hook runs plainly (no nested hook).
+      plat::SleepMs(1);
+    };
+    plat::SetBlockedWaitHook(std::move(h));
+  }
+  ~CountingHook() { plat::ClearBlockedWaitHook(); }
+};
+
+}  // namespace
+
+TEST(SyncBlockedWait, WaitsInSlicesAndKeepsResultsAndLimits) {
+  CountingHook hook;
+  hook.Install(10);
+  plat::Event ev(false);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ev.Wait(60));
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  start).count();
+  EXPECT_GE(ms, 55);
+  EXPECT_GE(hook.slices.load(), 3);
+
+  // A set from another thread ends the wait with true; the wake event is seen between slices.
+  std::thread setter([&] {
+    hook.wake.Set();
+    plat::SleepMs(30);
+    ev.Set();
+  });
+  EXPECT_TRUE(ev.Wait(5000));
+  setter.join();
+  EXPECT_GE(hook.woken.load(), 1);
+
+  plat::Event a(false), b(true, true);
+  EXPECT_EQ(plat::WaitEither(a, b, 1000), 1);
+  int before = hook.slices.load();
+  plat::SleepMs(35);
+  EXPECT_GE(hook.slices.load(), before + 2);
+
+  plat::Thread t;
+  ASSERT_TRUE(t.Start([] { plat::SleepMs(40); }));
+  before = hook.slices.load();
+  EXPECT_TRUE(t.Join());
+  EXPECT_GE(hook.slices.load(), before + 1);
+  EXPECT_FALSE(plat::InBlockedWait());
+}
+
+TEST(SyncBlockedWait, OtherThreadsAndRemovedHooksWaitPlainly) {
+  CountingHook hook;
+  hook.Install(5);
+  std::thread other([] {
+    plat::Event ev(false);
+    EXPECT_FALSE(ev.Wait(20));  // this thread has no hook
+  });
+  other.join();
+  EXPECT_EQ(hook.slices.load(), 0);
+  plat::ClearBlockedWaitHook();
+  plat::Event ev(false);
+  EXPECT_FALSE(ev.Wait(20));
+  EXPECT_EQ(hook.slices.load(), 0);
+}
