@@ -101,6 +101,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   std::unique_ptr<Window> w(new Window());
   w->title_ = options.title;
   Uint32 flags = SDL_WINDOW_BORDERLESS | (options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  if (options.overlay) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_TOOLTIP;
   w->window_ = SDL_CreateWindow(GbkToUtf8(options.title).c_str(), b.left, b.top, b.Width(),
                                 b.Height(), flags);
   if (!w->window_) {
@@ -110,8 +111,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   w->sdlId_ = SDL_GetWindowID(w->window_);
   w->headless_ = IsHeadless();
   w->translator_ = std::make_unique<InputTranslator>(w->sdlId_, options.doubleClicks);
-  // Without a display no focus event ever comes: the one window counts as in front.
-  if (w->headless_) w->translator_->AssumeFocus(true);
+  // Without a display no focus event ever comes: the main window counts as in front.
+  if (w->headless_ && !options.overlay) w->translator_->AssumeFocus(true);
   // The first message tells the owner the client size, before any input.
   w->Deliver({kMsgSize, kSizeRestored, MakePointParam(b.Width(), b.Height())});
   return w;
@@ -399,6 +400,10 @@ void Window::HandleWindowEvent(const SDL_Event& event) {
     default:
       break;
   }
+}
+
+void PumpSystemEvents() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
 }
 
 void Window::PumpEvents() {

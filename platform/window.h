@@ -43,6 +43,10 @@ bool IsHeadless();
 // The desktop area not covered by panels, in screen coordinates.
 Rect GetWorkArea();
 
+// Moves the system's pending events into SDL's queue without handing any of them out (a UI
+// thread blocked in a wait stays responsive to the desktop this way).
+void PumpSystemEvents();
+
 // The pointer position in screen coordinates.
 void GetCursorScreenPos(int& x, int& y);
 
@@ -79,6 +83,10 @@ struct WindowOptions {
   Rect bounds{0, 0, 800, 600};  // screen position and client size
   bool doubleClicks = false;    // a second quick press comes as a double-click message
   bool visible = true;
+  // A small window beside the main one (the wait dialog): kept above the others, no task-bar
+  // entry, a tooltip-type window that never takes the focus. It is never pumped: the main
+  // window's PumpEvents takes every event, and drops those of other windows.
+  bool overlay = false;
 };
 
 class Window {
