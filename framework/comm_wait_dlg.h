@@ -63,6 +63,9 @@ class CCommWaitDlg {
   // Any thread.
   WaitDialogState Snapshot() const;
   bool IsVisible() const;
+  // The dialog's loop window on the comm thread (0 before Create): the hall's sign answers
+  // (copy-data kind 14) are meant for it.
+  plat::WindowId Window() const { return window_; }
   // Set (automatic reset) after every change of the state.
   plat::Event& Dirty() { return dirty_; }
   // Called (on the comm thread) after every change, for a coalesced repaint message to a UI

@@ -218,6 +218,10 @@ std::string GameApp::GetSkinIniPath() const {
   return "";
 }
 
+std::string GameApp::GetKeyTablePath() const {
+  return plat::GetIniString("Server", "KeyTable", "", GetIniPath());
+}
+
 std::string GameApp::GetHallIniPath() const { return GetPlatformDir() + "DaziZado.ini"; }
 
 std::string GameApp::GetPortraitDir() const { return GetPlatformDir() + "Share\\Image\\portrait\\"; }

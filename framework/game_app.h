@@ -259,6 +259,9 @@ class GameApp {
   std::string GetSkinIniPath() const;
   std::string GetHallIniPath() const;
   std::string GetUserDataPath() const;
+  // The program ini's [Server] KeyTable: a 512-byte key table file replacing the built-in one
+  // (empty: the built-in table, which the local server shares).
+  std::string GetKeyTablePath() const;
 
   // Forwarding to the root frame object; nothing while there is none.
   void SetGameFrame(IGameFrame* frame) { frame_ = frame; }

@@ -148,6 +148,11 @@ int CGameChannel::SetCipherKey(const uint8_t* key, int keyBits, uint32_t cryptFl
   return 1;
 }
 
+bool CGameChannel::LoadKeyTable(const std::string& path, std::string* error) {
+  if (path.empty()) return true;
+  return nbx::LoadGameKeyTable(path, keys_, error);
+}
+
 int CGameChannel::SelectCipherKey(int entry, uint32_t cryptFlags, uint32_t zipFlags) {
   NbxSocket::SetCipherKey(nbx::GameKey(keys_, entry), 128, cryptFlags, zipFlags);
   return 1;

@@ -34,6 +34,9 @@ class CGameChannel : public NbxSocket {
 
   // The key table: the built-in one unless replaced (a 512-byte file, see LoadKeyTable).
   void SetKeyTable(const nbx::GameKeyTable& table) { keys_ = table; }
+  // The table of a 512-byte file (a program path; empty keeps the current table). False, with
+  // the reason, for a missing or wrongly sized file; the table is then unchanged.
+  bool LoadKeyTable(const std::string& path, std::string* error = nullptr);
   const nbx::GameKeyTable& KeyTable() const { return keys_; }
 
  private:

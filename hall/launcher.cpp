@@ -7,6 +7,8 @@
 #include "net/user_directory.h"
 
 #include "net/hall_ids.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
 
 namespace hall {
 namespace {
@@ -25,6 +27,25 @@ int32_t NewSeatSecret() {
 }
 
 }  // namespace
+
+bool WriteClientPlatformFiles(const std::string& configDir, const std::string& platformDir,
+                              std::string* error) {
+  const std::string config = plat::FromLinuxPath(configDir + "/");
+  const std::string platform = plat::FromLinuxPath(platformDir + "/");
+  if (!plat::MakeDirectoryTree(config) || !plat::MakeDirectoryTree(platform)) {
+    if (error) *error = "cannot make " + configDir + " or " + platformDir;
+    return false;
+  }
+  if (!plat::WriteIniString("SYSTEM", "ExePath", platform + "qdzv-hall", config + "ptlq.ini")) {
+    if (error) *error = "cannot write " + configDir + "/ptlq.ini";
+    return false;
+  }
+  if (!plat::WriteIniString("PROXY", "Need", "0", platform + "DaziZado.ini")) {
+    if (error) *error = "cannot write " + platformDir + "/DaziZado.ini";
+    return false;
+  }
+  return true;
+}
 
 Launcher::Launcher(HallService& hall, Journal& journal, std::string clientPath, std::string linkDir,
                    int startupTimeoutSeconds)
@@ -61,6 +82,7 @@ bool Launcher::StartSeat(size_t seat, std::optional<int32_t> roomKey) {
   }
   plat::SpawnOptions options;
   options.env.push_back({"QDZV_LINK_DIR", linkDir_});
+  if (!configDir_.empty()) options.env.push_back({"QDZV_CONFIG_DIR", configDir_});
   int err = 0;
   auto child = plat::StartProgram(clientPath_, {*line}, options, &err);
   if (!child) {

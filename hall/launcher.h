@@ -15,6 +15,14 @@
 
 namespace hall {
 
+// Writes the files a client reads of its platform: "ptlq.ini" in the configuration folder,
+// whose [SYSTEM] ExePath names the hall program in the platform folder (where Share\ lies), and
+// the hall's "DaziZado.ini" there with [PROXY] Need=0 (its other lines are kept). Both folders
+// are Linux paths and are made when missing. False, with the reason, when a file cannot be
+// written.
+bool WriteClientPlatformFiles(const std::string& configDir, const std::string& platformDir,
+                              std::string* error = nullptr);
+
 class Launcher {
  public:
   Launcher(HallService& hall, Journal& journal, std::string clientPath, std::string linkDir,
@@ -23,6 +31,8 @@ class Launcher {
   // Starts the seat's client; false (journalled) when its command line cannot be carried or the
   // program cannot start.
   bool StartSeat(size_t seat, std::optional<int32_t> roomKey = std::nullopt);
+  // The configuration folder the clients are told of (QDZV_CONFIG_DIR); empty: none.
+  void SetClientConfigDir(std::string dir) { configDir_ = std::move(dir); }
   bool StartAll();
   // Reaps ended clients, starts switched seats again, journals start-up time-outs.
   void Poll();
@@ -48,6 +58,7 @@ class Launcher {
   Journal& journal_;
   std::string clientPath_;
   std::string linkDir_;
+  std::string configDir_;
   int startupTimeoutSeconds_;
   bool stopping_ = false;
   std::vector<Client> clients_;

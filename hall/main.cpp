@@ -21,14 +21,14 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: qdzv-hall [--config FILE] [--client PATH] [--link-dir DIR] "
-               "[--journal FILE] [--once]\n");
+               "[--client-config-dir DIR] [--journal FILE] [--once]\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string configPath = plat::GetExeDirectory() + "local-platform.ini";
-  std::string clientPath, linkDir, journalPath;
+  std::string clientPath, linkDir, journalPath, clientConfigDir;
   bool once = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     if (a == "--once") {
       once = true;
     } else if ((a == "--config" && value(configPath)) || (a == "--client" && value(clientPath)) ||
-               (a == "--link-dir" && value(linkDir)) || (a == "--journal" && value(journalPath))) {
+               (a == "--link-dir" && value(linkDir)) || (a == "--journal" && value(journalPath)) ||
+               (a == "--client-config-dir" && value(clientConfigDir))) {
     } else {
       Usage();
       return 2;
@@ -83,6 +84,19 @@ int main(int argc, char** argv) {
   }
   hall::Launcher launcher(service, journal, config.clientPath, linkDir,
                           config.startupTimeoutSeconds);
+  // The clients' platform files: the configuration folder (beside the link folder unless given)
+  // and the platform folder, which is the folder of the platform config (where Share\ lies).
+  if (clientConfigDir.empty()) clientConfigDir = linkDir + "/config";
+  std::string platformDir = plat::ToLinuxPath(configPath);
+  platformDir = platformDir.substr(0, platformDir.find_last_of('/') == std::string::npos
+                                          ? 0
+                                          : platformDir.find_last_of('/'));
+  if (platformDir.empty()) platformDir = ".";
+  if (hall::WriteClientPlatformFiles(clientConfigDir, platformDir, &error)) {
+    launcher.SetClientConfigDir(clientConfigDir);
+  } else {
+    std::fprintf(stderr, "qdzv-hall: %s\n", error.c_str());
+  }
   if (!launcher.StartAll()) std::fprintf(stderr, "qdzv-hall: a seat's client did not start\n");
 
   timespec tick{0, 100 * 1000 * 1000};

@@ -2,7 +2,8 @@
 // thread's blocked-wait hook installed (waits sliced against the wait dialog's dirty event,
 // the dialog repainted from its snapshot between slices), beside NbxSocket::SendRequest alone on
 // the same peer in the same run.
-//   requests: 10,000 sequential 64-byte requests each way; bar p50 within 1.1x of the bare call
+//   requests: 10,000 sequential 64-byte requests each way, taking turns; bar p50 within 1.1x of
+//             the bare call
 //   wake:     from the peer's reply to the caller's return; bar p99 under 1 ms
 // The peer's own codec is compiled into this program (it lives with the tests).
 #include <benchmark/benchmark.h>
@@ -56,42 +57,45 @@ void BM_GameRequests(benchmark::State& state) {
     }
     std::vector<uint8_t> data(64, 0x42);
 
-    // The bare call first.
-    std::vector<double> bare;
-    bare.reserve(kRequests);
-    for (int i = 0; i < kRequests; ++i) {
-      NbxRouteBlock route;
-      route.socket = connect.GetSocket();
-      route.replyWanted = 1;
-      NbxMessage message, reply;
-      message.header[1] = kEchoRequest;
-      SetMessageData(&message, data.data(), data.size());
-      int timedOut = 0;
-      auto start = Clock::now();
-      if (!connect.NbxSocket::SendRequest(route, message, &reply, &timedOut, 10000, 0, 0, 1,
-                                          nullptr, 0)) {
-        state.SkipWithError("bare request failed");
-        return;
-      }
-      bare.push_back(Micros(Clock::now() - start));
-    }
-
-    // Then the framework's call with the hook of a UI thread.
+    // The two calls take turns, so that both see the same machine: the bare one without a
+    // hook, the framework's with the hook of a UI thread.
     CCommWaitDlg dialog;
     int repaints = 0;
-    plat::BlockedWaitHook hook;
-    hook.wake = &dialog.Dirty();
-    hook.between = [&](bool woken) {
-      if (woken) {
-        WaitDialogState s = dialog.Snapshot();
-        repaints += s.visible ? 1 : 0;
-      }
+    auto install = [&] {
+      plat::BlockedWaitHook hook;
+      hook.wake = &dialog.Dirty();
+      hook.between = [&](bool woken) {
+        if (woken) {
+          WaitDialogState s = dialog.Snapshot();
+          repaints += s.visible ? 1 : 0;
+        }
+      };
+      plat::SetBlockedWaitHook(std::move(hook));
     };
-    plat::SetBlockedWaitHook(std::move(hook));
-    std::vector<double> framed, wake;
+    std::vector<double> bare, framed, wake;
+    bare.reserve(kRequests);
     framed.reserve(kRequests);
     wake.reserve(kRequests);
-    for (int i = 0; i < kRequests; ++i) {
+    for (int i = 0; i < 2 * kRequests; ++i) {
+      if (i % 2 == 0) {
+        plat::ClearBlockedWaitHook();
+        NbxRouteBlock route;
+        route.socket = connect.GetSocket();
+        route.replyWanted = 1;
+        NbxMessage message, reply;
+        message.header[1] = kEchoRequest;
+        SetMessageData(&message, data.data(), data.size());
+        int timedOut = 0;
+        auto start = Clock::now();
+        if (!connect.NbxSocket::SendRequest(route, message, &reply, &timedOut, 10000, 0, 0, 1,
+                                            nullptr, 0)) {
+          state.SkipWithError("bare request failed");
+          return;
+        }
+        bare.push_back(Micros(Clock::now() - start));
+        continue;
+      }
+      install();
       std::string text;
       uint32_t length = static_cast<uint32_t>(data.size()), replyId = 0;
       std::unique_ptr<uint8_t[]> replyData;
@@ -103,8 +107,7 @@ void BM_GameRequests(benchmark::State& state) {
       }
       auto end = Clock::now();
       framed.push_back(Micros(end - start));
-      wake.push_back(Micros(end.time_since_epoch() -
-                            Clock::duration(repliedAt.load())));
+      wake.push_back(Micros(end.time_since_epoch() - Clock::duration(repliedAt.load())));
     }
     plat::ClearBlockedWaitHook();
     connect.Close();

@@ -43,6 +43,24 @@ TEST(GameConnectCore, TimeoutsAndErrorTexts) {
   EXPECT_EQ(text, "请求失败，请您重新登录大厅进行身份验证。");
 }
 
+TEST(GameConnectCore, KeyTableFileReplacesTheBuiltInTable) {
+  fwtest::ScratchFolders f;
+  CGameConnect c;
+  EXPECT_EQ(c.KeyTable(), nbx::DefaultGameKeyTable());
+  EXPECT_TRUE(c.LoadKeyTable(""));
+  std::string error;
+  EXPECT_FALSE(c.LoadKeyTable(f.exe.program() + "missing.bin", &error));
+  EXPECT_FALSE(error.empty());
+  f.exe.Put("short.bin", std::string(100, 'k'));
+  EXPECT_FALSE(c.LoadKeyTable(f.exe.program() + "short.bin"));
+  EXPECT_EQ(c.KeyTable(), nbx::DefaultGameKeyTable());
+  f.exe.Put("keys.bin", std::string(512, 'k'));
+  f.exe.Put("qdzv.ini", "[Server]\nKeyTable=" + f.exe.program() + "keys.bin\n");
+  fwtest::TestApp app;
+  ASSERT_TRUE(c.LoadKeyTable(app.GetKeyTablePath()));
+  EXPECT_EQ(c.KeyTable()[511], 'k');
+}
+
 TEST(GameConnectCore, NotConnectedGives1031AtOnce) {
   CGameConnect c;
   std::string text;

@@ -1,8 +1,14 @@
 #include "hall/command_line.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+
+#include "hall/launcher.h"
 #include "hall/startup_builder.h"
+#include "platform/fs.h"
+#include "platform/ini.h"
 
 namespace {
 
@@ -148,6 +154,29 @@ TEST(StartupBuilder, UnknownUserOrBadChairGivesNothing) {
   ASSERT_TRUE(detail.has_value());
   EXPECT_EQ(detail->Chair(), 0);
   EXPECT_FALSE(builder.UserRecordOf(4242).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClientPlatformFiles, ExePathNamesTheHallInThePlatformFolderAndNoProxy) {
+  std::string base = (std::filesystem::temp_directory_path() / "qdzv-hallfiles-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(base.data()), nullptr);
+  const std::string config = base + "/config", platform = base + "/platform";
+  std::string error;
+  ASSERT_TRUE(hall::WriteClientPlatformFiles(config, platform, &error)) << error;
+  const std::string ptlq = plat::FromLinuxPath(config + "/ptlq.ini");
+  EXPECT_EQ(plat::GetIniString("SYSTEM", "ExePath", "", ptlq),
+            plat::FromLinuxPath(platform + "/") + "qdzv-hall");
+  // The hall's ini keeps its other lines.
+  plat::WriteIniString("PROXY", "Host", "kept", plat::FromLinuxPath(platform + "/DaziZado.ini"));
+  ASSERT_TRUE(hall::WriteClientPlatformFiles(config, platform, &error));
+  EXPECT_EQ(plat::GetIniInt("PROXY", "Need", 7, plat::FromLinuxPath(platform + "/DaziZado.ini")), 0);
+  EXPECT_EQ(plat::GetIniString("PROXY", "Host", "", plat::FromLinuxPath(platform + "/DaziZado.ini")),
+            "kept");
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
 }
 
 }  // namespace
