@@ -8,12 +8,14 @@
 #include "engine/objects/entity.h"
 #include "framework/game_app.h"
 #include "framework/game_utils.h"
-#include "framework/request_ids.h"
+#include "net/game_ids.h"
 #include "net/hall_records.h"
 #include "net/nbx_codec.h"
 #include "net/nbx_log.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
+
+using namespace nbx::ids;
 
 namespace {
 
@@ -45,51 +47,51 @@ const char* Lookup(const CodeText* table, size_t n, uint32_t code) {
 }
 
 constexpr CodeText kErrorTexts[] = {
-    {kReplyObjectMissing, "对象不存在。"},
-    {kReplyObjectExists, "对象已存在。"},
-    {kReplyRequestFailed, "请求处理失败。"},
+    {kReplyNotFound, "对象不存在。"},
+    {kReplyExists, "对象已存在。"},
+    {kReplyFailed, "请求处理失败。"},
     {kReplyUnsupported, "不支持的请求。"},
-    {kReplyUserAuthFailed, "用户认证失败。"},
-    {kReplyGameNotReady, "游戏还没有准备好,请稍候再旁观。"},
-    {kReplyNoLookOnSeat, "没有空余的旁观位置。"},
-    {kReplyEnterFailed60, "进入游戏失败，请重新开始。"},
-    {kReplyEnterFailed70, "进入游戏失败，请重新开始。"},
-    {kReplyEnterFailed78, "进入游戏失败，请重新开始。"},
-    {kReplyEnterFailed535, "进入游戏失败，请重新开始。"},
+    {kReplyAuthFailed, "用户认证失败。"},
+    {kReplyLookOnNotReady, "游戏还没有准备好,请稍候再旁观。"},
+    {kReplyNoLookerPlace, "没有空余的旁观位置。"},
+    {kReplyEnterFailed1, "进入游戏失败，请重新开始。"},
+    {kReplyEnterFailed2, "进入游戏失败，请重新开始。"},
+    {kReplyEnterFailed3, "进入游戏失败，请重新开始。"},
+    {kReplyEnterFailed4, "进入游戏失败，请重新开始。"},
 };
 
 constexpr CodeText kFailureTexts[] = {
-    {kReplyNotSupportedYet, "该功能暂不支持。"},
+    {kReplyFeatureOff, "该功能暂不支持。"},
     {kReplyMaintenance, "非常抱歉，系统正在维护中，请稍候再操作。"},
-    {kReplyLoginAgain, "请求失败，请您重新登录大厅进行身份验证。"},
-    {kReplyLoginAgain2, "请求失败，请您重新登录大厅进行身份验证。"},
+    {kReplyDisconnected, "请求失败，请您重新登录大厅进行身份验证。"},
+    {kReplyLogonAgain, "请求失败，请您重新登录大厅进行身份验证。"},
     {kReplyPasswordLength, "密码位数不正确。"},
-    {kReplyLogInToHall, "请先登录游戏大厅。"},
+    {kReplyHallFirst, "请先登录游戏大厅。"},
     {kReplyRoomClosed, "对不起，此房间已关闭，请到别的房间。"},
-    {kReplyRoomClosedForNow, "该房间暂时关闭，请换一个房间。"},
+    {kReplyRoomPaused, "该房间暂时关闭，请换一个房间。"},
     {kReplyRoomNotOpen, "房间未开放。"},
     {kReplyServerBusy, "服务器繁忙！"},
     {kReplyAccountDisabled, "帐户已被禁用，请与管理员联系。"},
 };
 
 constexpr CodeText kReplyTexts[] = {
-    {kReplyObjectMissing, "对象不存在。"},
-    {kReplyObjectExists, "对象已存在。"},
-    {kReplyRequestFailed, "请求处理失败。"},
-    {kReplyBadArgument, "无效的参数。"},
+    {kReplyNotFound, "对象不存在。"},
+    {kReplyExists, "对象已存在。"},
+    {kReplyFailed, "请求处理失败。"},
+    {kReplyBadParameter, "无效的参数。"},
     {kReplyWrongPassword, "密码错误。"},
     {kReplyUnsupported, "不支持的请求。"},
-    {kReplyNotSupportedYet, "该功能暂不支持。"},
+    {kReplyFeatureOff, "该功能暂不支持。"},
     {kReplyMaintenance, "非常抱歉，系统正在维护中，请稍候再操作。"},
     {kReplyPasswordTooSimple, "密码太简单，容易被盗号，请换一个密码。"},
-    {kReplyLoginAgain, "与服务器连接已经断开。"},
-    {kReplyLoginAgain2, "请求失败，请您重新登录大厅进行身份验证。"},
+    {kReplyDisconnected, "与服务器连接已经断开。"},
+    {kReplyLogonAgain, "请求失败，请您重新登录大厅进行身份验证。"},
     {kReplyNoLicence, "没有许可！"},
     {kReplyPasswordLength, "密码位数不正确。"},
-    {kReplyLogInToHall, "请先登录游戏大厅。"},
+    {kReplyHallFirst, "请先登录游戏大厅。"},
     {kReplyRoomClosed, "对不起，此房间已关闭，请到别的房间。"},
-    {kReplyUserNameLength, "用户名位数不正确。"},
-    {kReplyRoomClosedForNow, "该房间暂时关闭，请换一个房间。"},
+    {kReplyNameLength, "用户名位数不正确。"},
+    {kReplyRoomPaused, "该房间暂时关闭，请换一个房间。"},
     {kReplyBadIdNumber, "身份证号码无效，请准确输入您本人的身份证号码。"},
     {kReplyBadRealName, "真实姓名无效，请准确输入您本人的真实姓名。"},
     {kReplyRoomNotOpen, "房间未开放。"},
@@ -214,12 +216,12 @@ int CGameConnect::Connect(const char* name, const char* host, int port, int* pro
 int CGameConnect::GetRequestTimeout(uint32_t id) {
   switch (id) {
     case kReqEnterGame:
-    case kReqLogonServer:
+    case kReqMatchLogon:
     case kReqWelfareClaim:
     case kReqWelfareClaim2:
     case kReqWelfareConfig:
       return 30;
-    case kReqCheckVersion:
+    case kReqVersionCheck:
       return 15;
     case kReqCheckHandRunning:
       return 5;
@@ -246,7 +248,7 @@ int CGameConnect::SendRequest(std::string& errorText, uint32_t id, uint32_t& len
                               std::unique_ptr<uint8_t[]>& replyData, int replyWanted) {
   replyData.reset();
   if (!IsConnected()) {
-    replyId = kNbxReplyNotConnected;
+    replyId = kReplyNotConnected;
     errorText = "与服务器连接断开。";
     length = 0;
     return 0;
@@ -276,7 +278,7 @@ int CGameConnect::SendRequest(std::string& errorText, uint32_t id, uint32_t& len
   }
   length = reply.length;
   replyId = reply.Id();
-  if (replyId != kNbxReplyErrorText) {
+  if (replyId != kReplyErrorText) {
     replyData = std::move(reply.data);
     GetErrorText(errorText, replyId);
     return 1;
@@ -366,14 +368,14 @@ int CGameConnect::LeaveGame(std::string& errorText, int32_t userId, int32_t chai
   GameAnswer a;
   if (!Ask(errorText, kReqLeaveGame, SeatRecord(userId, chair), &a)) return 0;  // may leave
   switch (a.id) {
-    case kReplyKeepPlaying:
+    case kReplyLeaveRefused:
       errorText =
           "生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)";
       return 1;
-    case kReplyRandomTableWait:
+    case kReplyRandomSeatWait:
       errorText = Format("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", a.Word(0));
       return 1;
-    case kReplyResultPending:
+    case kReplyEnterWait:
       errorText = "离开游戏失败，请等待本局结果提交。";
       return 1;
     default:
@@ -397,7 +399,7 @@ int CGameConnect::SendMatchReady() {
 int CGameConnect::RequestGameData() {
   std::string text;
   GameAnswer a;
-  if (!Ask(text, kReqGameData, SeatBody(32), &a)) return 0;
+  if (!Ask(text, kReqTableState, SeatBody(32), &a)) return 0;
   if (a.id != kReplyOk || !a.HasData()) return 0;
   GameApp* app = GetApp();
   GameDataBlock block = app ? app->GetGameDataBlock2() : GameDataBlock{};
@@ -409,7 +411,7 @@ int CGameConnect::RequestGameData() {
 int CGameConnect::CheckVersion(std::string& errorText, int32_t& requiredMajor,
                                int32_t& requiredMinor) {
   GameAnswer a;
-  if (!Ask(errorText, kReqCheckVersion, {}, &a) || !a.HasData()) {
+  if (!Ask(errorText, kReqVersionCheck, {}, &a) || !a.HasData()) {
     errorText = kTextServerBusy;
     return 0;
   }
@@ -481,7 +483,7 @@ int CGameConnect::GetActiveConfig() {
 int CGameConnect::CheckSilverRange(std::string& errorText) {
   errorText.clear();
   GameAnswer a;
-  if (!Ask(errorText, kReqSilverRange, SeatBody(32), &a)) return 0;
+  if (!Ask(errorText, kReqStartChecked, SeatBody(32), &a)) return 0;
   GameApp* app = GetApp();
   switch (a.id) {
     case kReplyOk:
@@ -505,7 +507,7 @@ int CGameConnect::CheckSilverRangeAlt(std::string& errorText) {
   if (app == nullptr || app->IsLookOn() || !app->HasRoomConfig2() || !app->HasRoomConfig80())
     return 0;
   GameAnswer a;
-  if (!Ask(errorText, kReqSilverRangeAlt, SeatBody(32), &a)) return 0;
+  if (!Ask(errorText, kReqCheckSilverRange, SeatBody(32), &a)) return 0;
   switch (a.id) {
     case kReplyOk:
       if (auto* view = dynamic_cast<IMainGameView*>(app->GetMainGame())) view->OnSilverRangeAccepted();
@@ -540,7 +542,7 @@ int CGameConnect::RequestSilverReward(std::string& errorText, int32_t amount) {
   switch (a.id) {
     case kReplyOk:
       return 1;
-    case kReplyProcessFailed:
+    case kReplyRequestFailed:
       errorText = "请求处理失败。";
       break;
     case kReplyAboveRoomMax:
@@ -645,21 +647,21 @@ int CGameConnect::MatchGiveUp() { return Tell(kReqMatchGiveUp, MatchBody(GetApp(
 int CGameConnect::RequestQuit(const uint8_t reason[64]) {
   std::vector<uint8_t> b = SeatBody(84);
   if (reason) std::memcpy(b.data() + 20, reason, 64);
-  return Tell(kReqQuit, b);
+  return Tell(kReqQuitRequest, b);
 }
 
 int CGameConnect::AnswerQuit(int32_t a, int32_t b2) {
   std::vector<uint8_t> b = SeatBody(40);
   PutWord(b, 16, a);
   PutWord(b, 20, b2);
-  return Tell(kReqAnswerQuit, b);
+  return Tell(kReqQuitAnswer, b);
 }
 
 int CGameConnect::AnswerCardView(int32_t lookerId, int32_t allow) {
   std::vector<uint8_t> b = SeatBody(40);
   PutWord(b, 16, lookerId);
   PutWord(b, 20, allow);
-  return Tell(kReqAnswerCardView, b);
+  return Tell(kReqCardViewAnswer, b);
 }
 
 namespace {
@@ -696,7 +698,7 @@ int CGameConnect::ChangeTable(std::string& errorText) {
   GameAnswer a;
   if (!Ask(errorText, kReqChangeTable, SeatBody(32), &a)) return 0;
   if (a.id == kReplyOk) return 1;
-  if (a.id == kReplyChangeTableTooOften) {
+  if (a.id == kReplyChangeTooSoon) {
     errorText = " <z=vq系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n";
     app->AppendChatText(errorText.c_str());
   }
@@ -753,7 +755,7 @@ int CGameConnect::SafeBoxQueryPassword(std::string& errorText, uint8_t record[24
                                        uint32_t& answerId) {
   errorText.clear();
   GameAnswer a;
-  if (!Ask(errorText, kReqSafeBoxPassword, SafeBoxQueryBody(GetApp()), &a)) return 0;
+  if (!Ask(errorText, kReqSafeBoxChallenge, SafeBoxQueryBody(GetApp()), &a)) return 0;
   answerId = a.id;
   if (a.id == kReplyOk && a.HasData()) {
     std::vector<uint8_t> p = a.Padded(24);
@@ -779,25 +781,25 @@ int CGameConnect::SafeBoxTake(std::string& errorText, int32_t amount, int32_t pa
     case kReplyNoSilverInGame:
       errorText = Format(kTextNoSilverInGame, name);
       break;
-    case kReplyNotEnoughInSafeBox:
+    case kReplyNotEnough:
       errorText = "您的保险箱里的银子不够。";
       break;
-    case kReplyBadArgument:
+    case kReplyBadParameter:
       errorText = "保护密码计算结果错误。";
       break;
-    case kReplyHandPlaying:
+    case kReplyPlayingNoTransfer:
       errorText = "正在玩的游戏不能划帐。";
       break;
-    case kReplyHandReady:
+    case kReplyReadyNoTransfer:
       errorText = "已经准备的游戏不能划帐。";
       break;
     case kReplyAboveRoomMax:
       errorText = Format(kTextAboveRoomMax, a.Word(0));
       break;
-    case kReplyKeyPadLocked:
+    case kReplyTakeLocked:
       errorText = "由于您连续的保护密码计算结果错误,系统禁止您在这段时间内取银子。";
       break;
-    case kReplyDailyLimit: {
+    case kReplyDailyTakeLimit: {
       const int64_t used = a.Word(0), most = a.Word(1);
       if (most - used < 1) {
         errorText = Format("系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。",
@@ -808,7 +810,7 @@ int CGameConnect::SafeBoxTake(std::string& errorText, int32_t amount, int32_t pa
       }
       break;
     }
-    case kReplyMonthlyLimit: {
+    case kReplyMonthlyTakeLimit: {
       const int64_t used = a.Word64(0), most = a.Word64(8);
       const int64_t rest = most - used;
       if (rest <= 0) {
@@ -841,23 +843,23 @@ int CGameConnect::SafeBoxSave(std::string& errorText, int32_t& amount, uint32_t&
     case kReplyNoSilverInGame:
       errorText = Format(kTextNoSilverInGame, name);
       break;
-    case kReplyNotEnoughInSafeBox:
+    case kReplyNotEnough:
       errorText = "您的划帐数额超过现在拥有的金额。";
       break;
-    case kReplyHandPlaying:
+    case kReplyPlayingNoTransfer:
       errorText = "正在玩的游戏不能划帐。";
       break;
-    case kReplyHandReady:
+    case kReplyReadyNoTransfer:
       errorText = "已经准备的游戏不能划帐。";
       break;
     case kReplyBelowRoomMin:
       errorText = Format("低于房间最低银子限制【%d两】。", a.Word(0));
       break;
-    case kReplyGiftGamesLeft:
+    case kReplyGiftHandsFirst:
       errorText = Format(
           "很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。", a.Word(0));
       break;
-    case kReplyGiftMinutesLeft:
+    case kReplyGiftMinutesFirst:
       errorText = Format(
           "很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。",
           a.Word(0));

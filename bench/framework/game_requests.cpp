@@ -16,6 +16,7 @@
 
 #include "framework/comm_wait_dlg.h"
 #include "framework/game_connect.h"
+#include "net/game_ids.h"
 #include "net/game_keys.h"
 #include "platform/loop.h"
 #include "platform/sync.h"
@@ -25,8 +26,8 @@
 namespace {
 
 constexpr int kRequests = 10000;
-constexpr uint32_t kEchoRequest = 221080;
-constexpr uint32_t kEchoReply = 221081;
+constexpr uint32_t kEchoRequest = nbx::ids::kReqThrow;
+constexpr uint32_t kEchoReply = nbx::ids::kReplyOk;
 
 using Clock = std::chrono::steady_clock;
 

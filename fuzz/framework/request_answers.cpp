@@ -13,7 +13,9 @@
 #include "framework/game_app.h"
 #include "framework/game_connect.h"
 #include "framework/game_utils.h"
-#include "framework/request_ids.h"
+#include "net/game_ids.h"
+
+using namespace nbx::ids;
 
 namespace {
 
@@ -58,14 +60,14 @@ class FuzzApp : public GameApp {
   uint8_t block2[64] = {};
 };
 
-const uint32_t kIds[] = {kReplyOk,           kReplyHandRunning,      kReplyRandomTableWait,
-                         kReplyKeepPlaying,  kReplyResultPending,    kReplySilverBelowMin,
-                         kReplySilverAboveMax, kReplyChangeTableTooOften, kReplyProcessFailed,
-                         kReplyAboveRoomMax, kReplyNoSilverInGame,   kReplyNotEnoughInSafeBox,
-                         kReplyBadArgument,  kReplyHandPlaying,      kReplyHandReady,
-                         kReplyBelowRoomMin, kReplyGiftGamesLeft,    kReplyGiftMinutesLeft,
-                         kReplyGiftKeep,     kReplyKeyPadLocked,     kReplyDailyLimit,
-                         kReplyMonthlyLimit, kReplyMaintenance};
+const uint32_t kIds[] = {kReplyOk,           kReplyHandRunning,      kReplyRandomSeatWait,
+                         kReplyLeaveRefused,  kReplyEnterWait,    kReplySilverBelowMin,
+                         kReplySilverAboveMax, kReplyChangeTooSoon, kReplyRequestFailed,
+                         kReplyAboveRoomMax, kReplyNoSilverInGame,   kReplyNotEnough,
+                         kReplyBadParameter,  kReplyPlayingNoTransfer,      kReplyReadyNoTransfer,
+                         kReplyBelowRoomMin, kReplyGiftHandsFirst,    kReplyGiftMinutesFirst,
+                         kReplyGiftKeep,     kReplyTakeLocked,     kReplyDailyTakeLimit,
+                         kReplyMonthlyTakeLimit, kReplyMaintenance};
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "framework/game_connect.h"
-#include "framework/request_ids.h"
+#include "net/game_ids.h"
 #include "platform/ini.h"
 #include "tests/framework/peer_fixture.h"
 
 namespace {
+
+using namespace nbx::ids;
 
 using fwtest::Answer;
 using fwtest::Bytes;
@@ -17,17 +19,17 @@ TEST(GameConnectCore, TimeoutsAndErrorTexts) {
   struct Case {
     uint32_t id;
     int seconds;
-  } cases[] = {{kReqEnterGame, 30}, {kReqLogonServer, 30}, {kReqWelfareClaim, 30},
-               {kReqWelfareClaim2, 30}, {kReqWelfareConfig, 30}, {kReqCheckVersion, 15},
+  } cases[] = {{kReqEnterGame, 30}, {kReqMatchLogon, 30}, {kReqWelfareClaim, 30},
+               {kReqWelfareClaim2, 30}, {kReqWelfareConfig, 30}, {kReqVersionCheck, 15},
                {kReqCheckHandRunning, 5}, {kReqLeaveGame, 10}, {kReqChat2, 10}};
   for (const auto& k : cases) EXPECT_EQ(c.GetRequestTimeout(k.id), k.seconds) << k.id;
 
   std::string text = "kept";
   c.GetErrorText(text, 0);
   EXPECT_EQ(text, "kept");
-  c.GetErrorText(text, kReplyEnterFailed535);
+  c.GetErrorText(text, kReplyEnterFailed4);
   EXPECT_EQ(text, "进入游戏失败，请重新开始。");
-  c.GetErrorText(text, kReplyGameNotReady);
+  c.GetErrorText(text, kReplyLookOnNotReady);
   EXPECT_EQ(text, "游戏还没有准备好,请稍候再旁观。");
 
   c.GetFailureText(text, 12345);
@@ -37,9 +39,9 @@ TEST(GameConnectCore, TimeoutsAndErrorTexts) {
   text = "kept";
   c.GetReplyText(text, 12345);
   EXPECT_EQ(text, "kept");
-  c.GetReplyText(text, kReplyLoginAgain);
+  c.GetReplyText(text, kReplyDisconnected);
   EXPECT_EQ(text, "与服务器连接已经断开。");  // the reply table's own text for 60023
-  c.GetFailureText(text, kReplyLoginAgain);
+  c.GetFailureText(text, kReplyDisconnected);
   EXPECT_EQ(text, "请求失败，请您重新登录大厅进行身份验证。");
 }
 
@@ -66,8 +68,8 @@ TEST(GameConnectCore, NotConnectedGives1031AtOnce) {
   std::string text;
   uint32_t length = 0, replyId = 0;
   std::unique_ptr<uint8_t[]> data;
-  EXPECT_EQ(c.SendRequest(text, kReqCheckVersion, length, nullptr, replyId, data, 1), 0);
-  EXPECT_EQ(replyId, 1031u);
+  EXPECT_EQ(c.SendRequest(text, kReqVersionCheck, length, nullptr, replyId, data, 1), 0);
+  EXPECT_EQ(replyId, kReplyNotConnected);
   EXPECT_EQ(text, "与服务器连接断开。");
   EXPECT_EQ(data, nullptr);
 }
@@ -98,11 +100,11 @@ TEST_F(PeerTest, ConnectSendsTheGreetingAndRepliesCarryTheirData) {
   Bytes hello = peer.Greeting();
   EXPECT_EQ(std::string(hello.begin(), hello.end()), std::string("Hello! Game Channel.", 21));
 
-  Script(kReqCheckVersion, kReplyOk, Words({14, 0}));
+  Script(kReqVersionCheck, kReplyOk, Words({14, 0}));
   std::string text = "kept";
   uint32_t length = 0, replyId = 0;
   std::unique_ptr<uint8_t[]> data;
-  EXPECT_EQ(app.connect.SendRequest(text, kReqCheckVersion, length, nullptr, replyId, data, 1), 1);
+  EXPECT_EQ(app.connect.SendRequest(text, kReqVersionCheck, length, nullptr, replyId, data, 1), 1);
   EXPECT_EQ(replyId, kReplyOk);
   EXPECT_EQ(length, 8u);
   ASSERT_NE(data, nullptr);
@@ -113,15 +115,15 @@ TEST_F(PeerTest, ConnectSendsTheGreetingAndRepliesCarryTheirData) {
 TEST_F(PeerTest, ErrorTextReplyAndUnknownCodes) {
   ASSERT_TRUE(Connect());
   Bytes abc = {'a', 'b', 'c', 0};
-  Script(kReqGameData, kNbxReplyErrorText, abc);
+  Script(kReqTableState, kReplyErrorText, abc);
   Script(kReqChangeTable, 777777, Words({1}));
   std::string text = "kept";
   uint32_t length = 32, replyId = 0;
   std::unique_ptr<uint8_t[]> data;
   std::vector<uint8_t> body(32, 0);
-  EXPECT_EQ(app.connect.SendRequest(text, kReqGameData, length, body.data(), replyId, data, 1), 0);
+  EXPECT_EQ(app.connect.SendRequest(text, kReqTableState, length, body.data(), replyId, data, 1), 0);
   EXPECT_EQ(text, "abc");
-  EXPECT_EQ(replyId, kNbxReplyErrorText);
+  EXPECT_EQ(replyId, kReplyErrorText);
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(data, nullptr);
 
@@ -160,7 +162,7 @@ TEST_F(PeerTest, HandCheckTimesOutAfterFiveSeconds) {
                     std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(waited, 4900);
   EXPECT_LT(waited, 9000);
-  EXPECT_EQ(replyId, 1030u);
+  EXPECT_EQ(replyId, kReplyTimedOut);
   EXPECT_EQ(text, "请求处理超时。");
   EXPECT_EQ(app.connect.StatCount(), 0u);
 }

@@ -6,6 +6,7 @@
 #include "framework/color_bar.h"
 #include "framework/comm_thread.h"
 #include "framework/game_app.h"
+#include "net/game_ids.h"
 #include "net/nbx_socket.h"
 #include "platform/clock.h"
 #include "tests/framework/test_app.h"
@@ -165,18 +166,18 @@ TEST_F(CommThreadTest, NetMessagesAreForwardedOnlyOnceTheFrameIsNamed) {
     return t->Post(m);
   };
   // Before the frame is named the blocks are freed by the comm thread (ASan checks the once).
-  ASSERT_TRUE(post(211000));
+  ASSERT_TRUE(post(nbx::ids::kPushForcedLeave));
   ASSERT_TRUE(t->Post(WM_COMM_SETFRAME, frame));
-  ASSERT_TRUE(post(221170));
+  ASSERT_TRUE(post(nbx::ids::kPushThrow));
   ASSERT_TRUE(Eventually([&] {
     plat::DispatchReady();
     return received > 0;
   }));
   EXPECT_EQ(received, 1);
-  EXPECT_EQ(lastId, 221170u);
+  EXPECT_EQ(lastId, nbx::ids::kPushThrow);
   plat::RemoveWindow(frame);
   // The frame is gone: the post fails and the comm thread frees the blocks.
-  ASSERT_TRUE(post(221171));
+  ASSERT_TRUE(post(nbx::ids::kPushPass));
 }
 
 TEST_F(CommThreadTest, StopJoinsAndClearsTheReference) {

@@ -5,9 +5,12 @@
 
 #include "framework/comm_thread.h"
 #include "framework/wait_overlay.h"
+#include "net/game_ids.h"
 #include "tests/framework/peer_fixture.h"
 
 namespace {
+
+using namespace nbx::ids;
 
 using fwtest::Answer;
 using fwtest::PeerTest;
@@ -65,7 +68,7 @@ class OverlayTest : public PeerTest {
  protected:
   void StartAll() {
     ASSERT_TRUE(Connect());
-    Script(kReqCheckVersion, kReplyOk, Words({14, 0}));
+    Script(kReqVersionCheck, kReplyOk, Words({14, 0}));
     ASSERT_EQ(app.StartCommThread(), 1);
     overlay = std::make_unique<CWaitOverlay>(GetCommThread()->Dialog());
     std::string error;
@@ -111,7 +114,7 @@ TEST_F(OverlayTest, HeldRequestShowsTheTextAndTurnsTheBarWithoutDispatching) {
     clock.Advance(200);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   };
-  Script(kReqCheckVersion, held);
+  Script(kReqVersionCheck, held);
   std::string text;
   int32_t major = 0, minor = 0;
   EXPECT_EQ(app.connect.CheckVersion(text, major, minor), 1);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/game_connect.h"
-#include "framework/request_ids.h"
+#include "net/game_ids.h"
 #include "net/game_keys.h"
 #include "platform/clock.h"
 #include "platform/loop.h"
@@ -20,6 +20,8 @@
 #include "tests/net/peer/test_peer.h"
 
 namespace fwtest {
+
+using namespace nbx::ids;
 
 using nbxpeer::Bytes;
 

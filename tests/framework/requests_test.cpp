@@ -3,10 +3,12 @@
 #include <functional>
 
 #include "framework/game_connect.h"
-#include "framework/request_ids.h"
+#include "net/game_ids.h"
 #include "tests/framework/peer_fixture.h"
 
 namespace {
+
+using namespace nbx::ids;
 
 using fwtest::Answer;
 using fwtest::BodyText;
@@ -20,7 +22,7 @@ class Requests : public PeerTest {
   void SetUp() override {
     PeerTest::SetUp();
     ASSERT_TRUE(Connect());
-    Script(kReqCheckVersion, kReplyOk, Words({14, 0}));
+    Script(kReqVersionCheck, kReplyOk, Words({14, 0}));
   }
   // A request with an answer: once it is answered every earlier request has reached the peer.
   void Sync() {
@@ -70,11 +72,11 @@ TEST_F(Requests, BodiesHoldTheirFieldsAtTheirOffsets) {
       {[&] { app.connect.MatchGiveUp(); },
        {"give up", kReqMatchGiveUp, 56, false, {{0, 42}, {4, 5}, {8, 300}}, {}}},
       {[&] { app.connect.RequestQuit(reason); },
-       {"quit", kReqQuit, 84, true, {{20, 0x04030201}, {80, 0x403F3E3D}}, {}}},
+       {"quit", kReqQuitRequest, 84, true, {{20, 0x04030201}, {80, 0x403F3E3D}}, {}}},
       {[&] { app.connect.AnswerQuit(3, 1); },
-       {"answer quit", kReqAnswerQuit, 40, true, {{16, 3}, {20, 1}}, {}}},
+       {"answer quit", kReqQuitAnswer, 40, true, {{16, 3}, {20, 1}}, {}}},
       {[&] { app.connect.AnswerCardView(88, 1); },
-       {"card view", kReqAnswerCardView, 40, true, {{16, 88}, {20, 1}}, {}}},
+       {"card view", kReqCardViewAnswer, 40, true, {{16, 88}, {20, 1}}, {}}},
       {[&] { app.connect.SendLottery214102(); },
        {"lottery", kReqLottery214102, 428, true, {}, {{28, "自己"}, {60, mid}}}},
       {[&] { app.connect.SendLottery214104(); },
@@ -86,9 +88,9 @@ TEST_F(Requests, BodiesHoldTheirFieldsAtTheirOffsets) {
         {{0, 55}, {4, 300}, {8, 7}, {12, 2}, {16, 1}, {20, 7}, {24, 1}, {28, 42}}, {{32, mid}}}},
       {[&] { app.connect.SendMatchReady(); },
        {"match ready", kReqMatchReady, 32, false, {{0, 42}, {4, 17}, {8, 300}, {12, 828}}, {}}},
-      {[&] { app.connect.ReportNotifyFailure(211040, nullptr, 12); },
+      {[&] { app.connect.ReportNotifyFailure(kPushDeal, nullptr, 12); },
        {"notify failure", kReqNotifyFailure, 128, false,
-        {{0, 42}, {4, 300}, {8, 7}, {12, 7}, {16, 0}, {20, 211040}, {28, 12}, {36, 221170},
+        {{0, 42}, {4, 300}, {8, 7}, {12, 7}, {16, 0}, {20, static_cast<int32_t>(kPushDeal)}, {28, 12}, {36, static_cast<int32_t>(kPushThrow)},
          {44, 8}, {48, 5000}},
         {}}},
   };
@@ -97,7 +99,7 @@ TEST_F(Requests, BodiesHoldTheirFieldsAtTheirOffsets) {
   app.Room().SetRoomId(300);
   app.SetTableNo(7);
   app.Room().SetField828(828);
-  app.connect.SetLastDispatch({221170, 8, 5000});
+  app.connect.SetLastDispatch({kPushThrow, 8, 5000});
   for (auto& [call, c] : cases) {
     SCOPED_TRACE(c.name);
     call();
@@ -145,7 +147,7 @@ TEST_F(Requests, VersionCheckBranches) {
   for (const auto& c : cases) {
     Bytes data;
     for (int32_t w : c.words) nbxpeer::Put32(data, static_cast<uint32_t>(w));
-    Script(kReqCheckVersion, kReplyOk, data);
+    Script(kReqVersionCheck, kReplyOk, data);
     std::string text;
     int32_t major = 0, minor = 0;
     EXPECT_EQ(app.connect.CheckVersion(text, major, minor), c.result);
@@ -193,17 +195,17 @@ TEST_F(Requests, SafeBoxTakeLimits) {
   app.Room().SetOptions(kRoomOptionSilver);
   app.Room().SetConfigs(static_cast<int32_t>(kRoomConfigSafeBox));
   std::string text;
-  Script(kReqSafeBoxTake, kReplyDailyLimit, Words({3000, 3000}));
+  Script(kReqSafeBoxTake, kReplyDailyTakeLimit, Words({3000, 3000}));
   EXPECT_EQ(app.connect.SafeBoxTake(text, 100, 12345), 0);
   EXPECT_EQ(text, "系统限定每日划入【三人牌局】不能超过3000两，\r\n今天您已经超限，到明天才能划银。");
-  Script(kReqSafeBoxTake, kReplyDailyLimit, Words({1000, 3000}));
+  Script(kReqSafeBoxTake, kReplyDailyTakeLimit, Words({1000, 3000}));
   EXPECT_EQ(app.connect.SafeBoxTake(text, 100, 12345), 0);
   EXPECT_EQ(text, "系统限定每日划入【三人牌局】不能超过3000两，\r\n今天您最多还可以划入2000两。");
   // Monthly: used and maximum as 64-bit words.
-  Script(kReqSafeBoxTake, kReplyMonthlyLimit, Words({0x00000000, 1, 0x00000010, 1}));
+  Script(kReqSafeBoxTake, kReplyMonthlyTakeLimit, Words({0x00000000, 1, 0x00000010, 1}));
   EXPECT_EQ(app.connect.SafeBoxTake(text, 100, 12345), 0);
   EXPECT_EQ(text, "系统限定每月划入游戏总额不能超过4294967312两，\r\n本月您最多还可以划入16两。");
-  Script(kReqSafeBoxTake, kReplyMonthlyLimit, Words({5, 0, 5, 0}));
+  Script(kReqSafeBoxTake, kReplyMonthlyTakeLimit, Words({5, 0, 5, 0}));
   EXPECT_EQ(app.connect.SafeBoxTake(text, 100, 12345), 0);
   EXPECT_EQ(text, "系统限定每月划入游戏不能超过5两，\r\n本月您已经超限，到下个月才能划银。");
   Script(kReqSafeBoxTake, kReplyOk, {});
@@ -233,7 +235,7 @@ TEST_F(Requests, SafeBoxOpenAndPassword) {
 
   uint8_t pad[24];
   uint32_t answer = 0;
-  Script(kReqSafeBoxPassword, kReplyOk, Bytes(200, 0x11));  // longer than the record
+  Script(kReqSafeBoxChallenge, kReplyOk, Bytes(200, 0x11));  // longer than the record
   EXPECT_EQ(app.connect.SafeBoxQueryPassword(text, pad, answer), 1);
   EXPECT_EQ(pad[23], 0x11);
   EXPECT_EQ(answer, kReplyOk);
@@ -250,7 +252,7 @@ TEST_F(Requests, SilverRewardAndWelfare) {
   Script(kReqSilverReward, kReplyNoSilverInGame, {});
   EXPECT_EQ(app.connect.RequestSilverReward(text, 10), 0);
   EXPECT_EQ(text, "系统禁止在【三人牌局】里存放银子。");
-  Script(kReqSilverReward, kReplyProcessFailed, {});
+  Script(kReqSilverReward, kReplyRequestFailed, {});
   EXPECT_EQ(app.connect.RequestSilverReward(text, 10), 0);
   EXPECT_EQ(text, "请求处理失败。");
   Script(kReqSilverReward, kReplyOk, {});
@@ -289,26 +291,26 @@ TEST_F(Requests, SilverRewardAndWelfare) {
 
 TEST_F(Requests, SilverRangeGatingAndAnswers) {
   std::string text = "x";
-  size_t before = CountOf(kReqSilverRangeAlt);
+  size_t before = CountOf(kReqCheckSilverRange);
   EXPECT_EQ(app.connect.CheckSilverRangeAlt(text), 0);  // configs 0x2 and 0x80 not both set
   app.Room().SetConfigs(kRoomConfigNoForcedQuit);
   EXPECT_EQ(app.connect.CheckSilverRangeAlt(text), 0);
-  EXPECT_EQ(CountOf(kReqSilverRangeAlt), before);
+  EXPECT_EQ(CountOf(kReqCheckSilverRange), before);
   app.Room().SetConfigs(kRoomConfigNoForcedQuit | kRoomConfig80);
   app.CommandLine().lookOn = 1;
   EXPECT_EQ(app.connect.CheckSilverRangeAlt(text), 0);
-  EXPECT_EQ(CountOf(kReqSilverRangeAlt), before);
+  EXPECT_EQ(CountOf(kReqCheckSilverRange), before);
   app.CommandLine().lookOn = 0;
-  Script(kReqSilverRangeAlt, kReplyOk, {});
+  Script(kReqCheckSilverRange, kReplyOk, {});
   EXPECT_EQ(app.connect.CheckSilverRangeAlt(text), 1);
   EXPECT_EQ(text, "");
-  Script(kReqSilverRange, kReplySilverBelowMin, Words({0, 0, 100, 500}));
+  Script(kReqStartChecked, kReplySilverBelowMin, Words({0, 0, 100, 500}));
   EXPECT_EQ(app.connect.CheckSilverRange(text), 0);
 }
 
 TEST_F(Requests, ChangeTableAndGameData) {
   std::string text;
-  Script(kReqChangeTable, kReplyChangeTableTooOften, {});
+  Script(kReqChangeTable, kReplyChangeTooSoon, {});
   EXPECT_EQ(app.connect.ChangeTable(text), 0);
   EXPECT_EQ(text, " <z=vq系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n");
   Script(kReqChangeTable, kReplyOk, {});
@@ -316,11 +318,11 @@ TEST_F(Requests, ChangeTableAndGameData) {
 
   // 201140 copies no more than the game buffer holds.
   Bytes big(100, 0x5A);
-  Script(kReqGameData, kReplyOk, big);
+  Script(kReqTableState, kReplyOk, big);
   app.block2.fill(0);
   EXPECT_EQ(app.connect.RequestGameData(), 1);
   EXPECT_EQ(app.block2[fwtest::TestApp::kBlock2Size - 1], 0x5A);
-  Script(kReqGameData, kReplyOk, {});
+  Script(kReqTableState, kReplyOk, {});
   EXPECT_EQ(app.connect.RequestGameData(), 0);
 }
 
@@ -344,12 +346,12 @@ TEST_F(Requests, LeaveAnswers) {
     int result;
     const char* text;
   } cases[] = {
-      {kReplyRandomTableWait, Words({15}), 1,
+      {kReplyRandomSeatWait, Words({15}), 1,
        "系统已经为您分配了随机桌位，\r\n\r\n必须再等 15 秒钟才能离开。"},
-      {kReplyRandomTableWait, {}, 1, "系统已经为您分配了随机桌位，\r\n\r\n必须再等 0 秒钟才能离开。"},
-      {kReplyKeepPlaying, {}, 1,
+      {kReplyRandomSeatWait, {}, 1, "系统已经为您分配了随机桌位，\r\n\r\n必须再等 0 秒钟才能离开。"},
+      {kReplyLeaveRefused, {}, 1,
        "生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)"},
-      {kReplyResultPending, {}, 1, "离开游戏失败，请等待本局结果提交。"},
+      {kReplyEnterWait, {}, 1, "离开游戏失败，请等待本局结果提交。"},
       {kReplyOk, {}, 0, ""},
   };
   for (const auto& c : cases) {
@@ -372,7 +374,7 @@ TEST_F(Requests, LeaveAnswers) {
 TEST_F(Requests, KeepAliveReportsTheMeasuredRequests) {
   const uint64_t delays[] = {100, 200, 70000};
   for (uint64_t d : delays) {
-    Script(kReqCheckVersion, Answer{kReplyOk, Words({14, 0}), d});
+    Script(kReqVersionCheck, Answer{kReplyOk, Words({14, 0}), d});
     Sync();
   }
   EXPECT_EQ(app.connect.StatCount(), 3u);
@@ -382,7 +384,7 @@ TEST_F(Requests, KeepAliveReportsTheMeasuredRequests) {
   EXPECT_EQ(*body, Words({42, 23433, 60000, 0}));
   EXPECT_EQ(app.connect.StatCount(), 0u);
   // Let the peer see the first keep-alive before the second.
-  Script(kReqCheckVersion, Answer{kReplyOk, Words({14, 0}), 0});
+  Script(kReqVersionCheck, Answer{kReplyOk, Words({14, 0}), 0});
   Sync();
   app.connect.KeepAlive();  // the Sync above counted one request of 0 ms
   Sync();
