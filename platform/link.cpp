@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/sync.h"
+
 namespace plat::link {
 namespace {
 
@@ -510,6 +512,19 @@ SendResult Endpoint::SendCopyData(uint32_t target, uint32_t wParam, uint32_t kin
     while (true) {
       int left = static_cast<int>(deadline - NowMs());
       if (left <= 0) {
+        result.status = kBusy;
+        break;
+      }
+      // A UI thread's blocked-wait hook keeps running while the reply is awaited.
+      bool readable = plat::SlicedWait(static_cast<uint32_t>(left), [fd](uint32_t ms) {
+        pollfd p{fd, POLLIN, 0};
+        int r;
+        do {
+          r = poll(&p, 1, static_cast<int>(ms));
+        } while (r < 0 && errno == EINTR);
+        return r != 0;  // readable, hung up or failed: ReceivePacket tells which
+      });
+      if (!readable) {
         result.status = kBusy;
         break;
       }

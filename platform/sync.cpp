@@ -264,6 +264,21 @@ bool Thread::Running() const {
   return thread_.joinable() && state_ && !state_->done.IsSet();
 }
 
+bool SlicedWait(uint32_t timeoutMs, const std::function<bool(uint32_t ms)>& waitPiece) {
+  BlockedWaitHook* hook = ActiveHook();
+  if (hook == nullptr || timeoutMs == 0) return waitPiece(timeoutMs);
+  BlockedScope scope;
+  const bool forever = timeoutMs == kWaitForever;
+  const auto deadline = DeadlineAfter(forever ? 0 : timeoutMs);
+  for (;;) {
+    uint32_t slice = NextSlice(forever, deadline, hook->sliceMs);
+    if (slice == 0) return waitPiece(0);
+    if (waitPiece(slice)) return true;
+    bool woken = hook->wake != nullptr && hook->wake->WaitPlain(0);
+    RunBetween(*hook, woken);
+  }
+}
+
 void SleepMs(uint32_t ms) {
   BlockedWaitHook* hook = ActiveHook();
   if (hook == nullptr || ms == 0) {

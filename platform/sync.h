@@ -38,6 +38,7 @@ class Event {
  private:
   friend int WaitEither(Event& first, Event& second, uint32_t timeoutMs);
   friend void SleepMs(uint32_t ms);
+  friend bool SlicedWait(uint32_t timeoutMs, const std::function<bool(uint32_t ms)>& waitPiece);
   struct Waiter;
   bool TryTakeLocked();
   // The waits themselves, without the blocked-wait hook.
@@ -118,5 +119,11 @@ void SetBlockedWaitHook(BlockedWaitHook hook);
 void ClearBlockedWaitHook();
 // Whether the calling thread is inside a wait that runs its hook (between slices included).
 bool InBlockedWait();
+
+// A wait on something that is not an Event (a socket, a pipe), done by the caller in pieces:
+// waitPiece(ms) waits at most ms and returns true once the object is ready. With the calling
+// thread's hook the pieces are at most its slice and the hook runs between them; without one
+// the whole time is one piece. True when the object became ready within timeoutMs.
+bool SlicedWait(uint32_t timeoutMs, const std::function<bool(uint32_t ms)>& waitPiece);
 
 }  // namespace plat

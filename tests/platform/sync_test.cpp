@@ -224,3 +224,27 @@ TEST(SyncBlockedWait, OtherThreadsAndRemovedHooksWaitPlainly) {
   EXPECT_FALSE(ev.Wait(20));
   EXPECT_EQ(hook.slices.load(), 0);
 }
+
+TEST(SyncBlockedWait, SlicedWaitRunsTheHookBetweenPieces) {
+  CountingHook hook;
+  hook.Install(10);
+  int pieces = 0;
+  EXPECT_FALSE(plat::SlicedWait(45, [&](uint32_t ms) {
+    ++pieces;
+    EXPECT_LE(ms, 10u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return false;
+  }));
+  EXPECT_GE(pieces, 4);
+  EXPECT_GE(hook.slices.load(), 3);
+  int n = 0;
+  EXPECT_TRUE(plat::SlicedWait(1000, [&](uint32_t) { return ++n == 3; }));
+  plat::ClearBlockedWaitHook();
+  pieces = 0;
+  EXPECT_FALSE(plat::SlicedWait(20, [&](uint32_t ms) {
+    ++pieces;
+    EXPECT_EQ(ms, 20u);
+    return false;
+  }));
+  EXPECT_EQ(pieces, 1);
+}
