@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "hall/hall_config.h"
@@ -86,13 +87,10 @@ int main(int argc, char** argv) {
                           config.startupTimeoutSeconds);
   // The clients' platform files: the configuration folder (beside the link folder unless given)
   // and the platform folder, which is the folder of the platform config (where Share\ lies).
-  if (clientConfigDir.empty()) clientConfigDir = linkDir + "/config";
-  std::string platformDir = plat::ToLinuxPath(configPath);
-  platformDir = platformDir.substr(0, platformDir.find_last_of('/') == std::string::npos
-                                          ? 0
-                                          : platformDir.find_last_of('/'));
+  if (clientConfigDir.empty()) clientConfigDir = (std::filesystem::path(linkDir) / "config").string();
+  std::filesystem::path platformDir = std::filesystem::path(plat::ToLinuxPath(configPath)).parent_path();
   if (platformDir.empty()) platformDir = ".";
-  if (hall::WriteClientPlatformFiles(clientConfigDir, platformDir, &error)) {
+  if (hall::WriteClientPlatformFiles(clientConfigDir, platformDir.string(), &error)) {
     launcher.SetClientConfigDir(clientConfigDir);
   } else {
     std::fprintf(stderr, "qdzv-hall: %s\n", error.c_str());
