@@ -4,54 +4,26 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "framework/game_app.h"
 #include "framework/game_utils.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
+#include "tests/temp_dir.h"
 
 namespace fwtest {
 
-// A scratch folder removed at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qdzv-fw-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-    EXPECT_FALSE(path_.empty());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& linux() const { return path_; }
-  // Program form, ending with '\'.
-  std::string program() const { return plat::FromLinuxPath(path_ + "/"); }
-  void Put(const std::string& rel, const std::string& bytes) const {
-    std::filesystem::path p = std::filesystem::path(path_) / rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-
- private:
-  std::string path_;
-};
+using ScratchDir = qdzvtest::TempDir;
 
 // Points the program folder, the configuration folder and the platform folder at scratch
 // folders for the life of the object.
 class ScratchFolders {
  public:
   ScratchFolders() {
-    plat::OverrideExeDirectory(exe.linux());
+    plat::OverrideExeDirectory(exe.path());
     SetPlatformConfigDir(config.program());
     plat::WriteIniString("SYSTEM", "ExePath", platform.program() + "hall.exe", GetPlatformIniPath());
   }

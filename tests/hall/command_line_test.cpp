@@ -1,14 +1,12 @@
 #include "hall/command_line.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "hall/launcher.h"
 #include "hall/startup_builder.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -161,22 +159,19 @@ TEST(StartupBuilder, UnknownUserOrBadChairGivesNothing) {
 namespace {
 
 TEST(ClientPlatformFiles, ExePathNamesTheHallInThePlatformFolderAndNoProxy) {
-  std::string base = (std::filesystem::temp_directory_path() / "qdzv-hallfiles-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(base.data()), nullptr);
-  const std::string config = base + "/config", platform = base + "/platform";
+  qdzvtest::TempDir base("qdzv-hallfiles");
+  const std::string config = base.File("config"), platform = base.File("platform");
   std::string error;
   ASSERT_TRUE(hall::WriteClientPlatformFiles(config, platform, &error)) << error;
   const std::string ptlq = plat::FromLinuxPath(config + "/ptlq.ini");
   EXPECT_EQ(plat::GetIniString("SYSTEM", "ExePath", "", ptlq),
             plat::FromLinuxPath(platform + "/") + "qdzv-hall");
   // The hall's ini keeps its other lines.
-  plat::WriteIniString("PROXY", "Host", "kept", plat::FromLinuxPath(platform + "/DaziZado.ini"));
+  const std::string hallIni = plat::FromLinuxPath(platform + "/DaziZado.ini");
+  plat::WriteIniString("PROXY", "Host", "kept", hallIni);
   ASSERT_TRUE(hall::WriteClientPlatformFiles(config, platform, &error));
-  EXPECT_EQ(plat::GetIniInt("PROXY", "Need", 7, plat::FromLinuxPath(platform + "/DaziZado.ini")), 0);
-  EXPECT_EQ(plat::GetIniString("PROXY", "Host", "", plat::FromLinuxPath(platform + "/DaziZado.ini")),
-            "kept");
-  std::error_code ec;
-  std::filesystem::remove_all(base, ec);
+  EXPECT_EQ(plat::GetIniInt("PROXY", "Need", 7, hallIni), 0);
+  EXPECT_EQ(plat::GetIniString("PROXY", "Host", "", hallIni), "kept");
 }
 
 }  // namespace
