@@ -138,6 +138,10 @@ std::time_t CurrentTime() {
   return static_cast<std::time_t>(plat::UnixTime());
 }
 
+uint32_t CurrentTickCount() {
+  return plat::TickCount();
+}
+
 int RandomBytes(void* buffer, size_t n) {
   if (n == 0) return 1;
   if (!buffer) return 0;

@@ -39,6 +39,10 @@ int PathExists(const char* path, int wantDirectory);
 // The current calendar time in seconds since 1970-01-01 00:00 UTC (through plat::UnixTime).
 std::time_t CurrentTime();
 
+// The 32-bit millisecond tick count of the installed clock (through plat::TickCount); it wraps
+// after about 49 days, so callers compare ticks by their unsigned difference.
+uint32_t CurrentTickCount();
+
 // Fills n bytes from the kernel's random generator. Returns 1, or 0 when the generator failed
 // (the buffer is then not to be used); n = 0 gives 1.
 int RandomBytes(void* buffer, size_t n);

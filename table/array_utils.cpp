@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "table/table_services.h"
 
 void FillMinusOne(int* ints, int n) {
   for (int i = 0; i < n; ++i) ints[i] = -1;
@@ -76,7 +76,7 @@ CLibraryRandom g_cRandom;
 RandomSource* g_random = &g_cRandom;
 
 void SeedFromClock() {
-  g_random->Seed(static_cast<uint32_t>(plat::UnixTime()));
+  g_random->Seed(static_cast<uint32_t>(tablesvc::CurrentTime()));
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ int ElapsedTime(uint32_t startTick, int& seconds, int& minutes, int limit) {
     seconds = minutes = 0;
     return 0;
   }
-  seconds = static_cast<int>(plat::TickDiff(plat::TickCount(), startTick) / 1000);
+  seconds = static_cast<int>(tablesvc::TickDiff(tablesvc::TickCount(), startTick) / 1000);
   if (seconds > limit) seconds = 0;
   minutes = seconds / 60;
   return 1;

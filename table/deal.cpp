@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "table/landlord_table.h"
 #include "table/settings.h"
 #include "table/table_services.h"
@@ -258,7 +257,7 @@ void LandlordTable::Deal() {
   const uint32_t seed =
       shuffleSeed_ != 0
           ? shuffleSeed_
-          : plat::TickCount() + 10u * static_cast<uint32_t>(u0 ? u0->seedWord2 : 0) +
+          : tablesvc::TickCount() + 10u * static_cast<uint32_t>(u0 ? u0->seedWord2 : 0) +
                 static_cast<uint32_t>(u0 ? u0->seedWord1 : 0);
   tablesvc::SeedRandom(seed);
   int32_t keys[kDeckCards];

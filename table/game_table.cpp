@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "table/table_services.h"
 
 namespace {
 uint32_t Now() {
-  return plat::TickCount();
+  return tablesvc::TickCount();
 }
 }  // namespace
 
@@ -488,7 +487,7 @@ int GameTable::UpdateFirstHandFlag() {
 int GameTable::SetTurn(int chair, int wait) {
   const uint32_t now = Now();
   if (currentChair_ >= 0 && currentChair_ < kMaxChairs && timeoutStartTick_ != 0) {
-    turnTimeMs_[currentChair_] += static_cast<int32_t>(plat::TickDiff(now, timeoutStartTick_));
+    turnTimeMs_[currentChair_] += static_cast<int32_t>(tablesvc::TickDiff(now, timeoutStartTick_));
   }
   currentChair_ = chair;
   turnTick_ = now;
@@ -503,7 +502,7 @@ void GameTable::SetCurrentChair(int chair) {
   if (chair == currentChair_) return;
   const uint32_t now = Now();
   if (currentChair_ >= 0 && currentChair_ < kMaxChairs && timeoutStartTick_ != 0) {
-    turnTimeMs_[currentChair_] += static_cast<int32_t>(plat::TickDiff(now, timeoutStartTick_));
+    turnTimeMs_[currentChair_] += static_cast<int32_t>(tablesvc::TickDiff(now, timeoutStartTick_));
   }
   currentChair_ = chair;
   turnTick_ = now;
@@ -571,13 +570,13 @@ int GameTable::IsPlaying() const {
 int GameTable::InRequestWindow(int chair, int seconds) const {
   if (IsPlaying() || handNumber_ != 0 || agreement_[5] == 0) return 0;
   if (chair < 0 || chair >= kMaxChairs || requestTicks_[chair] == 0) return 0;
-  return plat::TickDiff(Now(), requestTicks_[chair]) <
+  return tablesvc::TickDiff(Now(), requestTicks_[chair]) <
          static_cast<uint32_t>(std::max(seconds, 0)) * 1000u;
 }
 
 int GameTable::TurnHolderIfExpired(int chair, int seconds) const {
   if (chair == currentChair_) return chair;
-  if (plat::TickDiff(Now(), timeoutStartTick_) < static_cast<uint32_t>(std::max(seconds, 0)) * 1000u) {
+  if (tablesvc::TickDiff(Now(), timeoutStartTick_) < static_cast<uint32_t>(std::max(seconds, 0)) * 1000u) {
     return chair;
   }
   return currentChair_;
@@ -658,20 +657,20 @@ int GameTable::AnyChairFlag(int32_t bit) const {
 }
 
 int GameTable::IdleTooLong() const {
-  return roomInfo_[34] != 0 && plat::TickDiff(Now(), statusTick_) > 60000u;
+  return roomInfo_[34] != 0 && tablesvc::TickDiff(Now(), statusTick_) > 60000u;
 }
 
 int GameTable::TurnTimedOut() const {
-  return plat::TickDiff(Now(), timeoutStartTick_) >= turnTimeoutMs_;
+  return tablesvc::TickDiff(Now(), timeoutStartTick_) >= turnTimeoutMs_;
 }
 
 int GameTable::TableStalled() const {
   const uint32_t now = Now();
   if (IsPlaying()) {
     const uint64_t limit = 2ull * turnTimeoutMs_ + 10000u;
-    return plat::TickDiff(now, timeoutStartTick_) >= limit;
+    return tablesvc::TickDiff(now, timeoutStartTick_) >= limit;
   }
-  return plat::TickDiff(now, statusTick_) > 120000u;
+  return tablesvc::TickDiff(now, statusTick_) > 120000u;
 }
 
 int GameTable::IsAutoPlay(int chair) const {
@@ -685,7 +684,7 @@ int GameTable::IsTrustee(int chair) const {
 int GameTable::ChairTimedOut(int chair) const {
   if (!ChairOk(chair)) return 0;
   if (chairStatus_[chair] & kChairAutoPlay) return 1;
-  return plat::TickDiff(Now(), chairTurnStart_[chair]) > turnTimeoutMs_;
+  return tablesvc::TickDiff(Now(), chairTurnStart_[chair]) > turnTimeoutMs_;
 }
 
 int GameTable::CountChairEvent(int chair) {
@@ -700,7 +699,7 @@ int32_t GameTable::GetUserSeedWord2(int32_t userId) const {
 
 int GameTable::WithinSecondsOfStart(int seconds) const {
   if (seconds == 0) return 0;
-  return plat::TickDiff(Now(), gameStartTick_) <
+  return tablesvc::TickDiff(Now(), gameStartTick_) <
          static_cast<uint32_t>(std::max(seconds, 0)) * 1000u;
 }
 
@@ -733,7 +732,7 @@ int GameTable::CountUsersWithId() const {
 int GameTable::CountdownRemaining(uint32_t now) const {
   if (!CountdownActive()) return 0;
   const int elapsed =
-      std::max<int>(1, static_cast<int>(plat::TickDiff(now, countdownStart_) / 1000));
+      std::max<int>(1, static_cast<int>(tablesvc::TickDiff(now, countdownStart_) / 1000));
   const int left = countdownSeconds_ - elapsed;
   return left > 0 ? left : 2;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "table/game_table.h"
 #include "table/levels.h"
 #include "table/table_services.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
+#include "table/table_services.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ void LandlordTable::BuildChairView(int32_t* out, size_t size, int chair, int loo
   h.cardsPerHand = 0;
   std::fill(std::begin(h.cards), std::end(h.cards), 0);
   if (currentChair_ != -1 && timeoutStartTick_ != 0) {
-    const int64_t seconds = plat::TickDiff(plat::TickCount(), turnTick_) / 1000;
+    const int64_t seconds = tablesvc::TickDiff(tablesvc::TickCount(), turnTick_) / 1000;
     h.turnSeconds = static_cast<int32_t>(std::min<int64_t>(seconds, std::max(0, throwWait_ - 5)));
   }
   view->table = own->table;

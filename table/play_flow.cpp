@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "table/landlord_table.h"
+#include "table/table_services.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void LandlordTable::CountBombPlay(const ThrowRequest& request) {
 int LandlordTable::UseThinkTime(int chair) {
   ChairRecord* r = GetChairRecord(chair);
   if (r == nullptr) return throwWait_;
-  r->thinkSeconds += static_cast<int32_t>(plat::TickDiff(plat::TickCount(), statusTick_) / 1000);
+  r->thinkSeconds += static_cast<int32_t>(tablesvc::TickDiff(tablesvc::TickCount(), statusTick_) / 1000);
   r->throwWait = throwWait_;
   return throwWait_;
 }

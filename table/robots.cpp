@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "table/game_table.h"
 #include "table/levels.h"
 #include "table/settings.h"
@@ -30,7 +29,7 @@ void GameTable::FillRobot(int, int32_t* entry) {
   const int chair = entry[ul::kChair];
   const TableUser* u = ChairOk(chair) ? seats_[chair] : nullptr;
   // An empty chair seeds with zero seed words.
-  const uint32_t seed = plat::TickCount() + 10u * static_cast<uint32_t>(u ? u->seedWord2 : 0) +
+  const uint32_t seed = tablesvc::TickCount() + 10u * static_cast<uint32_t>(u ? u->seedWord2 : 0) +
                         static_cast<uint32_t>(u ? u->seedWord1 : 0);
   tablesvc::SeedRandom(seed);
   entry[ul::kMark] = tablesvc::Rand() % 100 < 10 ? 1 : 0;
@@ -147,7 +146,7 @@ int32_t GameTable::SoftenLoss(int32_t amount) {
 
 void GameTable::RobotDeposits(HandResult&, int, int32_t* scoreChanges) {
   robotDeposits_ = {};
-  tablesvc::SeedRandom(plat::TickCount());
+  tablesvc::SeedRandom(tablesvc::TickCount());
   for (int c = 0; c < chairs_; ++c) {
     const TableUser* u = seats_[c];
     if (u == nullptr || u->sittingOut || (u->kind & kUserKindMarked) == 0) continue;

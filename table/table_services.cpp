@@ -21,6 +21,9 @@ int RandomInRange(int lo, int hi) {
 int64_t CurrentTime() {
   return static_cast<int64_t>(::CurrentTime());
 }
+uint32_t TickCount() {
+  return ::CurrentTickCount();
+}
 int FillRandomIdIfEmpty(char* buffer) {
   return ::FillRandomIdIfEmpty(buffer);
 }

@@ -1,5 +1,5 @@
 // The few outside services the table model uses, in one place: the C-library-style random
-// generator of the shared functions, the calendar clock, random game ids and the daily log.
+// generator of the shared functions, the calendar and tick clocks, random game ids and the daily log.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,12 @@ int RandomBelow(int n);
 int RandomInRange(int lo, int hi);
 // Calendar seconds since 1970.
 int64_t CurrentTime();
+// The millisecond tick count (32 bits, wrapping) of the installed clock, and the distance from
+// an earlier tick to a later one across a wrap.
+uint32_t TickCount();
+inline uint32_t TickDiff(uint32_t later, uint32_t earlier) {
+  return later - earlier;
+}
 // Fills an empty NUL-terminated buffer of at least 31 bytes with a new random id; 1 when filled.
 int FillRandomIdIfEmpty(char* buffer);
 // One line to the daily log.
