@@ -290,7 +290,9 @@ int LandlordRules::IsAirplaneWithPairs(const int* cards, int n, const int* count
   if (!found) return 0;
   PendingSide side;
   bool write = false;
-  if (razz && keptTripleWild <= wild && wild < keptTripleWild + 4 &&
+  // Every wildcard is recorded, four spare ones beside the triples included (a pair completed by
+  // each of two of them and two standing for themselves).
+  if (razz && wild >= keptTripleWild &&
       !BuildAirplaneSide(side, write, counts, keptTripleWild, keptPairWild, 0, keptS, k, keptNotes))
     return 0;
   if (!Emit(cards, n, record, CT_AIRPLANE_PAIRS, 0x400, keptStrength, 5 * k, [&](Builder& b) {
