@@ -15,21 +15,9 @@
 #include "table/array_utils.h"
 #include "table/card_functions.h"
 #include "table/landlord_table.h"
+#include "tests/table/seeded_random.h"
 
 namespace flowdriver {
-
-// A generator that follows its seed (the deal seeds it), so that hands reproduce.
-class SeededSource : public RandomSource {
- public:
-  void Seed(uint32_t seed) override { state_ = seed; }
-  int Next() override {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<int>((state_ >> 16) & 0x7FFF);
-  }
-
- private:
-  uint32_t state_ = 1;
-};
 
 struct Totals {
   int hands = 0;

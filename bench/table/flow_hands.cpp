@@ -13,7 +13,7 @@ constexpr int kHands = 10000;
 void BM_FlowWholeHands(benchmark::State& state) {
   plat::ManualClock clock{1000000};
   plat::ScopedClock cs(clock);
-  flowdriver::SeededSource random;
+  SeededRandom random;
   ScopedRandomSource rs(random);
   for (auto _ : state) {
     flowdriver::Driver d(&clock);
@@ -35,7 +35,7 @@ BENCHMARK(BM_FlowWholeHands)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_ReferenceDealOnly(benchmark::State& state) {
   plat::ManualClock clock{1000000};
   plat::ScopedClock cs(clock);
-  flowdriver::SeededSource random;
+  SeededRandom random;
   ScopedRandomSource rs(random);
   LandlordTable t;
   for (int c = 0; c < 3; ++c) {

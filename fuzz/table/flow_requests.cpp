@@ -8,20 +8,9 @@
 #include "platform/clock.h"
 #include "table/array_utils.h"
 #include "table/landlord_table.h"
+#include "tests/table/seeded_random.h"
 
 namespace {
-
-class FixedSource : public RandomSource {
- public:
-  void Seed(uint32_t seed) override { state_ = seed; }
-  int Next() override {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<int>((state_ >> 16) & 0x7FFF);
-  }
-
- private:
-  uint32_t state_ = 1;
-};
 
 int32_t Word(const uint8_t* p) {
   uint32_t v = 0;
@@ -34,7 +23,7 @@ int32_t Word(const uint8_t* p) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static plat::ManualClock clock{1000000};
   plat::ScopedClock cs(clock);
-  FixedSource random;
+  SeededRandom random;
   ScopedRandomSource rs(random);
   LandlordTable t;
   for (int c = 0; c < 3; ++c) {

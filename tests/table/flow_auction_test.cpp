@@ -142,7 +142,7 @@ TEST(FlowAuction, CardMemoriesFollowTheDealAndTheAuction) {
   SettingsFolder folder;
   plat::ManualClock clock;
   plat::ScopedClock cs(clock);
-  modeltest::SeededRandom random;
+  SeededRandom random;
   ScopedRandomSource rs(random);
   LandlordTable t;
   for (int c = 0; c < 3; ++c) t.AddUser(MakeUser(1 + c, c));

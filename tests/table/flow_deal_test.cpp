@@ -183,7 +183,7 @@ std::vector<int32_t> DealWith(SettingsFolder& folder, const std::string& ini, ui
   folder.WriteIni(ini);
   plat::ManualClock clock{900000};
   plat::ScopedClock cs(clock);
-  modeltest::SeededRandom random;
+  SeededRandom random;
   ScopedRandomSource rs(random);
   LandlordTable t;
   for (int c = 0; c < 3; ++c) {

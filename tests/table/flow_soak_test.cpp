@@ -17,7 +17,7 @@ SoakRun Soak(int hands, const std::string& ini) {
   folder.WriteIni(ini);
   plat::ManualClock clock{1000000};
   plat::ScopedClock cs(clock);
-  flowdriver::SeededSource random;
+  SeededRandom random;
   ScopedRandomSource rs(random);
   flowdriver::Driver d(&clock);
   for (int i = 0; i < hands; ++i) {

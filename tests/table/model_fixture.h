@@ -17,6 +17,7 @@
 #include "platform/fs.h"
 #include "table/array_utils.h"
 #include "table/game_table.h"
+#include "tests/table/seeded_random.h"
 #include "tests/temp_dir.h"
 
 namespace modeltest {
@@ -54,19 +55,6 @@ class ScriptedRandom : public RandomSource {
 
  private:
   std::deque<int> values_;
-};
-
-// A fixed-sequence generator that follows its seed (for reproducible shuffles).
-class SeededRandom : public RandomSource {
- public:
-  void Seed(uint32_t seed) override { state_ = seed; }
-  int Next() override {
-    state_ = state_ * 214013u + 2531011u;
-    return static_cast<int>((state_ >> 16) & 0x7FFF);
-  }
-
- private:
-  uint32_t state_ = 1;
 };
 
 inline std::unique_ptr<TableUser> MakeUser(int32_t id, int chair, int32_t score = 0,
