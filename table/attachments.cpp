@@ -33,6 +33,75 @@ int MaskSum(const int* weights, uint32_t mask) {
   return sum;
 }
 
+// Orders of the values 1 (the 2) to 13 (the ace) for the pair searches: plain value order, or
+// 3..A before the 2, so that the 2 is broken last.
+int InValueOrder(int i) {
+  return i + 1;
+}
+int TwoLast(int i) {
+  return i < 12 ? i + 2 : 1;
+}
+
+// The pairs marked as attachments of one main group: per-value marks, the first two marked, and
+// a note list of up to four values where wildcards went or a value was used up.
+struct PairMarks {
+  bool marked[kValueSlots] = {};
+  int count = 0;
+  int wild = 0;  // wildcards spent on the pairs
+  int first[2] = {0, 0};
+  int notes[4] = {};
+  int noteCount = 0;
+
+  void Mark(int v, bool noteIt) {
+    if (marked[v]) return;
+    marked[v] = true;
+    if (count < 2) first[count] = v;
+    ++count;
+    if (noteIt && noteCount < 4) notes[noteCount++] = v;
+  }
+  // While fewer than `want` are marked: each unmarked value (in `order`) holding `have` cards
+  // gives a pair and keeps `left`.
+  void Sweep(int* c, int (*order)(int), int have, int left, int want, bool noteIt) {
+    for (int i = 0; i < 13 && count < want; ++i) {
+      const int v = order(i);
+      if (c[v] == have && !marked[v]) {
+        Mark(v, noteIt);
+        c[v] = left;
+      }
+    }
+  }
+  // Single cards completed by one wildcard each, as long as `spare` wildcards last.
+  void CompleteSingles(int* c, int want, int spare) {
+    for (int i = 0; i < 13 && count < want && spare > 0 && wild < spare; ++i) {
+      const int v = TwoLast(i);
+      if (c[v] == 1 && !marked[v]) {
+        Mark(v, true);
+        c[v] = 0;
+        ++wild;
+      }
+    }
+  }
+  // Two wildcards standing for themselves as one pair of the razz rank's value.
+  void WildPair(int rv, int want, int spare) {
+    if (count < want && spare - wild >= 2 && rv > 0 && !marked[rv]) {
+      Mark(rv, true);
+      wild += 2;
+    }
+  }
+  // The marked pairs as attachment candidates, in value order.
+  template <class Attachments>
+  void Candidates(Attachments& out) const {
+    out.count = 0;
+    for (int v = 0; v < kValueSlots; ++v)
+      if (marked[v]) out.values[out.count++] = v;
+    out.pairWild = wild;
+    std::copy(notes, notes + 4, out.notes);
+    out.first[0] = first[0];
+    out.first[1] = first[1];
+  }
+};
+
+
 }  // namespace
 
 int LandlordRules::ChooseSubset(const int* weights, int m, int pick, int base, int threshold,
@@ -80,7 +149,7 @@ int LandlordRules::ChooseSubset(const int* weights, int m, int pick, int base, i
 }
 
 void LandlordRules::BuildKickers(const int* c, int countsLen, int wanted, int wild, int mainWild,
-                                 bool airplane, Kickers& out) const {
+                                 bool airplane, Attachments& out) const {
   out.count = 0;
   out.freeWild = 0;
   auto push = [&](int v) {
@@ -126,349 +195,178 @@ void LandlordRules::BuildKickers(const int* c, int countsLen, int wanted, int wi
   }
 }
 
-int LandlordRules::IsAirplaneWithSingles(const int* cards, int n, const int* counts, int countsLen,
-                                         int wild, CardTypeRecord& record, int triples) {
-  const int k = triples;
-  if (n < 1 || countsLen < 1 || !counts || k < 2 || k > 12) return 0;
-  if (record.type == CT_AIRPLANE_SINGLES && record.cardCount != 4 * k) return 0;
-  const int threshold = record.type == CT_AIRPLANE_SINGLES ? record.strength : 0;
+template <class List, class Side>
+int LandlordRules::ReadAttached(const AttachedShape& shape, const int* cards, int n,
+                                const int* counts, int countsLen, int wild,
+                                CardTypeRecord& record, List&& list, Side&& side) {
+  if (n < 1 || countsLen < 1 || !counts) return 0;
+  if (record.type == shape.type && record.cardCount != shape.cardCount) return 0;
+  const int threshold = record.type == shape.type ? record.strength : 0;
   const bool razz = RazzMode() != 0;
+  const int razzRank = RazzRank();
   bool found = false;
-  int keptS = -1, keptStrength = 0, keptTripleWild = 0;
-  Kickers keptKickers;
-  uint32_t keptMask = 0;
-  for (int s = 2; s <= 14 - k; ++s) {
-    int tripleWild = 0;
-    for (int v = s; v < s + k && tripleWild <= wild; ++v)
-      tripleWild += std::max(0, 3 - At(counts, countsLen, v));
-    if (tripleWild > wild) continue;
+  AttachedPick kept;
+  for (int start = shape.firstStart; start <= shape.lastStart; ++start) {
+    // A main value without cards is read only as wildcards standing for themselves.
+    if (shape.mainNeedsCard && At(counts, countsLen, start) == 0 &&
+        ValueToRank(start) != razzRank)
+      continue;
+    int mainWild = 0;
+    for (int v = start; v < start + shape.runLength && mainWild <= wild; ++v)
+      mainWild += std::max(0, shape.mainWidth - At(counts, countsLen, v));
+    if (mainWild > wild) continue;
     int c[kValueSlots];
     for (int v = 0; v < kValueSlots; ++v) c[v] = At(counts, countsLen, v);
-    for (int v = s; v < s + k; ++v) c[v] = 0;
-    Kickers kickers;
-    BuildKickers(c, kValueSlots, k, wild, tripleWild, true, kickers);
-    if (kickers.count < k) continue;
+    for (int v = start; v < start + shape.runLength; ++v) c[v] = 0;
+    Attachments candidates;
+    if (!list(mainWild, c, candidates) || candidates.count < shape.attachCount) continue;
     int weights[kMaxKickers] = {};
     if (!razz)
-      for (int i = 0; i < kickers.count; ++i) weights[i] = Rank(kickers.values[i]);
+      for (int i = 0; i < candidates.count; ++i) weights[i] = Rank(candidates.values[i]);
     uint32_t mask = 0;
     int strength = 0;
-    if (!ChooseSubset(weights, kickers.count, k, 10000 * k + 100 * Rank(s), threshold, razz, mask,
-                      strength))
+    if (!ChooseSubset(weights, candidates.count, shape.attachCount,
+                      shape.baseStrength + 100 * Rank(start), threshold, razz, mask, strength))
       continue;
-    if (Better(razz, found, strength, keptStrength)) {
+    if (Better(razz, found, strength, kept.strength)) {
       found = true;
-      keptS = s;
-      keptStrength = strength;
-      keptTripleWild = tripleWild;
-      keptKickers = kickers;
-      keptMask = mask;
+      kept = {start, strength, mainWild, candidates, mask};
     }
   }
   if (!found) return 0;
-  PendingSide side;
+  PendingSide pending;
   bool write = false;
-  if (razz && wild >= keptTripleWild &&
-      !BuildAirplaneSide(side, write, counts, keptTripleWild, 0, keptKickers.freeWild, keptS, k,
-                         nullptr))
+  if (!side(kept, pending, write)) return 0;
+  if (!Emit(cards, n, record, shape.type, shape.typeBits, kept.strength, shape.cardCount,
+            [&](Builder& b) {
+              for (int v = kept.start; v < kept.start + shape.runLength; ++v)
+                if (!b.Take(v, shape.mainWidth)) return false;
+              for (int i = 0; i < kept.candidates.count; ++i)
+                if ((kept.mask >> i & 1) && !b.Take(kept.candidates.values[i], shape.attachWidth))
+                  return false;
+              return true;
+            }))
     return 0;
-  if (!Emit(cards, n, record, CT_AIRPLANE_SINGLES, 0x100000, keptStrength, 4 * k, [&](Builder& b) {
-        for (int v = keptS; v < keptS + k; ++v)
-          if (!b.Take(v, 3)) return false;
-        for (int i = 0; i < keptKickers.count; ++i)
-          if ((keptMask >> i & 1) && !b.Take(keptKickers.values[i], 1)) return false;
-        return true;
-      }))
-    return 0;
-  if (write) CommitSide(side);
+  if (write) CommitSide(pending);
   return 1;
+}
+
+namespace {
+
+// Outside wildcard mode every value with two cards left gives one pair.
+void PlainPairs(int* c, PairMarks& marks) {
+  for (int v = 1; v <= 13; ++v)
+    if (c[v] >= 2) {
+      marks.Mark(v, false);
+      c[v] -= 2;
+    }
+}
+
+}  // namespace
+
+// The airplanes run their triples from the 3 (value 2) up to the ace at most; the fours take
+// any value from the 2 to the ace.
+int LandlordRules::IsAirplaneWithSingles(const int* cards, int n, const int* counts, int countsLen,
+                                         int wild, CardTypeRecord& record, int triples) {
+  const int k = triples;
+  if (k < 2 || k > 12) return 0;
+  const AttachedShape shape{CT_AIRPLANE_SINGLES, 0x100000, 4 * k, 2, 14 - k, false, k, 3, k, 1,
+                            10000 * k};
+  return ReadAttached(
+      shape, cards, n, counts, countsLen, wild, record,
+      [&](int mainWild, int* c, Attachments& out) {
+        BuildKickers(c, kValueSlots, k, wild, mainWild, true, out);
+        return true;
+      },
+      [&](const AttachedPick& kept, PendingSide& side, bool& write) {
+        return !(RazzMode() && wild >= kept.mainWild) ||
+               BuildAirplaneSide(side, write, counts, kept.mainWild, 0, kept.candidates.freeWild,
+                                 kept.start, k, nullptr);
+      });
 }
 
 int LandlordRules::IsAirplaneWithPairs(const int* cards, int n, const int* counts, int countsLen,
                                        int wild, CardTypeRecord& record, int triples) {
   const int k = triples;
-  if (n < 1 || countsLen < 1 || !counts || k < 2 || k > 12) return 0;
-  if (record.type == CT_AIRPLANE_PAIRS && record.cardCount != 5 * k) return 0;
-  const int threshold = record.type == CT_AIRPLANE_PAIRS ? record.strength : 0;
-  const bool razz = RazzMode() != 0;
+  if (k < 2 || k > 12) return 0;
+  const AttachedShape shape{CT_AIRPLANE_PAIRS, 0x400, 5 * k, 2, 14 - k, false, k, 3, k, 2,
+                            10000 * k};
   const int rv = RazzValue();
-  bool found = false;
-  int keptS = -1, keptStrength = 0, keptTripleWild = 0, keptPairWild = 0;
-  int keptValues[kValueSlots] = {};
-  int keptCount = 0;
-  int keptNotes[4] = {};
-  for (int s = 2; s <= 14 - k; ++s) {
-    int tripleWild = 0;
-    for (int v = s; v < s + k && tripleWild <= wild; ++v)
-      tripleWild += std::max(0, 3 - At(counts, countsLen, v));
-    if (tripleWild > wild) continue;
-    int c[kValueSlots];
-    for (int v = 0; v < kValueSlots; ++v) c[v] = At(counts, countsLen, v);
-    for (int v = s; v < s + k; ++v) c[v] = 0;
-    bool marked[kValueSlots] = {};
-    int markedCount = 0, pairWild = 0;
-    int notes[4] = {};
-    int noteCount = 0;
-    auto note = [&](int v) {
-      if (noteCount < 4) notes[noteCount++] = v;
-    };
-    auto mark = [&](int v) {
-      if (marked[v]) return;
-      marked[v] = true;
-      ++markedCount;
-    };
-    if (!razz) {
-      for (int v = 1; v <= 13; ++v)
-        if (c[v] >= 2) {
-          mark(v);
-          c[v] -= 2;
+  return ReadAttached(
+      shape, cards, n, counts, countsLen, wild, record,
+      [&](int mainWild, int* c, Attachments& out) {
+        PairMarks marks;
+        if (!RazzMode()) {
+          PlainPairs(c, marks);
+        } else {
+          const int spare = wild - mainWild;
+          marks.Sweep(c, InValueOrder, 2, 0, k, true);
+          marks.Sweep(c, TwoLast, 3, 1, k, false);
+          marks.Sweep(c, TwoLast, 4, 2, k, false);
+          marks.CompleteSingles(c, k, spare);
+          marks.WildPair(rv, k, spare);
         }
-    } else {
-      // Values 3..A before the 2, so that the 2 is broken last.
-      auto twoLast = [](int i) { return i < 12 ? i + 2 : 1; };
-      for (int v = 1; v <= 13 && markedCount < k; ++v)
-        if (c[v] == 2 && !marked[v]) {
-          mark(v);
-          c[v] = 0;
-          note(v);
-        }
-      for (int i = 0; i < 13 && markedCount < k; ++i) {
-        const int v = twoLast(i);
-        if (c[v] == 3 && !marked[v]) {
-          mark(v);
-          c[v] = 1;
-        }
-      }
-      for (int i = 0; i < 13 && markedCount < k; ++i) {
-        const int v = twoLast(i);
-        if (c[v] == 4 && !marked[v]) {
-          mark(v);
-          c[v] = 2;
-        }
-      }
-      const int free = wild - tripleWild;
-      for (int i = 0; i < 13 && markedCount < k && free > 0 && pairWild < free; ++i) {
-        const int v = twoLast(i);
-        if (c[v] == 1 && !marked[v]) {
-          mark(v);
-          c[v] = 0;
-          ++pairWild;
-          note(v);
-        }
-      }
-      if (markedCount < k && wild >= tripleWild + pairWild + 2 && rv > 0 && !marked[rv]) {
-        mark(rv);
-        pairWild += 2;
-        note(rv);
-      }
-    }
-    if (markedCount < k) continue;
-    // Candidate i is the value with the i-th mark in value order.
-    int values[kValueSlots];
-    int m = 0;
-    for (int v = 0; v < kValueSlots; ++v)
-      if (marked[v]) values[m++] = v;
-    int weights[kValueSlots] = {};
-    if (!razz)
-      for (int i = 0; i < m; ++i) weights[i] = Rank(values[i]);
-    uint32_t mask = 0;
-    int strength = 0;
-    if (!ChooseSubset(weights, m, k, 10000 * k + 100 * Rank(s), threshold, razz, mask, strength))
-      continue;
-    if (Better(razz, found, strength, keptStrength)) {
-      found = true;
-      keptS = s;
-      keptStrength = strength;
-      keptTripleWild = tripleWild;
-      keptPairWild = pairWild;
-      keptCount = 0;
-      for (int i = 0; i < m; ++i)
-        if (mask >> i & 1) keptValues[keptCount++] = values[i];
-      std::copy(notes, notes + 4, keptNotes);
-    }
-  }
-  if (!found) return 0;
-  PendingSide side;
-  bool write = false;
-  // Every wildcard is recorded, four spare ones beside the triples included (a pair completed by
-  // each of two of them and two standing for themselves).
-  if (razz && wild >= keptTripleWild &&
-      !BuildAirplaneSide(side, write, counts, keptTripleWild, keptPairWild, 0, keptS, k, keptNotes))
-    return 0;
-  if (!Emit(cards, n, record, CT_AIRPLANE_PAIRS, 0x400, keptStrength, 5 * k, [&](Builder& b) {
-        for (int v = keptS; v < keptS + k; ++v)
-          if (!b.Take(v, 3)) return false;
-        for (int i = 0; i < keptCount; ++i)
-          if (!b.Take(keptValues[i], 2)) return false;
+        marks.Candidates(out);
         return true;
-      }))
-    return 0;
-  if (write) CommitSide(side);
-  return 1;
+      },
+      // Every wildcard is recorded, four spare ones beside the triples included (a pair
+      // completed by each of two of them and two standing for themselves).
+      [&](const AttachedPick& kept, PendingSide& side, bool& write) {
+        return !(RazzMode() && wild >= kept.mainWild) ||
+               BuildAirplaneSide(side, write, counts, kept.mainWild, kept.candidates.pairWild, 0,
+                                 kept.start, k, kept.candidates.notes);
+      });
 }
 
 int LandlordRules::IsFourWithTwo(const int* cards, int n, const int* counts, int countsLen,
                                  int wild, CardTypeRecord& record) {
-  if (n < 1 || countsLen < 1 || !counts) return 0;
-  if (record.type == CT_FOUR_TWO && record.cardCount != 6) return 0;
-  const int threshold = record.type == CT_FOUR_TWO ? record.strength : 0;
-  const bool razz = RazzMode() != 0;
-  const int razzRank = RazzRank();
-  bool found = false;
-  int keptF = -1, keptStrength = 0;
-  Kickers keptKickers;
-  uint32_t keptMask = 0;
-  for (int f = 1; f <= 13; ++f) {
-    const int have = At(counts, countsLen, f);
-    // The razz rank's value may be four wildcards standing for themselves.
-    if (have == 0 && ValueToRank(f) != razzRank) continue;
-    const int fourWild = std::max(0, 4 - have);
-    if (fourWild > wild) continue;
-    int c[kValueSlots];
-    for (int v = 0; v < kValueSlots; ++v) c[v] = At(counts, countsLen, v);
-    c[f] = 0;
-    Kickers kickers;
-    BuildKickers(c, kValueSlots, 2, wild, fourWild, false, kickers);
-    if (kickers.count < 2) continue;
-    int weights[kMaxKickers] = {};
-    if (!razz)
-      for (int i = 0; i < kickers.count; ++i) weights[i] = Rank(kickers.values[i]);
-    uint32_t mask = 0;
-    int strength = 0;
-    if (!ChooseSubset(weights, kickers.count, 2, 100 * (Rank(f) + 1000), threshold, razz, mask,
-                      strength))
-      continue;
-    if (Better(razz, found, strength, keptStrength)) {
-      found = true;
-      keptF = f;
-      keptStrength = strength;
-      keptKickers = kickers;
-      keptMask = mask;
-    }
-  }
-  if (!found) return 0;
-  int chosen[2] = {0, 0};
-  for (int i = 0, j = 0; i < keptKickers.count && j < 2; ++i)
-    if (keptMask >> i & 1) chosen[j++] = keptKickers.values[i];
-  PendingSide side;
-  const bool useSide = razz && wild > 0;
-  if (useSide && (chosen[0] == 0 || chosen[1] == 0 ||
-                  !BuildFourSide(side, counts, wild, 4, 1, 1, keptF, chosen[0], chosen[1])))
-    return 0;
-  if (!Emit(cards, n, record, CT_FOUR_TWO, 0x200000, keptStrength, 6, [&](Builder& b) {
-        return b.Take(keptF, 4) && b.Take(chosen[0], 1) && b.Take(chosen[1], 1);
-      }))
-    return 0;
-  if (useSide) CommitSide(side);
-  return 1;
+  const AttachedShape shape{CT_FOUR_TWO, 0x200000, 6, 1, 13, true, 1, 4, 2, 1, 100000};
+  return ReadAttached(
+      shape, cards, n, counts, countsLen, wild, record,
+      [&](int mainWild, int* c, Attachments& out) {
+        BuildKickers(c, kValueSlots, 2, wild, mainWild, false, out);
+        return true;
+      },
+      [&](const AttachedPick& kept, PendingSide& side, bool& write) {
+        write = RazzMode() && wild > 0;
+        if (!write) return true;
+        int chosen[2] = {0, 0};
+        for (int i = 0, j = 0; i < kept.candidates.count && j < 2; ++i)
+          if (kept.mask >> i & 1) chosen[j++] = kept.candidates.values[i];
+        return chosen[0] != 0 && chosen[1] != 0 &&
+               BuildFourSide(side, counts, wild, 4, 1, 1, kept.start, chosen[0], chosen[1]);
+      });
 }
 
 int LandlordRules::IsFourWithTwoPairs(const int* cards, int n, const int* counts, int countsLen,
                                       int wild, CardTypeRecord& record) {
-  if (n < 1 || countsLen < 1 || !counts) return 0;
-  if (record.type == CT_FOUR_TWO_PAIRS && record.cardCount != 8) return 0;
-  const int threshold = record.type == CT_FOUR_TWO_PAIRS ? record.strength : 0;
-  const bool razz = RazzMode() != 0;
-  const int razzRank = RazzRank();
+  const AttachedShape shape{CT_FOUR_TWO_PAIRS, 0x400000, 8, 1, 13, true, 1, 4, 2, 2, 100000};
   const int rv = RazzValue();
-  bool found = false;
-  int keptF = -1, keptStrength = 0;
-  int keptValues[2] = {0, 0};
-  int keptFirst[2] = {0, 0};
-  for (int f = 1; f <= 13; ++f) {
-    const int have = At(counts, countsLen, f);
-    if (have == 0 && ValueToRank(f) != razzRank) continue;
-    const int fourWild = std::max(0, 4 - have);
-    if (fourWild > wild) continue;
-    int c[kValueSlots];
-    for (int v = 0; v < kValueSlots; ++v) c[v] = At(counts, countsLen, v);
-    c[f] = 0;
-    bool marked[kValueSlots] = {};
-    int markedCount = 0, pairWild = 0;
-    int first[2] = {0, 0};
-    auto mark = [&](int v) {
-      if (marked[v]) return;
-      marked[v] = true;
-      if (markedCount < 2) first[markedCount] = v;
-      ++markedCount;
-    };
-    if (!razz) {
-      for (int v = 1; v <= 13; ++v)
-        if (c[v] >= 2) {
-          mark(v);
-          c[v] -= 2;
+  return ReadAttached(
+      shape, cards, n, counts, countsLen, wild, record,
+      [&](int mainWild, int* c, Attachments& out) {
+        PairMarks marks;
+        if (!RazzMode()) {
+          PlainPairs(c, marks);
+        } else {
+          const int spare = wild - mainWild;
+          marks.Sweep(c, TwoLast, 2, 0, 2, true);
+          marks.CompleteSingles(c, 2, spare);
+          marks.WildPair(rv, 2, spare);
+          marks.Sweep(c, TwoLast, 3, 1, 2, false);
+          marks.Sweep(c, TwoLast, 4, 2, 2, false);
         }
-    } else {
-      auto twoLast = [](int i) { return i < 12 ? i + 2 : 1; };
-      for (int i = 0; i < 13 && markedCount < 2; ++i) {
-        const int v = twoLast(i);
-        if (c[v] == 2 && !marked[v]) {
-          mark(v);
-          c[v] = 0;
-        }
-      }
-      const int free = wild - fourWild;
-      for (int i = 0; i < 13 && markedCount < 2 && free > 0 && pairWild < free; ++i) {
-        const int v = twoLast(i);
-        if (c[v] == 1 && !marked[v]) {
-          mark(v);
-          c[v] = 0;
-          ++pairWild;
-        }
-      }
-      if (markedCount < 2 && wild - pairWild - fourWild >= 2 && rv > 0 && !marked[rv]) {
-        mark(rv);
-        pairWild += 2;
-      }
-      for (int i = 0; i < 13 && markedCount < 2; ++i) {
-        const int v = twoLast(i);
-        if (c[v] == 3 && !marked[v]) {
-          mark(v);
-          c[v] = 1;
-        }
-      }
-      for (int i = 0; i < 13 && markedCount < 2; ++i) {
-        const int v = twoLast(i);
-        if (c[v] == 4 && !marked[v]) {
-          mark(v);
-          c[v] = 2;
-        }
-      }
-    }
-    if (markedCount < 2) continue;
-    int values[kValueSlots];
-    int m = 0;
-    for (int v = 0; v < kValueSlots; ++v)
-      if (marked[v]) values[m++] = v;
-    int weights[kValueSlots] = {};
-    if (!razz)
-      for (int i = 0; i < m; ++i) weights[i] = Rank(values[i]);
-    uint32_t mask = 0;
-    int strength = 0;
-    if (!ChooseSubset(weights, m, 2, 100 * (Rank(f) + 1000), threshold, razz, mask, strength))
-      continue;
-    if (Better(razz, found, strength, keptStrength)) {
-      found = true;
-      keptF = f;
-      keptStrength = strength;
-      for (int i = 0, j = 0; i < m && j < 2; ++i)
-        if (mask >> i & 1) keptValues[j++] = values[i];
-      keptFirst[0] = first[0];
-      keptFirst[1] = first[1];
-    }
-  }
-  if (!found) return 0;
-  PendingSide side;
-  const bool useSide = razz && wild > 0;
-  if (useSide && (keptFirst[0] == 0 || keptFirst[1] == 0 ||
-                  !BuildFourSide(side, counts, wild, 4, 2, 2, keptF, keptFirst[0], keptFirst[1])))
-    return 0;
-  if (!Emit(cards, n, record, CT_FOUR_TWO_PAIRS, 0x400000, keptStrength, 8, [&](Builder& b) {
-        return b.Take(keptF, 4) && b.Take(keptValues[0], 2) && b.Take(keptValues[1], 2);
-      }))
-    return 0;
-  if (useSide) CommitSide(side);
-  return 1;
+        marks.Candidates(out);
+        return true;
+      },
+      // The side record follows the first two pairs marked.
+      [&](const AttachedPick& kept, PendingSide& side, bool& write) {
+        write = RazzMode() && wild > 0;
+        const int* first = kept.candidates.first;
+        return !write || (first[0] != 0 && first[1] != 0 &&
+                          BuildFourSide(side, counts, wild, 4, 2, 2, kept.start, first[0],
+                                        first[1]));
+      });
 }
 
 }  // namespace cards

@@ -343,14 +343,49 @@ class LandlordRules : public CardRules {
                      int needB2, int a, int b1, int b2) const;
   void CommitSide(const PendingSide& side);
 
-  // Single-card attachments left over by a main group: candidate values, one entry per card.
-  struct Kickers {
+  // The attachment candidates a main group leaves, in the order the choice numbers them (single
+  // cards one entry per card, pairs one entry per value), with what the side record needs.
+  struct Attachments {
     int values[20];
     int count = 0;
-    int freeWild = 0;
+    int freeWild = 0;      // single attachments that are wildcards standing for themselves
+    int pairWild = 0;      // wildcards spent on pairs
+    int notes[4] = {};     // values where wildcards went or a value was used up (airplanes)
+    int first[2] = {0, 0}; // the first two pairs marked (four with two pairs)
   };
   void BuildKickers(const int* c, int countsLen, int wanted, int wild, int mainWild, bool airplane,
-                    Kickers& out) const;
+                    Attachments& out) const;
+  // What one attachment recogniser reads: a main group of runLength values of mainWidth cards,
+  // starting at a value from firstStart to lastStart, and attachCount attachments of
+  // attachWidth cards. The strength is baseStrength + 100 x the rank of the start, plus the
+  // attachments' ranks outside wildcard mode.
+  struct AttachedShape {
+    int type;
+    int typeBits;
+    int cardCount;
+    int firstStart;
+    int lastStart;
+    bool mainNeedsCard;  // a main value without cards only as the wildcards' own rank
+    int runLength;
+    int mainWidth;
+    int attachCount;
+    int attachWidth;
+    int baseStrength;
+  };
+  // The main group and attachments kept by a search.
+  struct AttachedPick {
+    int start = -1;
+    int strength = 0;
+    int mainWild = 0;
+    Attachments candidates;
+    uint32_t mask = 0;
+  };
+  // The search the four attachment recognisers share: for every main group start, `list`
+  // (mainWild, counts left, out) lists the candidates; the best choice of them is kept; then
+  // `side` (kept, pending, write) builds the side record, and the record is emitted.
+  template <class List, class Side>
+  int ReadAttached(const AttachedShape& shape, const int* cards, int n, const int* counts,
+                   int countsLen, int wild, CardTypeRecord& record, List&& list, Side&& side);
   // Chooses `pick` of m weighted candidates: the lowest total above threshold outside wildcard
   // mode, the highest in it; ties keep the lower mask. 1 with mask and strength set.
   int ChooseSubset(const int* weights, int m, int pick, int base, int threshold, bool highest,
