@@ -101,7 +101,6 @@ struct PairMarks {
   }
 };
 
-
 }  // namespace
 
 int LandlordRules::ChooseSubset(const int* weights, int m, int pick, int base, int threshold,
@@ -197,8 +196,8 @@ void LandlordRules::BuildKickers(const int* c, int countsLen, int wanted, int wi
 
 template <class List, class Side>
 int LandlordRules::ReadAttached(const AttachedShape& shape, const int* cards, int n,
-                                const int* counts, int countsLen, int wild,
-                                CardTypeRecord& record, List&& list, Side&& side) {
+                                const int* counts, int countsLen, int wild, CardTypeRecord& record,
+                                List&& list, Side&& side) {
   if (n < 1 || countsLen < 1 || !counts) return 0;
   if (record.type == shape.type && record.cardCount != shape.cardCount) return 0;
   const int threshold = record.type == shape.type ? record.strength : 0;
@@ -208,8 +207,7 @@ int LandlordRules::ReadAttached(const AttachedShape& shape, const int* cards, in
   AttachedPick kept;
   for (int start = shape.firstStart; start <= shape.lastStart; ++start) {
     // A main value without cards is read only as wildcards standing for themselves.
-    if (shape.mainNeedsCard && At(counts, countsLen, start) == 0 &&
-        ValueToRank(start) != razzRank)
+    if (shape.mainNeedsCard && At(counts, countsLen, start) == 0 && ValueToRank(start) != razzRank)
       continue;
     int mainWild = 0;
     for (int v = start; v < start + shape.runLength && mainWild <= wild; ++v)
@@ -253,13 +251,35 @@ int LandlordRules::ReadAttached(const AttachedShape& shape, const int* cards, in
 
 namespace {
 
-// Outside wildcard mode every value with two cards left gives one pair.
-void PlainPairs(int* c, PairMarks& marks) {
-  for (int v = 1; v <= 13; ++v)
-    if (c[v] >= 2) {
-      marks.Mark(v, false);
-      c[v] -= 2;
-    }
+// Lists the pairs that can go with one main group (c: the counts it left; spare: the wildcards
+// it left). Outside wildcard mode every value with two cards gives one pair. In wildcard mode,
+// while fewer than `want` are marked: an airplane takes whole pairs in value order, then breaks
+// triples and bombs, then completes single cards with wildcards and last pairs two wildcards;
+// a four takes whole pairs with the 2 last, completes singles, pairs two wildcards, and breaks
+// triples and bombs only then.
+template <class Attachments>
+void ListPairs(int* c, bool razz, bool airplane, int want, int spare, int rv, Attachments& out) {
+  PairMarks marks;
+  if (!razz) {
+    for (int v = 1; v <= 13; ++v)
+      if (c[v] >= 2) {
+        marks.Mark(v, false);
+        c[v] -= 2;
+      }
+  } else if (airplane) {
+    marks.Sweep(c, InValueOrder, 2, 0, want, true);
+    marks.Sweep(c, TwoLast, 3, 1, want, false);
+    marks.Sweep(c, TwoLast, 4, 2, want, false);
+    marks.CompleteSingles(c, want, spare);
+    marks.WildPair(rv, want, spare);
+  } else {
+    marks.Sweep(c, TwoLast, 2, 0, want, true);
+    marks.CompleteSingles(c, want, spare);
+    marks.WildPair(rv, want, spare);
+    marks.Sweep(c, TwoLast, 3, 1, want, false);
+    marks.Sweep(c, TwoLast, 4, 2, want, false);
+  }
+  marks.Candidates(out);
 }
 
 }  // namespace
@@ -270,8 +290,8 @@ int LandlordRules::IsAirplaneWithSingles(const int* cards, int n, const int* cou
                                          int wild, CardTypeRecord& record, int triples) {
   const int k = triples;
   if (k < 2 || k > 12) return 0;
-  const AttachedShape shape{CT_AIRPLANE_SINGLES, 0x100000, 4 * k, 2, 14 - k, false, k, 3, k, 1,
-                            10000 * k};
+  const AttachedShape shape{
+      CT_AIRPLANE_SINGLES, 0x100000, 4 * k, 2, 14 - k, false, k, 3, k, 1, 10000 * k};
   return ReadAttached(
       shape, cards, n, counts, countsLen, wild, record,
       [&](int mainWild, int* c, Attachments& out) {
@@ -295,18 +315,7 @@ int LandlordRules::IsAirplaneWithPairs(const int* cards, int n, const int* count
   return ReadAttached(
       shape, cards, n, counts, countsLen, wild, record,
       [&](int mainWild, int* c, Attachments& out) {
-        PairMarks marks;
-        if (!RazzMode()) {
-          PlainPairs(c, marks);
-        } else {
-          const int spare = wild - mainWild;
-          marks.Sweep(c, InValueOrder, 2, 0, k, true);
-          marks.Sweep(c, TwoLast, 3, 1, k, false);
-          marks.Sweep(c, TwoLast, 4, 2, k, false);
-          marks.CompleteSingles(c, k, spare);
-          marks.WildPair(rv, k, spare);
-        }
-        marks.Candidates(out);
+        ListPairs(c, RazzMode() != 0, true, k, wild - mainWild, rv, out);
         return true;
       },
       // Every wildcard is recorded, four spare ones beside the triples included (a pair
@@ -345,27 +354,16 @@ int LandlordRules::IsFourWithTwoPairs(const int* cards, int n, const int* counts
   return ReadAttached(
       shape, cards, n, counts, countsLen, wild, record,
       [&](int mainWild, int* c, Attachments& out) {
-        PairMarks marks;
-        if (!RazzMode()) {
-          PlainPairs(c, marks);
-        } else {
-          const int spare = wild - mainWild;
-          marks.Sweep(c, TwoLast, 2, 0, 2, true);
-          marks.CompleteSingles(c, 2, spare);
-          marks.WildPair(rv, 2, spare);
-          marks.Sweep(c, TwoLast, 3, 1, 2, false);
-          marks.Sweep(c, TwoLast, 4, 2, 2, false);
-        }
-        marks.Candidates(out);
+        ListPairs(c, RazzMode() != 0, false, 2, wild - mainWild, rv, out);
         return true;
       },
       // The side record follows the first two pairs marked.
       [&](const AttachedPick& kept, PendingSide& side, bool& write) {
         write = RazzMode() && wild > 0;
         const int* first = kept.candidates.first;
-        return !write || (first[0] != 0 && first[1] != 0 &&
-                          BuildFourSide(side, counts, wild, 4, 2, 2, kept.start, first[0],
-                                        first[1]));
+        return !write ||
+               (first[0] != 0 && first[1] != 0 &&
+                BuildFourSide(side, counts, wild, 4, 2, 2, kept.start, first[0], first[1]));
       });
 }
 

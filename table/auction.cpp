@@ -5,25 +5,25 @@
 #include "table/table_services.h"
 
 int LandlordTable::ChooseBanker() {
-  const int robotOpening = tableset::ReadRoomInt("RobotSpecialAuctionMode", roomId_, 0);
+  const int robotOpening = settings_.RoomInt("RobotSpecialAuctionMode", roomId_, 0);
   if (robotOpening == 1 && cardMemorySwitch_ == 1 && robotAuctionMode_ == 2) {
     for (int c = 0; c < kChairs; ++c) {
-      const TableUser* u = seats_[c];
+      const TableUser* u = chairState_[c].user;
       if (u != nullptr && u->kind != kUserKindRobot) {
-        banker_ = c;
-        return banker_;
+        round_.banker = c;
+        return round_.banker;
       }
     }
-    if (!IsValidChair(banker_)) banker_ = tablesvc::RandomBelow(chairs_);
-    return banker_;
+    if (!IsValidChair(round_.banker)) round_.banker = tablesvc::RandomBelow(chairs_);
+    return round_.banker;
   }
-  banker_ = tablesvc::RandomBelow(chairs_);
-  return banker_;
+  round_.banker = tablesvc::RandomBelow(chairs_);
+  return round_.banker;
 }
 
 int LandlordTable::StartAuction() {
-  SetTurn(banker_, throwWait_);
-  return currentChair_;
+  SetTurn(round_.banker, throwWait_);
+  return hand_.currentChair;
 }
 
 int LandlordTable::OnBid(const BidRequest& request, int* finished) {
@@ -32,7 +32,7 @@ int LandlordTable::OnBid(const BidRequest& request, int* finished) {
   const int points = request.w[BidRequest::kPoints];
   if (!IsValidChair(chair)) return 0;
   // Only the chair whose turn it is may bid, and only while the auction runs.
-  if ((status_ & kStatusAuction) == 0 || chair != currentChair_) return 0;
+  if ((hand_.status & kStatusAuction) == 0 || chair != hand_.currentChair) return 0;
   if (!gaveUp && (points < 1 || points > 3)) return 0;
   for (int i = 0; i < bidCount_; ++i) {
     if (bids_[i].chair == chair) return 0;
@@ -40,7 +40,7 @@ int LandlordTable::OnBid(const BidRequest& request, int* finished) {
   int done = 0;
   AppendBidAndDecide(chair, gaveUp, points, &done);
   if (finished != nullptr) *finished = done;
-  if (!done) SetTurn(NextChair(currentChair_), throwWait_);
+  if (!done) SetTurn(NextChair(hand_.currentChair), throwWait_);
   if (cardMemorySwitch_) {
     for (CardCounterModel& m : memories_) m.OnBid(chair, points);
   }
@@ -50,12 +50,12 @@ int LandlordTable::OnBid(const BidRequest& request, int* finished) {
 int LandlordTable::OnLandlordSet() {
   RemoveStatus(kStatusAuction);
   AddStatus(kStatusCardPlay);
-  SetTurn(banker_, throwWait_);
+  SetTurn(round_.banker, throwWait_);
   GetTableData()->counter511 = 0;
-  for (int i = 0; i < 3; ++i) DealOneCard(banker_);
+  for (int i = 0; i < 3; ++i) DealOneCard(round_.banker);
   if (cardMemorySwitch_) {
     for (CardCounterModel& m : memories_) {
-      m.OnLandlordSet(banker_, runningBid_);
+      m.OnLandlordSet(round_.banker, runningBid_);
       m.OnBottomCards(bottom_.data(), 3);
     }
   }

@@ -98,8 +98,8 @@ int CardGameTable::CardsInChairHand(int chair, const int32_t* cards, int n) {
 }
 
 int CardGameTable::CheckPass(const PassRequest& request) {
-  if ((status_ & kStatusCardPlay) == 0) return 0;
-  return request.w[PassRequest::kChair] == currentChair_ ? 1 : 0;
+  if ((hand_.status & kStatusCardPlay) == 0) return 0;
+  return request.w[PassRequest::kChair] == hand_.currentChair ? 1 : 0;
 }
 
 namespace {
@@ -119,7 +119,7 @@ bool AllDistinct(const int32_t* cards, int n) {
 
 int CardGameTable::CheckThrow(ThrowRequest& request) {
   const int chair = request.Chair();
-  if ((status_ & kStatusCardPlay) == 0 || chair != currentChair_) return 0;
+  if ((hand_.status & kStatusCardPlay) == 0 || chair != hand_.currentChair) return 0;
   const int count = request.w[ThrowRequest::kCount];
   // Every one of the 64 places is checked, so a card after an empty place is not skipped.
   if (!CardsInChairHand(chair, request.Cards(), kReadingCards)) return 0;
@@ -146,7 +146,7 @@ void CardGameTable::CountBombPlay(const ThrowRequest&) {}
 
 int32_t CardGameTable::OnPass(const PassRequest&) {
   SetStatus(kStatusPlaying | kStatusCardPlay);
-  return status_;
+  return hand_.status;
 }
 
 int CardGameTable::AfterThrow(PlayResult&) {
@@ -199,7 +199,7 @@ void CardGameTable::AppendBidAndDecide(int chair, int gaveUp, int points, int* f
   const bool endsWhenAllSpoke = (options_ & kOptAuctionEndsWhenAllSpoke) != 0;
   if (!gaveUp && (lowest ? points <= robbingBound_ : points >= topBid_)) {
     runningBid_ = points;
-    banker_ = chair;
+    round_.banker = chair;
     *finished = 1;
     return;
   }
@@ -213,7 +213,7 @@ void CardGameTable::AppendBidAndDecide(int chair, int gaveUp, int points, int* f
       // Later equal offers win.
       if (lowest ? b.points <= runningBid_ : b.points >= runningBid_) {
         runningBid_ = b.points;
-        banker_ = b.chair;
+        round_.banker = b.chair;
       }
     }
     if (!anyOffer) runningBid_ = baseBid_;
@@ -227,14 +227,14 @@ int CardGameTable::OnBid(const BidRequest& request, int* finished) {
   AppendBidAndDecide(request.w[BidRequest::kChair], request.w[BidRequest::kGiveUp],
                      request.w[BidRequest::kPoints], &done);
   if (finished != nullptr) *finished = done;
-  if (!done) SetCurrentChair(NextChair(currentChair_));
+  if (!done) SetCurrentChair(NextChair(hand_.currentChair));
   return 1;
 }
 
 int CardGameTable::OnBankerSet() {
   RemoveStatus(kStatusAuction);
   AddStatus(kStatusCardPlay);
-  SetCurrentChair(banker_);
+  SetCurrentChair(round_.banker);
   return 1;
 }
 
@@ -251,11 +251,11 @@ void CardGameTable::BuildDealData(int32_t* out, size_t size, int, int) {
 }
 
 int CardGameTable::RandomChair() {
-  return handNumber_ == 1 ? tablesvc::RandomBelow(chairs_) : banker_;
+  return round_.handNumber == 1 ? tablesvc::RandomBelow(chairs_) : round_.banker;
 }
 
 int CardGameTable::RandomChairFor(int32_t, int32_t) {
-  return banker_;
+  return round_.banker;
 }
 
 void CardGameTable::MarkPlaying() {
@@ -264,7 +264,7 @@ void CardGameTable::MarkPlaying() {
 
 int32_t CardGameTable::TouchStatus() {
   SetStatus(0);
-  return status_;
+  return hand_.status;
 }
 
 int32_t CardGameTable::ValueCount(int chair, int value) const {

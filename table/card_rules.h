@@ -348,10 +348,10 @@ class LandlordRules : public CardRules {
   struct Attachments {
     int values[20];
     int count = 0;
-    int freeWild = 0;      // single attachments that are wildcards standing for themselves
-    int pairWild = 0;      // wildcards spent on pairs
-    int notes[4] = {};     // values where wildcards went or a value was used up (airplanes)
-    int first[2] = {0, 0}; // the first two pairs marked (four with two pairs)
+    int freeWild = 0;       // single attachments that are wildcards standing for themselves
+    int pairWild = 0;       // wildcards spent on pairs
+    int notes[4] = {};      // values where wildcards went or a value was used up (airplanes)
+    int first[2] = {0, 0};  // the first two pairs marked (four with two pairs)
   };
   void BuildKickers(const int* c, int countsLen, int wanted, int wild, int mainWild, bool airplane,
                     Attachments& out) const;

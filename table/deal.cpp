@@ -173,7 +173,7 @@ void PickCardForChair(int32_t slots[kRounds], int32_t counts[16], int32_t* pool,
 }  // namespace
 
 void LandlordTable::ReadMakeDealInfo(int32_t out[7]) {
-  tableset::ReadMakeDealInfo(roomId_, out);
+  settings_.Current().MakeDealInfo(roomId_, out);
 }
 
 int LandlordTable::PickRazzValue() {
@@ -183,12 +183,12 @@ int LandlordTable::PickRazzValue() {
 bool LandlordTable::DealConfiguredRounds(int n, int32_t hands[3][17], int32_t counts[3][16],
                                          const int32_t est[3][3], int32_t* pool, int poolSize,
                                          const int32_t info[7]) {
-  const int robotsToo = tableset::ReadRoomInt("RobotNeedMakeDeal", roomId_, 1);
+  const int robotsToo = settings_.RoomInt("RobotNeedMakeDeal", roomId_, 1);
   auto eligible = [&](int c) {
-    const TableUser* u = seats_[c];
+    const TableUser* u = chairState_[c].user;
     return u == nullptr || u->kind != kUserKindRobot || robotsToo == 1;
   };
-  const int first = (banker_ >= 0 && banker_ < kChairs) ? banker_ : 0;
+  const int first = (round_.banker >= 0 && round_.banker < kChairs) ? round_.banker : 0;
   const int order[3] = {first, NextChair(first), NextChair(NextChair(first))};
   for (int r = 0; r <= 16 - n; ++r) {
     for (int c : order) {
@@ -240,7 +240,7 @@ void LandlordTable::MakeDeal(int32_t* deck, int cardsInDeck) {
 
 void LandlordTable::Deal() {
   LandlordGameData* gd = GetGameData();
-  const tableset::IniSnapshot ini;
+  const tableset::IniSnapshot& ini = settings_.Current();
   throwWait_ = ini.RoomInt("throwwait", roomId_, 25);
   crazyMode_ = ini.RoomInt("CrazyMode", roomId_, 0);
   razzMode_ = ini.RoomInt("RazzMode", roomId_, 0);
@@ -253,12 +253,12 @@ void LandlordTable::Deal() {
   int32_t deck[kDeckCards];
   for (int i = 0; i < kDeckCards; ++i) deck[i] = i;
   // The seed mixes the tick count with the seed words of the user at chair 0 (none: zero).
-  const TableUser* u0 = seats_[0];
-  const uint32_t seed =
-      shuffleSeed_ != 0
-          ? shuffleSeed_
-          : tablesvc::TickCount() + 10u * static_cast<uint32_t>(u0 ? u0->seedWord2 : 0) +
-                static_cast<uint32_t>(u0 ? u0->seedWord1 : 0);
+  const TableUser* u0 = chairState_[0].user;
+  const uint32_t seed = shuffleSeed_ != 0
+                            ? shuffleSeed_
+                            : tablesvc::TickCount() +
+                                  10u * static_cast<uint32_t>(u0 ? u0->seedWord2 : 0) +
+                                  static_cast<uint32_t>(u0 ? u0->seedWord1 : 0);
   tablesvc::SeedRandom(seed);
   int32_t keys[kDeckCards];
   for (int k = 0; k < kDeckCards; ++k) keys[k] = tablesvc::Rand() % 54000;
@@ -302,7 +302,7 @@ void LandlordTable::Deal() {
       memories_[c].OnDeal(c, hand, kRounds);
     }
   }
-  SetTurn(banker_, throwWait_);
+  SetTurn(round_.banker, throwWait_);
 }
 
 bool LandlordTable::SetNextDeck(const int32_t* deck, int n) {

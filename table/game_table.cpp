@@ -19,13 +19,13 @@ GameTable::GameTable(int32_t roomId, int32_t tableNumber, int32_t levelKind, int
       chairs_(std::clamp(chairs, 1, kMaxChairs)),
       options_(options),
       creationWord_(extra) {
-  savedChair_ = -1;
+  hand_.savedChair = -1;
   ownerId_ = 0;
   ownerChanged_ = 0;
   OnFirstCreation();
   GameTable::Reset(1);
   GameTable::ClearRoomInfo();
-  snapshots_ = {};
+  hand_.snapshots = {};
 }
 
 GameTable::~GameTable() {
@@ -35,9 +35,9 @@ GameTable::~GameTable() {
 
 void GameTable::Init(const int32_t roomInfo[kRoomInfoWords]) {
   std::memcpy(roomInfo_, roomInfo, sizeof(roomInfo_));
-  handNumber_ = roomInfo_[30];
-  statusTick_ = Now();
-  turnTick_ = Now();
+  round_.handNumber = roomInfo_[30];
+  hand_.statusTick = Now();
+  hand_.turnTick = Now();
   SetStatus(kStatusWaiting);
 }
 
@@ -49,52 +49,28 @@ int GameTable::HasRoomInfo() const {
   return roomInfo_[1] != 0;
 }
 
+void GameTable::ZeroBuffers() {
+  std::fill(robotAttributes_.begin(), robotAttributes_.end(), 0);
+  std::fill(nameBuffer_.begin(), nameBuffer_.end(), 0);
+}
+
 int GameTable::Reset(int full) {
   const uint32_t now = Now();
   if (full) {
     users_.clear();  // destroys every user object
     for (auto& m : chairLookers_) m.clear();
-    seats_ = {};
-    chairOptions_ = {};
-    chairModeFlags_ = {};
+    chairState_ = {};
     ownerId_ = 0;
     ownerChanged_ = 0;
-    agreement_ = {};
-    baseScore_ = 0;
-    baseDeposit_ = 0;
-    params_ = GameParams{};
-    firstHandFlag_ = 0;
-    handNumber_ = 0;
-    banker_ = 0;
-    groupIds_.fill(-1);
-    handRecordWord1_ = 0;
-    requestTicks_ = {};
+    round_ = RoundValues{};
     resetTick_ = now;
-    sittingOutCounter_ = {};
-    std::fill(robotAttributes_.begin(), robotAttributes_.end(), 0);
-    std::fill(nameBuffer_.begin(), nameBuffer_.end(), 0);
+    ZeroBuffers();
   }
   std::memset(gameId_, 0, sizeof(gameId_));
-  status_ = 0;
-  statusTick_ = now;
-  currentChair_ = -1;
-  turnTick_ = 0;
-  timeoutStartTick_ = 0;
-  gameStartTick_ = 0;
-  turnTimeoutMs_ = 0;
-  turnTimeMs_ = {};
-  standingAgreement_ = {};
-  eventCounter_ = {};
-  chairStatus_ = {};
-  chairViewValue_ = {};
-  agreementMatrix_ = {};
-  chairTurnStart_ = {};
-  resultKind_ = 0;
-  saved_.reset();
-  savedChair_ = -1;
+  hand_ = HandState{};
+  hand_.statusTick = now;
+  for (ChairState& c : chairState_) c.status = 0;
   StopCountdown();
-  rowFlag_ = 0;
-  snapshots_ = {};
   robotDeposits_ = {};
   {
     std::lock_guard<std::mutex> lock(crossThreadLock_);
@@ -106,51 +82,18 @@ int GameTable::Reset(int full) {
 
 void GameTable::ClearChair(int chair) {
   if (chair < 0 || chair >= kMaxChairs) return;
-  seats_[chair] = nullptr;
+  chairState_[chair] = ChairState{};
+  hand_.chair[chair] = ChairTurn{};
   chairLookers_[chair].clear();
-  chairOptions_[chair] = 0;
-  chairModeFlags_[chair] = 0;
-  groupIds_[chair] = -1;
-  requestTicks_[chair] = 0;
-  turnTimeMs_[chair] = 0;
-  standingAgreement_[chair] = 0;
-  chairTurnStart_[chair] = 0;
-  eventCounter_[chair] = 0;
-  chairStatus_[chair] = 0;
-  sittingOutCounter_[chair] = 0;
 }
 
 void GameTable::ResetRound() {
   const uint32_t now = Now();
-  agreement_ = {};
-  baseScore_ = 0;
-  baseDeposit_ = 0;
-  params_ = GameParams{};
-  firstHandFlag_ = 0;
-  handNumber_ = 0;
-  banker_ = 0;
-  handRecordWord1_ = 0;
-  status_ = 0;
-  statusTick_ = now;
-  currentChair_ = -1;
-  turnTick_ = 0;
-  timeoutStartTick_ = 0;
-  gameStartTick_ = 0;
-  turnTimeoutMs_ = 0;
-  resultKind_ = 0;
-  saved_.reset();
-  savedChair_ = -1;
+  round_ = RoundValues{};
+  hand_ = HandState{};
+  hand_.statusTick = now;
   resetTick_ = now;
-  rowFlag_ = 0;
-  turnTimeMs_ = {};
-  standingAgreement_ = {};
-  eventCounter_ = {};
-  chairViewValue_ = {};
-  agreementMatrix_ = {};
-  chairTurnStart_ = {};
-  snapshots_ = {};
-  std::fill(robotAttributes_.begin(), robotAttributes_.end(), 0);
-  std::fill(nameBuffer_.begin(), nameBuffer_.end(), 0);
+  ZeroBuffers();
   std::lock_guard<std::mutex> lock(crossThreadLock_);
   lockedState_ = 0;
 }
@@ -172,10 +115,10 @@ int GameTable::AddUser(std::unique_ptr<TableUser> user) {
   }
   // Fullness counts seated players only, so lookers-on never keep a player from a free seat.
   int seated = 0;
-  for (int c = 0; c < chairs_; ++c) seated += seats_[c] != nullptr;
-  if (seated >= chairs_ || seats_[chair] != nullptr) return -1;
-  seats_[chair] = user.get();
-  chairStatus_[chair] &= ~kChairReady;
+  for (int c = 0; c < chairs_; ++c) seated += chairState_[c].user != nullptr;
+  if (seated >= chairs_ || chairState_[chair].user != nullptr) return -1;
+  chairState_[chair].user = user.get();
+  chairState_[chair].status &= ~kChairReady;
   users_[user->userId] = std::move(user);
   return UserCount();
 }
@@ -195,7 +138,7 @@ void GameTable::PassOwnership(const TableUser& leaving) {
   if (leaving.teamLeaderId != leaving.userId) return;
   int32_t newLeader = 0;
   for (int c = 0; c < chairs_; ++c) {
-    TableUser* u = seats_[c];
+    TableUser* u = chairState_[c].user;
     if (u == nullptr || u == &leaving || u->teamLeaderId != leaving.userId) continue;
     if (newLeader == 0) {
       newLeader = u->userId;
@@ -218,7 +161,8 @@ int GameTable::RemoveUser(int32_t userId, int destroy, std::unique_ptr<TableUser
     if (!destroy && taken != nullptr) *taken = std::move(user);
     return chair;
   }
-  if (chair >= 0 && chair < kMaxChairs && seats_[chair] == user.get()) seats_[chair] = nullptr;
+  if (chair >= 0 && chair < kMaxChairs && chairState_[chair].user == user.get())
+    chairState_[chair].user = nullptr;
   if (destroy) PassOwnership(*user);
   // Without `destroy` the object goes back to the caller (or is freed when nobody takes it).
   if (!destroy && taken != nullptr) *taken = std::move(user);
@@ -231,7 +175,8 @@ void GameTable::RemoveFromChair(int32_t userId, int chair) {
   users_.erase(userId);
   if (chair >= 0 && chair < kMaxChairs) {
     chairLookers_[chair].erase(userId);
-    if (seats_[chair] != nullptr && seats_[chair]->userId == userId) seats_[chair] = nullptr;
+    if (chairState_[chair].user != nullptr && chairState_[chair].user->userId == userId)
+      chairState_[chair].user = nullptr;
   }
 }
 
@@ -256,7 +201,7 @@ int GameTable::IsLooker(int32_t userId) const {
 
 int GameTable::IsFull() const {
   int seated = 0;
-  for (int c = 0; c < chairs_; ++c) seated += seats_[c] != nullptr;
+  for (int c = 0; c < chairs_; ++c) seated += chairState_[c].user != nullptr;
   return seated == chairs_;
 }
 
@@ -273,7 +218,8 @@ int GameTable::IsValidChair(int chair) const {
 }
 
 int GameTable::IsUserAtChair(int32_t userId, int chair) const {
-  return IsValidChair(chair) && seats_[chair] != nullptr && seats_[chair]->userId == userId;
+  return IsValidChair(chair) && chairState_[chair].user != nullptr &&
+         chairState_[chair].user->userId == userId;
 }
 
 int GameTable::UserCount() const {
@@ -293,13 +239,13 @@ TableUser* GameTable::FindLooker(int32_t userId) const {
 // --- starting a hand
 
 int GameTable::ChooseBanker() {
-  banker_ = RandomChair();
-  return banker_;
+  round_.banker = RandomChair();
+  return round_.banker;
 }
 
 int GameTable::AllSeatedOptions(int32_t bit) const {
   for (int c = 0; c < chairs_; ++c) {
-    if (seats_[c] != nullptr && (chairOptions_[c] & bit) != bit) return 0;
+    if (chairState_[c].user != nullptr && (chairState_[c].options & bit) != bit) return 0;
   }
   return 1;
 }
@@ -311,7 +257,7 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
   const bool partial = AnyChairPartialTable() && !AnyChairFullTableOnly();
   if (!partial) {
     for (int c = 0; c < chairs_; ++c) {
-      if (seats_[c] == nullptr) {
+      if (chairState_[c].user == nullptr) {
         out = c;
         return kStartSeatMissing;
       }
@@ -319,36 +265,36 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
   } else {
     int ready = 0;
     for (int c = 0; c < chairs_; ++c) {
-      if (seats_[c] != nullptr && (chairStatus_[c] & kChairReady) != 0) ++ready;
+      if (chairState_[c].user != nullptr && (chairState_[c].status & kChairReady) != 0) ++ready;
     }
     if (ready < a.minimumReadyPlayers) return kStartSeatMissing;
   }
   // 2. agreements over the seated chairs (all chairs when all are seated)
-  agreement_[0] = AllSeatedOptions(kChairOptAgreeUnnamed2);
-  agreement_[1] = AllSeatedOptions(kChairOptDeposit);
-  agreement_[2] = AllSeatedOptions(kChairOptAgreeUnnamed4000);
+  round_.agreement[0] = AllSeatedOptions(kChairOptAgreeUnnamed2);
+  round_.agreement[1] = AllSeatedOptions(kChairOptDeposit);
+  round_.agreement[2] = AllSeatedOptions(kChairOptAgreeUnnamed4000);
   // 3. parameters
-  params_.depositMultiplier = a.depositMultiplier;
-  params_.minimumDeposit = a.minimumDeposit;
-  params_.feeRate = a.feeRate;
-  params_.lossLimit = a.lossLimit;
-  params_.lossPercentage = a.lossPercentage;
-  params_.bigWinThreshold = a.bigWinThreshold;
-  params_.feeMode = a.feeMode;
-  params_.fixedFee = a.fixedFee;
-  params_.depositCap = a.depositCap;
-  params_.timeLimit = a.timeLimit;
-  params_.minimumScore = a.minimumScore;
-  params_.maximumScore = a.maximumScore;
-  params_.percentageFee = a.percentageFee;
-  params_.percentageThreshold = a.percentageThreshold;
+  round_.params.depositMultiplier = a.depositMultiplier;
+  round_.params.minimumDeposit = a.minimumDeposit;
+  round_.params.feeRate = a.feeRate;
+  round_.params.lossLimit = a.lossLimit;
+  round_.params.lossPercentage = a.lossPercentage;
+  round_.params.bigWinThreshold = a.bigWinThreshold;
+  round_.params.feeMode = a.feeMode;
+  round_.params.fixedFee = a.fixedFee;
+  round_.params.depositCap = a.depositCap;
+  round_.params.timeLimit = a.timeLimit;
+  round_.params.minimumScore = a.minimumScore;
+  round_.params.maximumScore = a.maximumScore;
+  round_.params.percentageFee = a.percentageFee;
+  round_.params.percentageThreshold = a.percentageThreshold;
   StopCountdown();
   MarkSittingOut();
   // 4. deposits
   if (IsDepositGame() && (options_ & kOptSkipDepositChecks) == 0) {
-    baseDeposit_ = BaseDeposit(a.depositMultiplier);
+    round_.baseDeposit = BaseDeposit(a.depositMultiplier);
     for (int c = 0; c < chairs_; ++c) {
-      TableUser* u = seats_[c];
+      TableUser* u = chairState_[c].user;
       if (u != nullptr && !u->sittingOut && u->deposit < a.minimumDeposit) {
         out = c;
         return kStartDepositLow;
@@ -357,7 +303,7 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
   }
   // 5. scores
   for (int c = 0; c < chairs_; ++c) {
-    TableUser* u = seats_[c];
+    TableUser* u = chairState_[c].user;
     if (u == nullptr || u->sittingOut) continue;
     if (u->score < a.minimumScore) {
       out = c;
@@ -370,7 +316,7 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
   }
   // 6. hands per user
   for (int c = 0; c < chairs_; ++c) {
-    TableUser* u = seats_[c];
+    TableUser* u = chairState_[c].user;
     if (u == nullptr) continue;
     if (u->handsCounter < INT32_MAX) ++u->handsCounter;
     if (!u->sittingOut && u->handsCounter > a.maximumHandsPerUser) {
@@ -379,10 +325,10 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
     }
   }
   // 7. the hand
-  if (handNumber_ >= a.maximumHands) return kStartTooManyHands;
-  ++handNumber_;
-  gameStartTick_ = Now();
-  baseScore_ = BaseScore(a.baseScoreRequest);
+  if (round_.handNumber >= a.maximumHands) return kStartTooManyHands;
+  ++round_.handNumber;
+  hand_.gameStartTick = Now();
+  round_.baseScore = BaseScore(a.baseScoreRequest);
   gameStartTime_ = tablesvc::CurrentTime();
   SnapshotChairs(0);
   StartHook();
@@ -399,8 +345,8 @@ int GameTable::StartGame(int* outChair, const StartGameArgs& a) {
 }
 
 int GameTable::PrepareHand(const int32_t* record, int32_t extra) {
-  banker_ = RandomChairFor(record != nullptr ? record[0] : 0, extra);
-  handRecordWord1_ = record != nullptr ? record[1] : 0;
+  round_.banker = RandomChairFor(record != nullptr ? record[0] : 0, extra);
+  round_.handRecordWord1 = record != nullptr ? record[1] : 0;
   Reset(0);
   return 1;
 }
@@ -411,9 +357,9 @@ int GameTable::BuildTableInfo(int32_t* out, size_t size) {
   const int kick = KickTime();
   if (out == nullptr) return kick;
   std::memset(out, 0, size);
-  int32_t words[15] = {roomId_, tableNumber_, chairs_, baseScore_, baseDeposit_};
-  for (int c = 0; c < kMaxChairs; ++c) words[5 + c] = chairStatus_[c];
-  words[13] = handNumber_;
+  int32_t words[15] = {roomId_, tableNumber_, chairs_, round_.baseScore, round_.baseDeposit};
+  for (int c = 0; c < kMaxChairs; ++c) words[5 + c] = chairState_[c].status;
+  words[13] = round_.handNumber;
   words[14] = kick;
   const size_t n = std::min(size / 4, std::size(words));
   std::memcpy(out, words, n * 4);
@@ -431,14 +377,14 @@ void GameTable::BuildDealData(int32_t* out, size_t size, int, int) {
 // --- groups and turns
 
 int GameTable::IsIdle() const {
-  return (status_ & kStatusPlaying) == 0;
+  return (hand_.status & kStatusPlaying) == 0;
 }
 
 int GameTable::GroupCount() const {
   bool seen[kMaxChairs] = {};
   int n = 0;
   for (int c = 0; c < chairs_; ++c) {
-    const int g = groupIds_[c];
+    const int g = chairState_[c].groupId;
     if (g >= 0 && g < kMaxChairs && !seen[g]) {
       seen[g] = true;
       ++n;
@@ -449,20 +395,21 @@ int GameTable::GroupCount() const {
 
 int GameTable::GroupSize(int group) const {
   int n = 0;
-  for (int c = 0; c < chairs_; ++c) n += groupIds_[c] == group;
+  for (int c = 0; c < chairs_; ++c) n += chairState_[c].groupId == group;
   return n;
 }
 
 int GameTable::CountOutsideGroup(int group) const {
   int n = 0;
-  for (int c = 0; c < chairs_; ++c) n += groupIds_[c] >= 0 && groupIds_[c] != group;
+  for (int c = 0; c < chairs_; ++c)
+    n += chairState_[c].groupId >= 0 && chairState_[c].groupId != group;
   return n;
 }
 
 int GameTable::NextChairInGroup(int chair, int group) const {
   if (!IsValidChair(chair)) return -1;
   for (int c = NextChair(chair); c != chair; c = NextChair(c)) {
-    if (groupIds_[c] == group) return c;
+    if (chairState_[c].groupId == group) return c;
   }
   return -1;
 }
@@ -470,47 +417,46 @@ int GameTable::NextChairInGroup(int chair, int group) const {
 int GameTable::NextChairOutsideGroup(int chair, int group) const {
   if (!IsValidChair(chair)) return -1;
   for (int c = NextChair(chair); c != chair; c = NextChair(c)) {
-    if (groupIds_[c] != group) return c;
+    if (chairState_[c].groupId != group) return c;
   }
   return -1;
 }
 
 void GameTable::AssignGroupsBySeat() {
-  for (int c = 0; c < chairs_; ++c) groupIds_[c] = c;
+  for (int c = 0; c < chairs_; ++c) chairState_[c].groupId = c;
 }
 
 int GameTable::UpdateFirstHandFlag() {
-  if (handNumber_ == 1) firstHandFlag_ = 1;
-  return firstHandFlag_;
+  if (round_.handNumber == 1) round_.firstHandFlag = 1;
+  return round_.firstHandFlag;
+}
+
+void GameTable::MoveTurnTo(int chair, uint32_t now) {
+  const int ending = hand_.currentChair;
+  if (ending >= 0 && ending < kMaxChairs && hand_.timeoutStartTick != 0)
+    hand_.chair[ending].turnTimeMs +=
+        static_cast<int32_t>(tablesvc::TickDiff(now, hand_.timeoutStartTick));
+  hand_.currentChair = chair;
+  hand_.turnTick = now;
+  hand_.timeoutStartTick = now;
 }
 
 int GameTable::SetTurn(int chair, int wait) {
   const uint32_t now = Now();
-  if (currentChair_ >= 0 && currentChair_ < kMaxChairs && timeoutStartTick_ != 0) {
-    turnTimeMs_[currentChair_] += static_cast<int32_t>(tablesvc::TickDiff(now, timeoutStartTick_));
-  }
-  currentChair_ = chair;
-  turnTick_ = now;
-  timeoutStartTick_ = now;
-  if (chair >= 0 && chair < kMaxChairs) chairTurnStart_[chair] = now;
+  MoveTurnTo(chair, now);
+  if (chair >= 0 && chair < kMaxChairs) hand_.chair[chair].turnStart = now;
   const int64_t ms = (static_cast<int64_t>(wait) + turnGraceSeconds_) * 1000;
-  turnTimeoutMs_ = static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, UINT32_MAX));
+  hand_.turnTimeoutMs = static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, UINT32_MAX));
   return chair;
 }
 
 void GameTable::SetCurrentChair(int chair) {
-  if (chair == currentChair_) return;
-  const uint32_t now = Now();
-  if (currentChair_ >= 0 && currentChair_ < kMaxChairs && timeoutStartTick_ != 0) {
-    turnTimeMs_[currentChair_] += static_cast<int32_t>(tablesvc::TickDiff(now, timeoutStartTick_));
-  }
-  currentChair_ = chair;
-  turnTick_ = now;
-  timeoutStartTick_ = now;
+  if (chair == hand_.currentChair) return;
+  MoveTurnTo(chair, Now());
 }
 
 void GameTable::RestartTurnClock() {
-  turnTick_ = Now();
+  hand_.turnTick = Now();
 }
 
 int GameTable::NextChair(int chair) const {
@@ -522,8 +468,8 @@ int GameTable::FollowingChair(int chair) const {
 }
 
 int GameTable::StartAuction() {
-  SetCurrentChair(banker_);
-  return currentChair_;
+  SetCurrentChair(round_.banker);
+  return hand_.currentChair;
 }
 
 int GameTable::RandomChair() {
@@ -537,19 +483,19 @@ int GameTable::RandomChairFor(int32_t, int32_t) {
 // --- status
 
 void GameTable::AddStatus(int32_t bits) {
-  statusTick_ = Now();
-  status_ |= bits;
-  if (bits & kStatusPlaying) status_ &= ~kStatusWaiting;
+  hand_.statusTick = Now();
+  hand_.status |= bits;
+  if (bits & kStatusPlaying) hand_.status &= ~kStatusWaiting;
 }
 
 void GameTable::RemoveStatus(int32_t bits) {
-  statusTick_ = Now();
-  status_ &= ~bits;
+  hand_.statusTick = Now();
+  hand_.status &= ~bits;
 }
 
 void GameTable::SetStatus(int32_t value) {
-  statusTick_ = Now();
-  status_ = value;
+  hand_.statusTick = Now();
+  hand_.status = value;
 }
 
 void GameTable::MarkPlaying() {
@@ -558,36 +504,37 @@ void GameTable::MarkPlaying() {
 
 int32_t GameTable::TouchStatus() {
   AddStatus(0);
-  return status_;
+  return hand_.status;
 }
 
 // --- queries
 
 int GameTable::IsPlaying() const {
-  return (status_ & kStatusPlaying) != 0;
+  return (hand_.status & kStatusPlaying) != 0;
 }
 
 int GameTable::InRequestWindow(int chair, int seconds) const {
-  if (IsPlaying() || handNumber_ != 0 || agreement_[5] == 0) return 0;
-  if (chair < 0 || chair >= kMaxChairs || requestTicks_[chair] == 0) return 0;
-  return tablesvc::TickDiff(Now(), requestTicks_[chair]) <
+  if (IsPlaying() || round_.handNumber != 0 || round_.agreement[5] == 0) return 0;
+  if (chair < 0 || chair >= kMaxChairs || chairState_[chair].requestTick == 0) return 0;
+  return tablesvc::TickDiff(Now(), chairState_[chair].requestTick) <
          static_cast<uint32_t>(std::max(seconds, 0)) * 1000u;
 }
 
 int GameTable::TurnHolderIfExpired(int chair, int seconds) const {
-  if (chair == currentChair_) return chair;
-  if (tablesvc::TickDiff(Now(), timeoutStartTick_) < static_cast<uint32_t>(std::max(seconds, 0)) * 1000u) {
+  if (chair == hand_.currentChair) return chair;
+  if (tablesvc::TickDiff(Now(), hand_.timeoutStartTick) <
+      static_cast<uint32_t>(std::max(seconds, 0)) * 1000u) {
     return chair;
   }
-  return currentChair_;
+  return hand_.currentChair;
 }
 
 int32_t GameTable::ShareAmount(int a, int b, int32_t amount) const {
   if (a == b) return 0;
   if (!ChairOk(b)) return 0;
-  const int group = groupIds_[b];
+  const int group = chairState_[b].groupId;
   int n = 0;
-  for (int c = 0; c < chairs_; ++c) n += groupIds_[c] != group;
+  for (int c = 0; c < chairs_; ++c) n += chairState_[c].groupId != group;
   // With every chair in b's group there is nobody to share with: nothing is due.
   if (n == 0) return 0;
   int32_t share = amount / n;
@@ -600,23 +547,23 @@ int GameTable::AllOthersAgree(int chair) const {
   if (!ChairOk(chair)) return 0;
   for (int c = 0; c < chairs_; ++c) {
     if (c == chair) continue;
-    TableUser* u = seats_[c];
+    TableUser* u = chairState_[c].user;
     if (u == nullptr || u->sittingOut) continue;
-    if (standingAgreement_[c] == 0 && agreementMatrix_[chair][c] == 0) return 0;
+    if (hand_.chair[c].standingAgreement == 0 && hand_.agreementMatrix[chair][c] == 0) return 0;
   }
   return 1;
 }
 
 int GameTable::BuildChairList(int32_t* out, size_t size, const NamesMap& names) const {
   for (int c = 0; c < chairs_; ++c) {
-    if ((chairStatus_[c] & kChairConfirmed) == 0 || seats_[c] == nullptr) return 0;
+    if ((chairState_[c].status & kChairConfirmed) == 0 || chairState_[c].user == nullptr) return 0;
   }
   if (out == nullptr || size < static_cast<size_t>(5 + 13 * chairs_) * 4) return 0;
   std::memset(out, 0, size);
   out[0] = chairs_;
   for (int c = 0; c < chairs_; ++c) {
     int32_t* e = out + 5 + 13 * c;
-    const TableUser* u = seats_[c];
+    const TableUser* u = chairState_[c].user;
     e[0] = u->userId;
     e[1] = c;
     e[2] = u->score;
@@ -630,66 +577,67 @@ int GameTable::BuildChairList(int32_t* out, size_t size, const NamesMap& names) 
 int GameTable::AllChairsOption100000() const {
   if (options_ & kOptAllChairsUnnamed100000) return 1;
   for (int c = 0; c < chairs_; ++c) {
-    if ((chairOptions_[c] & kChairOptUnnamed100000) == 0) return 0;
+    if ((chairState_[c].options & kChairOptUnnamed100000) == 0) return 0;
   }
   return 1;
 }
 
 int GameTable::NotAllDepositGame() const {
   for (int c = 0; c < chairs_; ++c) {
-    if ((chairOptions_[c] & kChairOptDeposit) == 0) return 1;
+    if ((chairState_[c].options & kChairOptDeposit) == 0) return 1;
   }
   return 0;
 }
 
 int GameTable::AnyChairOption(int32_t bit) const {
   for (int c = 0; c < chairs_; ++c) {
-    if (chairOptions_[c] & bit) return 1;
+    if (chairState_[c].options & bit) return 1;
   }
   return 0;
 }
 
 int GameTable::AnyChairFlag(int32_t bit) const {
   for (int c = 0; c < chairs_; ++c) {
-    if (chairModeFlags_[c] & bit) return 1;
+    if (chairState_[c].modeFlags & bit) return 1;
   }
   return 0;
 }
 
 int GameTable::IdleTooLong() const {
-  return roomInfo_[34] != 0 && tablesvc::TickDiff(Now(), statusTick_) > 60000u;
+  return roomInfo_[34] != 0 && tablesvc::TickDiff(Now(), hand_.statusTick) > 60000u;
 }
 
 int GameTable::TurnTimedOut() const {
-  return tablesvc::TickDiff(Now(), timeoutStartTick_) >= turnTimeoutMs_;
+  return tablesvc::TickDiff(Now(), hand_.timeoutStartTick) >= hand_.turnTimeoutMs;
 }
 
 int GameTable::TableStalled() const {
   const uint32_t now = Now();
   if (IsPlaying()) {
-    const uint64_t limit = 2ull * turnTimeoutMs_ + 10000u;
-    return tablesvc::TickDiff(now, timeoutStartTick_) >= limit;
+    const uint64_t limit = 2ull * hand_.turnTimeoutMs + 10000u;
+    return tablesvc::TickDiff(now, hand_.timeoutStartTick) >= limit;
   }
-  return tablesvc::TickDiff(now, statusTick_) > 120000u;
+  return tablesvc::TickDiff(now, hand_.statusTick) > 120000u;
 }
 
 int GameTable::IsAutoPlay(int chair) const {
-  return ChairOk(chair) && (chairStatus_[chair] & (kChairAutoPlayUnnamed20 | kChairAutoPlay)) != 0;
+  return ChairOk(chair) &&
+         (chairState_[chair].status & (kChairAutoPlayUnnamed20 | kChairAutoPlay)) != 0;
 }
 
 int GameTable::IsTrustee(int chair) const {
-  return ChairOk(chair) && (chairStatus_[chair] & kChairTrustee) != 0;
+  return ChairOk(chair) && (chairState_[chair].status & kChairTrustee) != 0;
 }
 
 int GameTable::ChairTimedOut(int chair) const {
   if (!ChairOk(chair)) return 0;
-  if (chairStatus_[chair] & kChairAutoPlay) return 1;
-  return tablesvc::TickDiff(Now(), chairTurnStart_[chair]) > turnTimeoutMs_;
+  if (chairState_[chair].status & kChairAutoPlay) return 1;
+  return tablesvc::TickDiff(Now(), hand_.chair[chair].turnStart) > hand_.turnTimeoutMs;
 }
 
 int GameTable::CountChairEvent(int chair) {
   if (!ChairOk(chair)) return 0;
-  return ++eventCounter_[chair];
+  return ++hand_.chair[chair].eventCount;
 }
 
 int32_t GameTable::GetUserSeedWord2(int32_t userId) const {
@@ -699,12 +647,12 @@ int32_t GameTable::GetUserSeedWord2(int32_t userId) const {
 
 int GameTable::WithinSecondsOfStart(int seconds) const {
   if (seconds == 0) return 0;
-  return tablesvc::TickDiff(Now(), gameStartTick_) <
+  return tablesvc::TickDiff(Now(), hand_.gameStartTick) <
          static_cast<uint32_t>(std::max(seconds, 0)) * 1000u;
 }
 
 void GameTable::MarkChairReady(int chair) {
-  if (IsValidChair(chair)) chairStatus_[chair] |= kChairReady;
+  if (IsValidChair(chair)) chairState_[chair].status |= kChairReady;
 }
 
 int GameTable::CountdownActive() const {
@@ -725,7 +673,8 @@ int GameTable::StartCountdown(int on, int seconds) {
 
 int GameTable::CountUsersWithId() const {
   int n = 0;
-  for (int c = 0; c < chairs_; ++c) n += seats_[c] != nullptr && seats_[c]->userId > 0;
+  for (int c = 0; c < chairs_; ++c)
+    n += chairState_[c].user != nullptr && chairState_[c].user->userId > 0;
   return n;
 }
 
@@ -745,15 +694,15 @@ void GameTable::StopCountdown() {
 int GameTable::MarkSittingOut() {
   const bool partial = AnyChairPartialTable() && !AnyChairFullTableOnly();
   for (int c = 0; c < chairs_; ++c) {
-    TableUser* u = seats_[c];
+    TableUser* u = chairState_[c].user;
     if (u == nullptr) continue;
     u->sittingOut = 0;
     if (!partial) continue;
-    if ((chairStatus_[c] & kChairReady) == 0) {
+    if ((chairState_[c].status & kChairReady) == 0) {
       u->sittingOut = 1;
-      ++sittingOutCounter_[c];
+      ++chairState_[c].sittingOutCount;
     } else {
-      sittingOutCounter_[c] = 0;
+      chairState_[c].sittingOutCount = 0;
     }
   }
   return AnyChairFullTableOnly();
@@ -761,30 +710,20 @@ int GameTable::MarkSittingOut() {
 
 void GameTable::SnapshotChairs(int all) {
   if (!AnyChairPartialTable()) return;
-  snapshots_ = {};
+  hand_.snapshots = {};
   for (int c = 0; c < chairs_; ++c) {
-    const TableUser* u = seats_[c];
+    const TableUser* u = chairState_[c].user;
     if (u == nullptr || (u->sittingOut && !all)) continue;
-    SeatSnapshot& s = snapshots_[c];
-    s.userId = u->userId;
-    s.kind = u->kind;
-    s.chair = u->chair;
-    s.lookerOn = u->lookerOn;
-    s.sittingOut = u->sittingOut;
-    s.score = u->score;
-    s.deposit = u->deposit;
-    s.level = u->level;
-    s.minutesPlayed = u->minutesPlayed;
-    s.handsCounter = u->handsCounter;
+    hand_.snapshots[c] = static_cast<const UserValues&>(*u);
   }
 }
 
 void GameTable::SnapshotChair(int all, int chair) {
   if (!AnyChairPartialTable() || !ChairOk(chair)) return;
-  const TableUser* u = seats_[chair];
+  const TableUser* u = chairState_[chair].user;
   if (u == nullptr || (u->sittingOut && !all)) return;
-  snapshots_[chair].score = u->score;
-  snapshots_[chair].deposit = u->deposit;
+  hand_.snapshots[chair].score = u->score;
+  hand_.snapshots[chair].deposit = u->deposit;
 }
 
 int GameTable::EndHand(HandResult& result, int reason, int winner, int cancelled,
@@ -801,15 +740,15 @@ int GameTable::EndHand(HandResult& result, int reason, int winner, int cancelled
 }
 
 void GameTable::SaveHandRecord(const HandResult& record, int chair, int32_t word) {
-  saved_ = std::make_unique<HandResult>(record);
-  savedChair_ = chair;
-  savedWord_ = word;
+  hand_.saved = std::make_unique<HandResult>(record);
+  hand_.savedChair = chair;
+  hand_.savedWord = word;
 }
 
 int GameTable::ApplySavedResult(const int32_t* rows, size_t words, int32_t, const NamesMap& names) {
-  if (!saved_) return 0;
+  if (!hand_.saved) return 0;
   if (rows == nullptr || words < 1 || rows[0] != chairs_) return 1;
-  HandResult& r = *saved_;
+  HandResult& r = *hand_.saved;
   for (int c = 0; c < chairs_; ++c) {
     const size_t base = 9 + static_cast<size_t>(rr::kWords) * c;
     if (base + rr::kWords > words) break;  // a short record settles only the rows it holds
@@ -824,7 +763,7 @@ int GameTable::ApplySavedResult(const int32_t* rows, size_t words, int32_t, cons
   ApplyResult(r, 0);
   ResultFlagHook1(r, 0);
   ResultFlagHook2(r, 0);
-  NextBaseValues(r, 0, savedChair_);
+  NextBaseValues(r, 0, hand_.savedChair);
   LevelsAfter(r.at(hr::kScoresBefore), r.at(hr::kScoreChanges), r.at(hr::kLevels));
   LevelNames(r, 0, names);
   return 1;
@@ -833,50 +772,50 @@ int GameTable::ApplySavedResult(const int32_t* rows, size_t words, int32_t, cons
 // --- accessors
 
 TableUser* GameTable::SeatUser(int chair) const {
-  return ChairOk(chair) ? seats_[chair] : nullptr;
+  return ChairOk(chair) ? chairState_[chair].user : nullptr;
 }
 int32_t GameTable::ChairOptions(int chair) const {
-  return ChairOk(chair) ? chairOptions_[chair] : 0;
+  return ChairOk(chair) ? chairState_[chair].options : 0;
 }
 void GameTable::SetChairOptions(int chair, int32_t options) {
-  if (ChairOk(chair)) chairOptions_[chair] = options;
+  if (ChairOk(chair)) chairState_[chair].options = options;
 }
 int32_t GameTable::ChairModeFlags(int chair) const {
-  return ChairOk(chair) ? chairModeFlags_[chair] : 0;
+  return ChairOk(chair) ? chairState_[chair].modeFlags : 0;
 }
 void GameTable::SetChairModeFlags(int chair, int32_t flags) {
-  if (ChairOk(chair)) chairModeFlags_[chair] = flags;
+  if (ChairOk(chair)) chairState_[chair].modeFlags = flags;
 }
 int32_t GameTable::ChairStatusFlags(int chair) const {
-  return ChairOk(chair) ? chairStatus_[chair] : 0;
+  return ChairOk(chair) ? chairState_[chair].status : 0;
 }
 void GameTable::SetChairStatusFlags(int chair, int32_t flags) {
-  if (ChairOk(chair)) chairStatus_[chair] = flags;
+  if (ChairOk(chair)) chairState_[chair].status = flags;
 }
 int32_t GameTable::GroupId(int chair) const {
-  return ChairOk(chair) ? groupIds_[chair] : -1;
+  return ChairOk(chair) ? chairState_[chair].groupId : -1;
 }
 int32_t GameTable::AccumulatedTurnMs(int chair) const {
-  return ChairOk(chair) ? turnTimeMs_[chair] : 0;
+  return ChairOk(chair) ? hand_.chair[chair].turnTimeMs : 0;
 }
 int32_t GameTable::ChairViewValue(int chair) const {
-  return ChairOk(chair) ? chairViewValue_[chair] : 0;
+  return ChairOk(chair) ? hand_.chairViewValue[chair] : 0;
 }
 void GameTable::SetChairViewValue(int chair, int32_t v) {
-  if (ChairOk(chair)) chairViewValue_[chair] = v;
+  if (ChairOk(chair)) hand_.chairViewValue[chair] = v;
 }
 void GameTable::SetAgreement(int requester, int answerer, int32_t value) {
-  if (ChairOk(requester) && ChairOk(answerer)) agreementMatrix_[requester][answerer] = value;
+  if (ChairOk(requester) && ChairOk(answerer)) hand_.agreementMatrix[requester][answerer] = value;
 }
 void GameTable::SetStandingAgreement(int chair, int32_t value) {
-  if (ChairOk(chair)) standingAgreement_[chair] = value;
+  if (ChairOk(chair)) hand_.chair[chair].standingAgreement = value;
 }
 void GameTable::SetRequestTick(int chair, uint32_t tick) {
-  if (ChairOk(chair)) requestTicks_[chair] = tick;
+  if (ChairOk(chair)) chairState_[chair].requestTick = tick;
 }
 int32_t GameTable::RobotDepositOf(int chair) const {
   return ChairOk(chair) ? robotDeposits_[chair] : 0;
 }
 int32_t GameTable::SittingOutCount(int chair) const {
-  return ChairOk(chair) ? sittingOutCounter_[chair] : 0;
+  return ChairOk(chair) ? chairState_[chair].sittingOutCount : 0;
 }

@@ -16,6 +16,7 @@
 
 #include "table/array_utils.h"
 #include "table/hand_records.h"
+#include "table/settings.h"
 
 // Bits named "Unnamed" followed by their value are set by the room (or by nobody here) and only
 // stored, tested or passed on by this model: what they stand for is not known here, so the name
@@ -80,13 +81,8 @@ constexpr int kStartScoreHigh = -10200;
 constexpr int kStartTooManyHandsForUser = -10300;
 constexpr int kStartTooManyHands = -10400;
 
-// The record of a user at the table: a player or a looker-on. Owned by the table's users map.
-class TableUser {
- public:
-  virtual ~TableUser() = default;
-  // Nonzero when the user is connected and taking part.
-  virtual int IsActive() const { return active; }
-
+// The values of a user that the table reads and snapshots: the first fields of TableUser.
+struct UserValues {
   int32_t userId = 0;
   int32_t kind = 0;  // kUserKindRobot for robots; bit kUserKindMarked for loss softening
   int32_t chair = -1;
@@ -97,6 +93,15 @@ class TableUser {
   int32_t level = 0;
   int32_t minutesPlayed = 0;
   int32_t handsCounter = 0;
+};
+
+// The record of a user at the table: a player or a looker-on. Owned by the table's users map.
+class TableUser : public UserValues {
+ public:
+  virtual ~TableUser() = default;
+  // Nonzero when the user is connected and taking part.
+  virtual int IsActive() const { return active; }
+
   int32_t seedWord1 = 0;
   int32_t seedWord2 = 0;
   int32_t teamFlag = 0;
@@ -105,18 +110,7 @@ class TableUser {
 };
 
 // The values of a seated user taken when a hand starts (partial-table mode settles from these).
-struct SeatSnapshot {
-  int32_t userId = 0;
-  int32_t kind = 0;
-  int32_t chair = 0;
-  int32_t lookerOn = 0;
-  int32_t sittingOut = 0;
-  int32_t score = 0;
-  int32_t deposit = 0;
-  int32_t level = 0;
-  int32_t minutesPlayed = 0;
-  int32_t handsCounter = 0;
-};
+using SeatSnapshot = UserValues;
 
 // The 14 game parameters stored by StartGame, in argument order.
 struct GameParams {
@@ -232,8 +226,8 @@ class GameTable {
   virtual int GroupHook() { return 0; }
   virtual int Equal(int a, int b) const { return a == b; }
   virtual int UpdateFirstHandFlag();
-  virtual int GetFirstHandFlag() const { return firstHandFlag_; }
-  virtual int CurrentChair() const { return currentChair_; }
+  virtual int GetFirstHandFlag() const { return round_.firstHandFlag; }
+  virtual int CurrentChair() const { return hand_.currentChair; }
   virtual int SetTurn(int chair, int wait);
   virtual void SetCurrentChair(int chair);
   virtual void RestartTurnClock();
@@ -259,8 +253,8 @@ class GameTable {
   virtual int WinnerSide(const HandResult& result, int reason, int winner) const;
   virtual int SettleHook1() { return 1; }
   virtual int SettleHook2() { return 1; }
-  virtual void SetResultKindByFlag(int flag) { resultKind_ = flag != 0 ? 8 : 4; }
-  virtual void SetResultKind2() { resultKind_ = 2; }
+  virtual void SetResultKindByFlag(int flag) { hand_.resultKind = flag != 0 ? 8 : 4; }
+  virtual void SetResultKind2() { hand_.resultKind = 2; }
   virtual int32_t GetRoomInfoWord1() const { return roomInfo_[1]; }
   virtual int32_t BaseScore(int32_t n);
   virtual int32_t BaseDeposit(int32_t multiplier);
@@ -301,7 +295,7 @@ class GameTable {
   virtual int AnyChairOption400() const { return AnyChairOption(kChairOptUnnamed400); }
   virtual int AnyChairOption80000() const { return AnyChairOption(kChairOptUnnamed80000); }
   virtual int AnyChairOption200() const { return AnyChairOption(kChairOptUnnamed200); }
-  virtual int StatusHas2() const { return (status_ & kStatusWaiting) != 0; }
+  virtual int IsWaitingStatus() const { return (hand_.status & kStatusWaiting) != 0; }
   virtual int IdleTooLong() const;
   virtual int AnyChairNoLevelNames() const { return AnyChairFlag(kFlagNoLevelNames); }
   virtual int HasUsers() const { return !users_.empty(); }
@@ -312,7 +306,7 @@ class GameTable {
   virtual int ChairTimedOut(int chair) const;
   virtual int CountChairEvent(int chair);
   virtual int AnyChairNoLevelNamesBool() const { return AnyChairNoLevelNames() ? 1 : 0; }
-  virtual int IsBeforeFirstHand() const { return handNumber_ == 0; }
+  virtual int IsBeforeFirstHand() const { return round_.handNumber == 0; }
   virtual int EndHook() { return 1; }
   virtual int EndHand(HandResult& result, int reason, int winner, int cancelled,
                       const NamesMap& levelNames);
@@ -379,23 +373,23 @@ class GameTable {
   int ChairCount() const { return chairs_; }
   int32_t TableOptions() const { return options_; }
   void SetTableOptions(int32_t options) { options_ = options; }
-  int32_t Status() const { return status_; }
-  uint32_t StatusTick() const { return statusTick_; }
-  int32_t HandNumber() const { return handNumber_; }
-  void SetHandNumber(int32_t n) { handNumber_ = n; }
-  int32_t Banker() const { return banker_; }
-  void SetBanker(int32_t chair) { banker_ = chair; }
-  int32_t BaseScoreValue() const { return baseScore_; }
-  int32_t BaseDepositValue() const { return baseDeposit_; }
+  int32_t Status() const { return hand_.status; }
+  uint32_t StatusTick() const { return hand_.statusTick; }
+  int32_t HandNumber() const { return round_.handNumber; }
+  void SetHandNumber(int32_t n) { round_.handNumber = n; }
+  int32_t Banker() const { return round_.banker; }
+  void SetBanker(int32_t chair) { round_.banker = chair; }
+  int32_t BaseScoreValue() const { return round_.baseScore; }
+  int32_t BaseDepositValue() const { return round_.baseDeposit; }
   void SetBaseValues(int32_t score, int32_t deposit) {
-    baseScore_ = score;
-    baseDeposit_ = deposit;
+    round_.baseScore = score;
+    round_.baseDeposit = deposit;
   }
-  int32_t ResultKind() const { return resultKind_; }
-  void SetResultKind(int32_t kind) { resultKind_ = kind; }
-  uint32_t TurnTimeoutMs() const { return turnTimeoutMs_; }
-  const GameParams& Params() const { return params_; }
-  GameParams& MutableParams() { return params_; }
+  int32_t ResultKind() const { return hand_.resultKind; }
+  void SetResultKind(int32_t kind) { hand_.resultKind = kind; }
+  uint32_t TurnTimeoutMs() const { return hand_.turnTimeoutMs; }
+  const GameParams& Params() const { return round_.params; }
+  GameParams& MutableParams() { return round_.params; }
   const char* GameId() const { return gameId_; }
   TableUser* SeatUser(int chair) const;
   int32_t ChairOptions(int chair) const;
@@ -411,32 +405,37 @@ class GameTable {
   void SetAgreement(int requester, int answerer, int32_t value);
   void SetStandingAgreement(int chair, int32_t value);
   void SetRequestTick(int chair, uint32_t tick);
-  int32_t AgreementFlag(int index) const { return agreement_[index]; }
-  void SetAgreementFlag(int index, int32_t v) { agreement_[index] = v; }
+  int32_t AgreementFlag(int index) const { return round_.agreement[index]; }
+  void SetAgreementFlag(int index, int32_t v) { round_.agreement[index] = v; }
   int32_t RobotDepositOf(int chair) const;
   int32_t SittingOutCount(int chair) const;
-  const SeatSnapshot& Snapshot(int chair) const { return snapshots_[chair]; }
+  const SeatSnapshot& Snapshot(int chair) const { return hand_.snapshots[chair]; }
   int32_t OwnerId() const { return ownerId_; }
   void SetOwner(int32_t id) { ownerId_ = id; }
   int OwnerChanged() const { return ownerChanged_; }
   const int32_t* RobotAttributeSlot(int viewer, int chair) const;
   const char* StoredName(int index) const;
   uint32_t ResetTick() const { return resetTick_; }
-  int32_t RowFlagWord() const { return rowFlag_; }
-  void SetRowFlagWord(int32_t v) { rowFlag_ = v; }
+  int32_t RowFlagWord() const { return hand_.rowFlag; }
+  void SetRowFlagWord(int32_t v) { hand_.rowFlag = v; }
   // A saved hand record for ApplySavedResult (the server keeps one between messages).
   void SaveHandRecord(const HandResult& record, int chair, int32_t word);
-  int HasSavedHandRecord() const { return saved_ != nullptr; }
-  const HandResult* SavedHandRecord() const { return saved_.get(); }
+  int HasSavedHandRecord() const { return hand_.saved != nullptr; }
+  const HandResult* SavedHandRecord() const { return hand_.saved.get(); }
   int64_t GameStartTime() const { return gameStartTime_; }
+  // The settings files as the table last read them.
+  const tableset::CachedSettingsFile& SettingsFile() const { return settings_; }
+  const tableset::CachedSettingsFile& KickSettingsFile() const { return kickSettings_; }
   int32_t RoomInfoWord(int i) const { return roomInfo_[i]; }
 
  protected:
   int AnyChairOption(int32_t bit) const;
   int AnyChairFlag(int32_t bit) const;
   int AllSeatedOptions(int32_t bit) const;
-  int IsDepositGame() const { return agreement_[1] != 0; }
+  int IsDepositGame() const { return round_.agreement[1] != 0; }
   void PassOwnership(const TableUser& leaving);
+  // Makes chair the current one from now; the turn that ends adds its time to its chair.
+  void MoveTurnTo(int chair, uint32_t now);
   // Whether chair c is valid for the 8-entry arrays and the table.
   bool ChairOk(int chair) const { return chair >= 0 && chair < chairs_; }
   // Settlement helpers for the fee modes (game_table_money.cpp).
@@ -447,8 +446,62 @@ class GameTable {
   void FillRowCommon(const HandResult& result, int chair, int32_t tag, ResultRow& row) const;
   void LookupLevelName(const NamesMap& names, int32_t level, char out[16]) const;
 
-  // Fields: the table's identity first, then the users, the per-chair state, the hand's state
-  // and the buffers.
+  // One chair: its user and what the room set for it. A full Reset and ClearChair give each
+  // chair a fresh record.
+  struct ChairState {
+    TableUser* user = nullptr;
+    int32_t options = 0;
+    int32_t modeFlags = 0;
+    int32_t groupId = -1;
+    uint32_t requestTick = 0;     // the chair's last request
+    int32_t status = 0;           // chair status flag bits; every Reset clears them, ResetRound not
+    int32_t sittingOutCount = 0;  // consecutive hands the chair sat out
+  };
+  // A chair's part of the running hand; ClearChair clears it with the chair.
+  struct ChairTurn {
+    int32_t turnTimeMs = 0;         // accumulated turn time
+    int32_t standingAgreement = 0;  // set: the chair agrees to every request
+    uint32_t turnStart = 0;
+    int32_t eventCount = 0;
+  };
+  // The running hand's state. Every Reset and ResetRound start it afresh (the status tick is
+  // then the reset's moment).
+  struct HandState {
+    int32_t status = 0;
+    uint32_t statusTick = 0;
+    int32_t currentChair = -1;
+    uint32_t turnTick = 0;          // start of the turn as shown; RestartTurnClock moves it
+    uint32_t timeoutStartTick = 0;  // start of the turn for its time-out and the turn time
+    uint32_t gameStartTick = 0;
+    uint32_t turnTimeoutMs = 0;
+    std::array<ChairTurn, kMaxChairs> chair = {};
+    std::array<int32_t, kMaxChairs> chairViewValue = {};
+    std::array<std::array<int32_t, kMaxChairs>, kMaxChairs> agreementMatrix = {};
+    int32_t resultKind = 0;
+    int32_t rowFlag = 0;
+    std::array<SeatSnapshot, kMaxChairs> snapshots = {};
+    std::unique_ptr<HandResult> saved;  // a saved hand record for ApplySavedResult
+    int32_t savedChair = -1;
+    int32_t savedWord = 0;
+  };
+  // The values a round of hands carries from hand to hand: a full Reset and ResetRound clear
+  // them.
+  struct RoundValues {
+    std::array<int32_t, 7> agreement = {};
+    GameParams params;
+    int32_t baseScore = 0;
+    int32_t baseDeposit = 0;
+    int32_t firstHandFlag = 0;
+    int32_t handNumber = 0;
+    int32_t banker = 0;
+    int32_t handRecordWord1 = 0;  // word 1 of the record given to PrepareHand; read by nothing here
+  };
+
+  // Zeroes the robot attribute and name buffers (they stay allocated).
+  void ZeroBuffers();
+
+  // Fields: the table's identity first, then the users and chairs, the round and the hand, and
+  // the buffers.
   int32_t roomId_;
   int32_t roomInfo_[kRoomInfoWords] = {};
   int32_t tableNumber_;
@@ -458,45 +511,14 @@ class GameTable {
   int32_t creationWord_;  // the constructor's sixth argument, kept; nothing here reads it
   std::map<int32_t, std::unique_ptr<TableUser>> users_;
   std::array<std::map<int32_t, TableUser*>, kMaxChairs> chairLookers_;
-  std::array<TableUser*, kMaxChairs> seats_ = {};
-  std::array<int32_t, kMaxChairs> chairOptions_ = {};
-  std::array<int32_t, kMaxChairs> chairModeFlags_ = {};
-  std::array<int32_t, 7> agreement_ = {};
-  GameParams params_;
+  std::array<ChairState, kMaxChairs> chairState_ = {};
+  RoundValues round_;
+  HandState hand_;
   std::array<int32_t, kMaxChairs> robotDeposits_ = {};
-  int32_t firstHandFlag_ = 0;
-  int32_t handNumber_ = 0;
-  int32_t banker_ = -1;
-  std::array<int32_t, kMaxChairs> groupIds_ = {};
-  int32_t handRecordWord1_ = 0;  // word 1 of the record given to PrepareHand; read by nothing here
-  std::array<uint32_t, kMaxChairs> requestTicks_ = {};
   char gameId_[32] = {};
-  int32_t status_ = 0;
-  uint32_t statusTick_ = 0;
-  int32_t currentChair_ = -1;
-  uint32_t turnTick_ = 0;           // start of the turn as shown; RestartTurnClock moves it
-  uint32_t timeoutStartTick_ = 0;   // start of the turn for its time-out and the turn time
-  uint32_t gameStartTick_ = 0;
-  std::array<int32_t, kMaxChairs> turnTimeMs_ = {};
-  std::array<int32_t, kMaxChairs> standingAgreement_ = {};
-  std::array<uint32_t, kMaxChairs> chairTurnStart_ = {};
-  std::array<int32_t, kMaxChairs> eventCounter_ = {};
-  std::array<int32_t, kMaxChairs> chairStatus_ = {};
-  std::array<int32_t, kMaxChairs> chairViewValue_ = {};
-  std::array<std::array<int32_t, kMaxChairs>, kMaxChairs> agreementMatrix_ = {};
-  int32_t baseScore_ = 0;
-  int32_t baseDeposit_ = 0;
-  int32_t resultKind_ = 0;
-  uint32_t turnTimeoutMs_ = 0;
   uint32_t resetTick_ = 0;
   uint32_t countdownStart_ = 0;
   int32_t countdownSeconds_ = 0;
-  int32_t rowFlag_ = 0;
-  std::array<int32_t, kMaxChairs> sittingOutCounter_ = {};
-  std::array<SeatSnapshot, kMaxChairs> snapshots_ = {};
-  std::unique_ptr<HandResult> saved_;
-  int32_t savedChair_ = -1;
-  int32_t savedWord_ = 0;
   std::vector<int32_t> robotAttributes_;  // chairs x chairs slots of 8 ints
   std::vector<char> nameBuffer_;          // chairs x 52 bytes
   int64_t gameStartTime_ = 0;
@@ -507,4 +529,7 @@ class GameTable {
   uint8_t ownerChanged_ = 0;
   // The turn time-out adds this many seconds to the wait (1 generic, 2 landlord).
   int turnGraceSeconds_ = 1;
+  // QdZvSvr.ini and the kick-time file, read again only when they change.
+  mutable tableset::CachedSettingsFile settings_{tableset::GetIniPath};
+  mutable tableset::CachedSettingsFile kickSettings_{tableset::GetKickIniPath};
 };

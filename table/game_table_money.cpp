@@ -31,7 +31,8 @@ void GameTable::LevelsAfter(const int32_t* scores, const int32_t* changes, int32
 int32_t GameTable::BaseScore(int32_t n) {
   if (n > 0) return n;
   int32_t scores[kMaxChairs] = {};
-  for (int c = 0; c < chairs_; ++c) scores[c] = seats_[c] != nullptr ? seats_[c]->score : 0;
+  for (int c = 0; c < chairs_; ++c)
+    scores[c] = chairState_[c].user != nullptr ? chairState_[c].user->score : 0;
   return BaseScoreRule(scores, tableNumber_);
 }
 
@@ -44,11 +45,12 @@ int32_t GameTable::BaseScoreRule(const int32_t* scores, int32_t) {
 
 int32_t GameTable::BaseDeposit(int32_t multiplier) {
   int32_t deposits[kMaxChairs] = {};
-  for (int c = 0; c < chairs_; ++c) deposits[c] = seats_[c] != nullptr ? seats_[c]->deposit : 0;
-  const int32_t tag = agreement_[0] != 0 ? 0 : tableNumber_;
+  for (int c = 0; c < chairs_; ++c)
+    deposits[c] = chairState_[c].user != nullptr ? chairState_[c].user->deposit : 0;
+  const int32_t tag = round_.agreement[0] != 0 ? 0 : tableNumber_;
   const int64_t d = static_cast<int64_t>(BaseDepositRule(deposits, tag)) * multiplier;
-  const int64_t cap = params_.depositCap;
-  switch (params_.feeMode) {
+  const int64_t cap = round_.params.depositCap;
+  switch (round_.params.feeMode) {
     case 0:
     case 1:
       return ClampToInt32(cap != 0 ? std::min(d, cap) : d);
@@ -82,7 +84,7 @@ void GameTable::LevelNames(HandResult& result, int, const NamesMap& names) {
 }
 
 void GameTable::NextBaseValues(HandResult& result, int, int) {
-  result[hr::kNextBaseDeposit] = BaseDeposit(params_.depositMultiplier);
+  result[hr::kNextBaseDeposit] = BaseDeposit(round_.params.depositMultiplier);
 }
 
 int64_t GameTable::Sum(const int32_t* values) const {
@@ -96,9 +98,9 @@ int32_t GameTable::SmallestPositiveDeposit(bool fromSnapshots) const {
   for (int c = 0; c < chairs_; ++c) {
     int32_t d = 0;
     if (fromSnapshots) {
-      d = snapshots_[c].userId >= 1 ? snapshots_[c].deposit : 0;
-    } else if (seats_[c] != nullptr) {
-      d = seats_[c]->deposit;
+      d = hand_.snapshots[c].userId >= 1 ? hand_.snapshots[c].deposit : 0;
+    } else if (chairState_[c].user != nullptr) {
+      d = chairState_[c].user->deposit;
     }
     if (d > 0 && (m == 0 || d < m)) m = d;
   }
@@ -150,12 +152,12 @@ void GameTable::LimitDepositChanges(const int32_t* deposits, int32_t* changes) {
 
 int32_t GameTable::TakeFee(int32_t* changes, int32_t* fees) {
   int64_t total = 0;
-  if (params_.feeMode == 6) {
+  if (round_.params.feeMode == 6) {
     for (int c = 0; c < chairs_; ++c) {
       const int64_t won = changes[c];
       if (won <= 0) continue;
       const int64_t units = won / 100;
-      int64_t fee = static_cast<int64_t>(params_.feeRate) * units;
+      int64_t fee = static_cast<int64_t>(round_.params.feeRate) * units;
       if (won < 101) fee = 0;
       if (won > 10000) {
         // ceil(won x 0.00005) = ceil(won / 20000)
@@ -166,18 +168,18 @@ int32_t GameTable::TakeFee(int32_t* changes, int32_t* fees) {
       fees[c] = ClampToInt32(fees[c] + fee);
       total += fee;
     }
-  } else if (params_.feeMode == 1) {
+  } else if (round_.params.feeMode == 1) {
     const bool partial = AnyChairPartialTable();
-    const int64_t fixed = params_.fixedFee;
+    const int64_t fixed = round_.params.fixedFee;
     int64_t shortfall = 0;
     for (int c = 0; c < chairs_; ++c) {
       int64_t deposit = 0;
       if (partial) {
-        if (snapshots_[c].userId <= 0) continue;
-        deposit = snapshots_[c].deposit;
+        if (hand_.snapshots[c].userId <= 0) continue;
+        deposit = hand_.snapshots[c].deposit;
       } else {
-        if (seats_[c] == nullptr) continue;
-        deposit = seats_[c]->deposit;
+        if (chairState_[c].user == nullptr) continue;
+        deposit = chairState_[c].user->deposit;
       }
       const int64_t t = changes[c] + deposit;
       if (t < fixed) shortfall += fixed - t;
@@ -211,14 +213,14 @@ int32_t GameTable::TakeDepositFee(const int32_t* deposits, int32_t* after, int32
     after[c] = ClampToInt32(deposits[c] - fee);
     total += fee;
   };
-  switch (params_.feeMode) {
+  switch (round_.params.feeMode) {
     case 7:
-      for (int c = 0; c < chairs_; ++c) charge(c, std::min(deposits[c], params_.fixedFee));
+      for (int c = 0; c < chairs_; ++c) charge(c, std::min(deposits[c], round_.params.fixedFee));
       break;
     case 9:
       for (int c = 0; c < chairs_; ++c) {
-        if (deposits[c] >= params_.percentageThreshold) {
-          charge(c, CeilPerTenThousand(params_.percentageFee, deposits[c]));
+        if (deposits[c] >= round_.params.percentageThreshold) {
+          charge(c, CeilPerTenThousand(round_.params.percentageFee, deposits[c]));
         }
       }
       break;
@@ -228,10 +230,10 @@ int32_t GameTable::TakeDepositFee(const int32_t* deposits, int32_t* after, int32
       for (int c = 0; c < chairs_; ++c) {
         if (deposits[c] > 0 && (m == 0 || deposits[c] < m)) m = deposits[c];
       }
-      if (m < params_.percentageThreshold) break;
-      const int64_t fee0 = CeilPerTenThousand(params_.percentageFee, m);
+      if (m < round_.params.percentageThreshold) break;
+      const int64_t fee0 = CeilPerTenThousand(round_.params.percentageFee, m);
       for (int c = 0; c < chairs_; ++c) {
-        if (partial && (snapshots_[c].userId < 1 || snapshots_[c].deposit < 1)) continue;
+        if (partial && (hand_.snapshots[c].userId < 1 || hand_.snapshots[c].deposit < 1)) continue;
         charge(c, std::min<int64_t>(deposits[c], fee0));
       }
       break;
@@ -254,18 +256,18 @@ int GameTable::CheckMoneySum(int32_t* changes, int32_t* fees, int64_t totalFee) 
 }
 
 int32_t GameTable::BeforeScore(int chair) const {
-  return seats_[chair] != nullptr ? seats_[chair]->score : 0;
+  return chairState_[chair].user != nullptr ? chairState_[chair].user->score : 0;
 }
 
 int32_t GameTable::BeforeDeposit(int chair) const {
-  return seats_[chair] != nullptr ? seats_[chair]->deposit : 0;
+  return chairState_[chair].user != nullptr ? chairState_[chair].user->deposit : 0;
 }
 
 void GameTable::SnapshotBefore(HandResult& result) const {
   const bool partial = AnyChairPartialTable();
   for (int c = 0; c < chairs_; ++c) {
-    result[hr::kScoresBefore + c] = partial ? snapshots_[c].score : BeforeScore(c);
-    result[hr::kDepositsBefore + c] = partial ? snapshots_[c].deposit : BeforeDeposit(c);
+    result[hr::kScoresBefore + c] = partial ? hand_.snapshots[c].score : BeforeScore(c);
+    result[hr::kDepositsBefore + c] = partial ? hand_.snapshots[c].deposit : BeforeDeposit(c);
   }
 }
 
@@ -274,9 +276,9 @@ int GameTable::Settle(HandResult&, int, int, int32_t*) {
 }
 
 int GameTable::WinnerSide(const HandResult& result, int, int winner) const {
-  if (!ChairOk(winner) || !ChairOk(banker_)) return 0;
+  if (!ChairOk(winner) || !ChairOk(round_.banker)) return 0;
   const int32_t kind = result[hr::kKind];
-  const bool sameSide = groupIds_[winner] == groupIds_[banker_];
+  const bool sameSide = chairState_[winner].groupId == chairState_[round_.banker].groupId;
   if (kind & 0x1) return sameSide ? 1 : 0;
   if (kind & (0x4 | 0x8)) return sameSide ? 0 : 1;
   return 0;
@@ -291,13 +293,13 @@ void GameTable::RobotDepositHook(HandResult& result, int reason, int32_t* scoreC
 }
 
 int GameTable::BuildGameResult(HandResult& result, int reason, int winner) {
-  result[hr::kKind] = resultKind_;
+  result[hr::kKind] = hand_.resultKind;
   result[hr::kChairs] = chairs_;
-  result[hr::kHandNumber] = handNumber_;
-  result[hr::kBanker] = banker_;
-  for (int c = 0; c < kMaxChairs; ++c) result[hr::kGroups + c] = groupIds_[c];
-  result[hr::kBaseScore] = baseScore_;
-  result[hr::kBaseDeposit] = baseDeposit_;
+  result[hr::kHandNumber] = round_.handNumber;
+  result[hr::kBanker] = round_.banker;
+  for (int c = 0; c < kMaxChairs; ++c) result[hr::kGroups + c] = chairState_[c].groupId;
+  result[hr::kBaseScore] = round_.baseScore;
+  result[hr::kBaseDeposit] = round_.baseDeposit;
   SnapshotBefore(result);
   Settle(result, reason, winner, result.at(hr::kUnits));
   result[hr::kWinnerSide] = WinnerSide(result, reason, winner);
@@ -306,9 +308,9 @@ int GameTable::BuildGameResult(HandResult& result, int reason, int winner) {
   int32_t* fees = result.at(hr::kFees);
   ScaleUnits(result, reason, scoreChanges, depositChanges);
   RobotDepositHook(result, reason, scoreChanges);
-  if (IsDepositGame() && baseDeposit_ != 0) {
+  if (IsDepositGame() && round_.baseDeposit != 0) {
     int64_t totalFee = 0;
-    const int mode = params_.feeMode;
+    const int mode = round_.params.feeMode;
     if (mode == 7 || mode == 8 || mode == 9) {
       int32_t after[kMaxChairs] = {};
       totalFee = TakeDepositFee(result.at(hr::kDepositsBefore), after, fees);
@@ -333,12 +335,12 @@ int GameTable::BuildGameResult(HandResult& result, int reason, int winner) {
 
 void GameTable::ApplyResult(HandResult& result, int) {
   for (int c = 0; c < chairs_; ++c) {
-    TableUser* u = seats_[c];
+    TableUser* u = chairState_[c].user;
     if (u == nullptr || u->sittingOut) continue;
     u->score = ClampToInt32(static_cast<int64_t>(result[hr::kScoresBefore + c]) +
                             result[hr::kScoreChanges + c]);
     u->level = result[hr::kLevels + c];
-    if (IsDepositGame() && baseDeposit_ != 0) {
+    if (IsDepositGame() && round_.baseDeposit != 0) {
       const int64_t d =
           static_cast<int64_t>(result[hr::kDepositsBefore + c]) + result[hr::kDepositChanges + c];
       u->deposit = ClampToInt32(std::max<int64_t>(d, 0));
@@ -348,7 +350,7 @@ void GameTable::ApplyResult(HandResult& result, int) {
 
 void GameTable::CancelResult(HandResult& result, int) {
   for (int c = 0; c < chairs_; ++c) {
-    TableUser* u = seats_[c];
+    TableUser* u = chairState_[c].user;
     if (u == nullptr) continue;
     result[hr::kScoreChanges + c] = 0;
     result[hr::kDepositChanges + c] = 0;
@@ -357,25 +359,27 @@ void GameTable::CancelResult(HandResult& result, int) {
 }
 
 int32_t GameTable::ScoreBetween(int a, int b, int32_t amount) {
-  if (a != b) return ChairOk(a) && ChairOk(b) && groupIds_[a] != groupIds_[b] ? 1 : 0;
+  if (a != b)
+    return ChairOk(a) && ChairOk(b) && chairState_[a].groupId != chairState_[b].groupId ? 1 : 0;
   return Negate(amount);
 }
 
 int32_t GameTable::DepositBetween(int chair, int32_t amount, int32_t* out) {
-  if (!ChairOk(chair) || seats_[chair] == nullptr) return 0;
-  int64_t v = static_cast<int64_t>(baseDeposit_) * amount;
-  const int64_t deposit = seats_[chair]->deposit;
+  if (!ChairOk(chair) || chairState_[chair].user == nullptr) return 0;
+  int64_t v = static_cast<int64_t>(round_.baseDeposit) * amount;
+  const int64_t deposit = chairState_[chair].user->deposit;
   if (deposit < -v) v = -deposit;
-  if (params_.lossLimit != 0 && -v > params_.lossLimit)
-    v = -static_cast<int64_t>(params_.lossLimit);
-  if (out != nullptr) *out = ClampToInt32(static_cast<int64_t>(params_.lossPercentage) * v / 100);
+  if (round_.params.lossLimit != 0 && -v > round_.params.lossLimit)
+    v = -static_cast<int64_t>(round_.params.lossLimit);
+  if (out != nullptr)
+    *out = ClampToInt32(static_cast<int64_t>(round_.params.lossPercentage) * v / 100);
   return ClampToInt32(v);
 }
 
 int GameTable::HasBigWin(const HandResult& result) const {
-  if ((options_ & kOptBigWinFlag) == 0 || params_.bigWinThreshold <= 0) return 0;
+  if ((options_ & kOptBigWinFlag) == 0 || round_.params.bigWinThreshold <= 0) return 0;
   for (int c = 0; c < chairs_; ++c) {
-    if (result[hr::kDepositChanges + c] >= params_.bigWinThreshold) return 1;
+    if (result[hr::kDepositChanges + c] >= round_.params.bigWinThreshold) return 1;
   }
   return 0;
 }
@@ -383,7 +387,7 @@ int GameTable::HasBigWin(const HandResult& result) const {
 int32_t GameTable::EmptyChairMask() const {
   int32_t mask = 0;
   for (int c = 0; c < chairs_; ++c) {
-    if (seats_[c] == nullptr || seats_[c]->sittingOut) mask |= 1 << c;
+    if (chairState_[c].user == nullptr || chairState_[c].user->sittingOut) mask |= 1 << c;
   }
   return mask;
 }
@@ -406,7 +410,7 @@ int32_t GameTable::LeaverFee(int chair, int32_t* change) {
   changes[chair] = *change;
   // The fee of one chair: the mode 1 or 6 rule over a table of that chair alone.
   const int32_t fee = [&] {
-    if (params_.feeMode == 6) {
+    if (round_.params.feeMode == 6) {
       const int32_t keep = changes[chair];
       int32_t one[kMaxChairs] = {};
       one[chair] = keep;
@@ -414,9 +418,9 @@ int32_t GameTable::LeaverFee(int chair, int32_t* change) {
       changes[chair] = one[chair];
       return fees[chair];
     }
-    if (params_.feeMode == 1) {
+    if (round_.params.feeMode == 1) {
       const int64_t t = static_cast<int64_t>(changes[chair]) + BeforeDeposit(chair);
-      const int64_t x = std::min<int64_t>(t, params_.fixedFee);
+      const int64_t x = std::min<int64_t>(t, round_.params.fixedFee);
       changes[chair] = ClampToInt32(changes[chair] - x);
       return ClampToInt32(x);
     }
@@ -428,19 +432,19 @@ int32_t GameTable::LeaverFee(int chair, int32_t* change) {
 
 int32_t GameTable::LeaverDepositFee(int chair, int32_t deposit, int32_t* after) {
   int64_t fee = 0;
-  switch (params_.feeMode) {
+  switch (round_.params.feeMode) {
     case 7:
-      fee = std::min(deposit, params_.fixedFee);
+      fee = std::min(deposit, round_.params.fixedFee);
       break;
     case 9:
-      if (deposit >= params_.percentageThreshold) {
-        fee = CeilPerTenThousand(params_.percentageFee, deposit);
+      if (deposit >= round_.params.percentageThreshold) {
+        fee = CeilPerTenThousand(round_.params.percentageFee, deposit);
       }
       break;
     case 8: {
       const int32_t m = SmallestPositiveDeposit(AnyChairPartialTable());
-      if (m >= params_.percentageThreshold) {
-        fee = std::min<int64_t>(deposit, CeilPerTenThousand(params_.percentageFee, m));
+      if (m >= round_.params.percentageThreshold) {
+        fee = std::min<int64_t>(deposit, CeilPerTenThousand(round_.params.percentageFee, m));
       }
       break;
     }
@@ -461,21 +465,21 @@ void GameTable::LeaverMoneyCheck(int32_t* change, int32_t* fee) const {
 }
 
 int GameTable::SettleLeavingChair(ResultRow& out, int, int chair, int keep, const NamesMap& names) {
-  if (!ChairOk(chair) || seats_[chair] == nullptr) return 0;
-  TableUser* u = seats_[chair];
+  if (!ChairOk(chair) || chairState_[chair].user == nullptr) return 0;
+  TableUser* u = chairState_[chair].user;
   out = ResultRow{};
   out[lv::kUserId] = u->userId;
   out[lv::kChair] = chair;
-  out[lv::kHandNumber] = handNumber_;
-  out[lv::kBaseScore] = baseScore_;
-  out[lv::kBaseDeposit] = baseDeposit_;
+  out[lv::kHandNumber] = round_.handNumber;
+  out[lv::kBaseScore] = round_.baseScore;
+  out[lv::kBaseDeposit] = round_.baseDeposit;
   out[lv::kScore] = u->score;
   out[lv::kDeposit] = u->deposit;
   ZeroLeaverValues(out);
   int32_t change = out[lv::kDepositChange];
   int32_t fee = 0;
-  if (IsDepositGame() && baseDeposit_ != 0) {
-    const int mode = params_.feeMode;
+  if (IsDepositGame() && round_.baseDeposit != 0) {
+    const int mode = round_.params.feeMode;
     if (mode == 7 || mode == 8 || mode == 9) {
       int32_t after = 0;
       fee = LeaverDepositFee(chair, u->deposit, &after);
@@ -511,13 +515,13 @@ int GameTable::SettleLeavingChair(ResultRow& out, int, int chair, int keep, cons
 // --- result rows
 
 int32_t GameTable::PlayedTime(int32_t* seconds, int32_t* minutes) const {
-  const int32_t limit = params_.timeLimit < 1 ? 60000 : params_.timeLimit;
-  return tablesvc::ElapsedTime(gameStartTick_, seconds, minutes, limit);
+  const int32_t limit = round_.params.timeLimit < 1 ? 60000 : round_.params.timeLimit;
+  return tablesvc::ElapsedTime(hand_.gameStartTick, seconds, minutes, limit);
 }
 
 void GameTable::FillRowCommon(const HandResult& result, int c, int32_t tag, ResultRow& row) const {
   row = ResultRow{};
-  row[rr::kUserId] = seats_[c]->userId;
+  row[rr::kUserId] = chairState_[c].user->userId;
   row[rr::kRoomId] = roomId_;
   row[rr::kTable] = tableNumber_;
   row[rr::kChair] = c;
@@ -547,7 +551,7 @@ void GameTable::FillResultRows(const HandResult& result, int, int32_t tag, Resul
                                ResultRow* rows, int maxRows) {
   int n = 0;
   for (int c = 0; c < chairs_ && n < maxRows; ++c) {
-    if (seats_[c] == nullptr) continue;
+    if (chairState_[c].user == nullptr) continue;
     FillRowCommon(result, c, tag, rows[n++]);
   }
   header[rh::kCount] = n;
@@ -571,7 +575,7 @@ int GameTable::FillPlayerResultRows(const HandResult& result, int, int32_t tag, 
                                     int maxRows) {
   int n = 0;
   for (int c = 0; c < chairs_ && n < maxRows; ++c) {
-    if (seats_[c] == nullptr || seats_[c]->sittingOut) continue;
+    if (chairState_[c].user == nullptr || chairState_[c].user->sittingOut) continue;
     FillRowCommon(result, c, tag, rows[n++]);
   }
   return n;
@@ -586,14 +590,14 @@ int GameTable::BuildPlayerResultRows(const HandResult& result, int reason, int32
   header[rh::kCount] = FillPlayerResultRows(result, reason, tag, rows, maxRows);
   bool allDeposit = true;
   for (int c = 0; c < chairs_; ++c) {
-    if (seats_[c] != nullptr && !seats_[c]->sittingOut &&
-        (chairOptions_[c] & kChairOptDeposit) == 0) {
+    if (chairState_[c].user != nullptr && !chairState_[c].user->sittingOut &&
+        (chairState_[c].options & kChairOptDeposit) == 0) {
       allDeposit = false;
     }
   }
   int32_t flags = 0;
   if (allDeposit) flags |= rh::kDepositMark;
-  if (rowFlag_ != 0) flags |= rh::kRowFlag;
+  if (hand_.rowFlag != 0) flags |= rh::kRowFlag;
   header[rh::kFlags] = flags;
   return header[rh::kCount];
 }
@@ -609,7 +613,7 @@ int GameTable::BuildLeaverRow(const ResultRow& s, int32_t tag, ResultRowHeader& 
   header[rh::kResetTick] = static_cast<int32_t>(resetTick_);
   int32_t flags = rh::kLeaver;
   for (int c = 0; c < chair; ++c) {
-    if (chairOptions_[c] & kChairOptDeposit) {
+    if (chairState_[c].options & kChairOptDeposit) {
       flags |= rh::kDepositMark;
       break;
     }

@@ -114,14 +114,14 @@ void LandlordTable::BuildHeader(int32_t* out, size_t size) {
   const size_t n = std::min(size, sizeof(h));
   std::memcpy(&h, out, n);
   std::memcpy(h.gameId, gameId_, sizeof(h.gameId));
-  h.handNumber = handNumber_;
-  h.baseDeposit = baseDeposit_;
-  h.baseScore = baseScore_;
+  h.handNumber = round_.handNumber;
+  h.baseDeposit = round_.baseDeposit;
+  h.baseScore = round_.baseScore;
   h.allDepositGame = AllSeatedOptions(kChairOptDeposit);
   h.all4000 = AllSeatedOptions(kChairOptAgreeUnnamed4000);
-  h.banker = banker_;
+  h.banker = round_.banker;
   h.currentChair = CurrentChair();
-  h.status = status_;
+  h.status = hand_.status;
   h.throwWait = throwWait_;
   h.const90 = 90;
   h.const3 = 3;
@@ -147,8 +147,8 @@ void LandlordTable::BuildChairView(int32_t* out, size_t size, int chair, int loo
   GameHeader& h = view->header;
   h.cardsPerHand = 0;
   std::fill(std::begin(h.cards), std::end(h.cards), 0);
-  if (currentChair_ != -1 && timeoutStartTick_ != 0) {
-    const int64_t seconds = tablesvc::TickDiff(tablesvc::TickCount(), turnTick_) / 1000;
+  if (hand_.currentChair != -1 && hand_.timeoutStartTick != 0) {
+    const int64_t seconds = tablesvc::TickDiff(tablesvc::TickCount(), hand_.turnTick) / 1000;
     h.turnSeconds = static_cast<int32_t>(std::min<int64_t>(seconds, std::max(0, throwWait_ - 5)));
   }
   view->table = own->table;
@@ -158,13 +158,14 @@ void LandlordTable::BuildChairView(int32_t* out, size_t size, int chair, int loo
   }
   // The bottom cards are shown once the auction is over and they have been dealt.
   const bool bottomDealt = own->table.dealPosition >= 54;
-  if ((status_ & kStatusAuction) == 0 && bottomDealt) {
+  if ((hand_.status & kStatusAuction) == 0 && bottomDealt) {
     for (int i = 0; i < 3; ++i) h.bottom[i] = bottom_[i];
   }
   const bool player = lookerOn == 0 && chair >= 0 && chair < kChairs;
-  if (player) view->chairs[chair].viewValue = chairViewValue_[chair];
+  if (player) view->chairs[chair].viewValue = hand_.chairViewValue[chair];
   bool showCards = false;
-  for (int c = 0; c < kChairs; ++c) showCards = showCards || (chairModeFlags_[c] & kFlagShowCards);
+  for (int c = 0; c < kChairs; ++c)
+    showCards = showCards || (chairState_[c].modeFlags & kFlagShowCards);
   for (CardRecord& r : view->table.cards) {
     if (r.state == kCardInHand) {
       const bool ownCard = player && r.owner == chair;
@@ -176,7 +177,7 @@ void LandlordTable::BuildChairView(int32_t* out, size_t size, int chair, int loo
       HideCard(r);
     }
   }
-  for (int c = 0; c < kMaxChairs; ++c) view->table.chairStatus[c] = chairStatus_[c];
+  for (int c = 0; c < kMaxChairs; ++c) view->table.chairStatus[c] = chairState_[c].status;
   view->table.counter511 = own->table.counter511;
   if (razzMode_) {
     view->table.razzPacked = PackRazz(razzSubstitution_);

@@ -81,16 +81,17 @@ void LandlordTable::CountBombPlay(const ThrowRequest& request) {
 int LandlordTable::UseThinkTime(int chair) {
   ChairRecord* r = GetChairRecord(chair);
   if (r == nullptr) return throwWait_;
-  r->thinkSeconds += static_cast<int32_t>(tablesvc::TickDiff(tablesvc::TickCount(), statusTick_) / 1000);
+  r->thinkSeconds +=
+      static_cast<int32_t>(tablesvc::TickDiff(tablesvc::TickCount(), hand_.statusTick) / 1000);
   r->throwWait = throwWait_;
   return throwWait_;
 }
 
 int LandlordTable::CheckThrow(ThrowRequest& request) {
-  if ((status_ & (kStatusPlaying | kStatusCardPlay)) != (kStatusPlaying | kStatusCardPlay))
+  if ((hand_.status & (kStatusPlaying | kStatusCardPlay)) != (kStatusPlaying | kStatusCardPlay))
     return 0;
   const int chair = request.Chair();
-  if (!IsValidChair(chair) || chair != currentChair_) return 0;
+  if (!IsValidChair(chair) || chair != hand_.currentChair) return 0;
   const int32_t* cards = request.Cards();
   // Every one of the 64 places counts: a card after an empty place is checked like the others,
   // a card listed twice or not held by the chair refuses the play.
@@ -165,34 +166,35 @@ int LandlordTable::ApplyThrow(const ThrowRequest& request) {
   CountBombPlay(request);
   UseThinkTime(chair);
   FeedMemoriesPlay(chair, play.cards, kReadingCards);
-  if (chairStatus_[chair] & (kChairAutoPlayUnnamed20 | kChairAutoPlay | kChairTrustee))
+  if (chairState_[chair].status & (kChairAutoPlayUnnamed20 | kChairAutoPlay | kChairTrustee))
     ++gd->chairs[chair].autoPlays;
   SetStatus(kStatusPlaying | kStatusCardPlay);
   return 0;
 }
 
 int LandlordTable::AfterThrow(PlayResult& result) {
-  result.w[PlayResult::kChair] = currentChair_;
-  if (ChairCardTotal(currentChair_) == 0) {
-    resultKind_ = 1;
+  result.w[PlayResult::kChair] = hand_.currentChair;
+  if (ChairCardTotal(hand_.currentChair) == 0) {
+    hand_.resultKind = 1;
     result.w[PlayResult::kWord5] = result.w[PlayResult::kChair];
     return 1;
   }
   // Turn order skips chairs without cards; at most one full turn around the table.
   for (int step = 0; step < chairs_; ++step) {
-    SetTurn(NextChair(currentChair_), throwWait_);
-    MarkChairPlayed(currentChair_);
-    if (ChairCardTotal(currentChair_) > 0) break;
+    SetTurn(NextChair(hand_.currentChair), throwWait_);
+    MarkChairPlayed(hand_.currentChair);
+    if (ChairCardTotal(hand_.currentChair) > 0) break;
   }
-  result.w[PlayResult::kWord5] = currentChair_;
+  result.w[PlayResult::kWord5] = hand_.currentChair;
   return 0;
 }
 
 int LandlordTable::CheckPass(const PassRequest& request) {
-  if ((status_ & (kStatusPlaying | kStatusCardPlay)) != (kStatusPlaying | kStatusCardPlay))
+  if ((hand_.status & (kStatusPlaying | kStatusCardPlay)) != (kStatusPlaying | kStatusCardPlay))
     return 0;
   const int chair = request.w[PassRequest::kChair];
-  if (!IsValidChair(chair) || !IsValidChair(currentChair_) || chair != currentChair_) return 0;
+  if (!IsValidChair(chair) || !IsValidChair(hand_.currentChair) || chair != hand_.currentChair)
+    return 0;
   // The chair that leads a round must play.
   if (!gameData_ || gameData_->table.lastChair == -1) return 0;
   return 1;
@@ -200,25 +202,25 @@ int LandlordTable::CheckPass(const PassRequest& request) {
 
 int32_t LandlordTable::OnPass(const PassRequest&) {
   SetStatus(kStatusPlaying | kStatusCardPlay);
-  return status_;
+  return hand_.status;
 }
 
 int LandlordTable::AfterPass(PlayResult& result) {
   TableState& t = *GetTableData();
   for (int step = 0; step < 2 * chairs_; ++step) {
-    SetTurn(NextChair(currentChair_), throwWait_);
-    MarkChairPlayed(currentChair_);
-    if (currentChair_ == t.lastChair) {
-      result.w[PlayResult::kRoundWinner] = currentChair_;
+    SetTurn(NextChair(hand_.currentChair), throwWait_);
+    MarkChairPlayed(hand_.currentChair);
+    if (hand_.currentChair == t.lastChair) {
+      result.w[PlayResult::kRoundWinner] = hand_.currentChair;
       t.lastChair = -1;
       std::memset(&t.lastPlay, 0, sizeof(t.lastPlay));
       MarkAllPlayed();
       result.w[PlayResult::kWord5] = 1;
-      if (ChairCardTotal(currentChair_) > 0) result.w[PlayResult::kNext] = currentChair_;
+      if (ChairCardTotal(hand_.currentChair) > 0) result.w[PlayResult::kNext] = hand_.currentChair;
       return 1;
     }
-    if (ChairCardTotal(currentChair_) > 0) {
-      result.w[PlayResult::kNext] = currentChair_;
+    if (ChairCardTotal(hand_.currentChair) > 0) {
+      result.w[PlayResult::kNext] = hand_.currentChair;
       result.w[PlayResult::kWord5] = 0;
       return 1;
     }

@@ -27,7 +27,7 @@ std::string GameTable::RobotName(int chair) const {
 
 void GameTable::FillRobot(int, int32_t* entry) {
   const int chair = entry[ul::kChair];
-  const TableUser* u = ChairOk(chair) ? seats_[chair] : nullptr;
+  const TableUser* u = ChairOk(chair) ? chairState_[chair].user : nullptr;
   // An empty chair seeds with zero seed words.
   const uint32_t seed = tablesvc::TickCount() + 10u * static_cast<uint32_t>(u ? u->seedWord2 : 0) +
                         static_cast<uint32_t>(u ? u->seedWord1 : 0);
@@ -110,7 +110,7 @@ const char* GameTable::StoredName(int index) const {
 }
 
 int GameTable::KickTime() const {
-  return tableset::ReadKickTime();
+  return kickSettings_.Int("SoloAlone", "KickTime", 120);
 }
 
 // --- loss softening
@@ -148,7 +148,7 @@ void GameTable::RobotDeposits(HandResult&, int, int32_t* scoreChanges) {
   robotDeposits_ = {};
   tablesvc::SeedRandom(tablesvc::TickCount());
   for (int c = 0; c < chairs_; ++c) {
-    const TableUser* u = seats_[c];
+    const TableUser* u = chairState_[c].user;
     if (u == nullptr || u->sittingOut || (u->kind & kUserKindMarked) == 0) continue;
     if (scoreChanges[c] >= 0) continue;
     const int32_t softened = SoftenLoss(scoreChanges[c]);
@@ -161,7 +161,7 @@ int GameTable::ListSoftenedUsers(int32_t* ids, int32_t* amounts) const {
   if (!RobotHookSwitch()) return 0;
   int n = 0;
   for (int c = 0; c < chairs_; ++c) {
-    const TableUser* u = seats_[c];
+    const TableUser* u = chairState_[c].user;
     if (u == nullptr || (u->kind & kUserKindMarked) == 0 || robotDeposits_[c] < 1) continue;
     ids[n] = u->userId;
     amounts[n] = robotDeposits_[c];
@@ -186,7 +186,7 @@ int GameTable::CountActivePlayers() const {
   std::lock_guard<std::mutex> lock(crossThreadLock_);
   int n = 0;
   for (int c = 0; c < chairs_; ++c) {
-    const TableUser* u = seats_[c];
+    const TableUser* u = chairState_[c].user;
     if (u != nullptr && !u->sittingOut && u->IsActive()) ++n;
   }
   return n;
@@ -195,6 +195,6 @@ int GameTable::CountActivePlayers() const {
 int GameTable::IsChairActive(int chair) const {
   if (!IsValidChair(chair)) return 0;
   std::lock_guard<std::mutex> lock(crossThreadLock_);
-  const TableUser* u = seats_[chair];
+  const TableUser* u = chairState_[chair].user;
   return u != nullptr && !u->sittingOut && u->IsActive() ? 1 : 0;
 }

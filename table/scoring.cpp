@@ -17,8 +17,8 @@ int64_t Ceil64(int64_t a, int64_t b) {
 }  // namespace
 
 int LandlordTable::Settle(HandResult& result, int, int winner, int32_t* units) {
-  if (resultKind_ != 1) return 1;
-  const int landlord = banker_;
+  if (hand_.resultKind != 1) return 1;
+  const int landlord = round_.banker;
   if (landlord < 0 || landlord >= kChairs) return 1;
   LandlordGameData* gd = GetGameData();
   result[hr::kBombs] = gd->table.bombs;
@@ -57,21 +57,21 @@ int LandlordTable::ScaleUnits(HandResult& result, int, int32_t* scoreChanges,
   auto perUnit = [&](int64_t base) {
     return largest == 0 ? base : std::min<int64_t>(base, INT32_MAX / largest);
   };
-  const int64_t score = perUnit(baseScore_);
+  const int64_t score = perUnit(round_.baseScore);
   for (int c = 0; c < chairs_; ++c) scoreChanges[c] = ClampToInt32(units[c] * score);
-  if (baseDeposit_ != 0) {
-    const int64_t deposit = perUnit(baseDeposit_);
+  if (round_.baseDeposit != 0) {
+    const int64_t deposit = perUnit(round_.baseDeposit);
     for (int c = 0; c < chairs_; ++c) depositChanges[c] = ClampToInt32(units[c] * deposit);
   }
   return 0;
 }
 
 void LandlordTable::LimitDepositChanges(const int32_t* D, int32_t* C) {
-  if ((options_ & kOptProportionalLimit) || banker_ < 0 || banker_ >= kChairs) {
+  if ((options_ & kOptProportionalLimit) || round_.banker < 0 || round_.banker >= kChairs) {
     GameTable::LimitDepositChanges(D, C);
     return;
   }
-  const int L = banker_;
+  const int L = round_.banker;
   const int f1 = NextChair(L);
   const int f2 = NextChair(f1);
   int32_t& F = settlementFlags_;
@@ -121,10 +121,10 @@ void LandlordTable::LimitDepositChanges(const int32_t* D, int32_t* C) {
 void LandlordTable::ApplyResult(HandResult& result, int reason) {
   GameTable::ApplyResult(result, reason);
   // Hand 0 (no hand started) wraps to the last slot instead of a negative index.
-  const int i = ((handNumber_ - 1) % kHistoryHands + kHistoryHands) % kHistoryHands;
+  const int i = ((round_.handNumber - 1) % kHistoryHands + kHistoryHands) % kHistoryHands;
   for (int c = 0; c < kChairs; ++c) {
     const int32_t v =
-        baseDeposit_ != 0 ? result[hr::kDepositChanges + c] : result[hr::kScoreChanges + c];
+        round_.baseDeposit != 0 ? result[hr::kDepositChanges + c] : result[hr::kScoreChanges + c];
     history_[c][i] = v;
     totals_[c] = ClampToInt32(static_cast<int64_t>(totals_[c]) + v);
   }
@@ -133,7 +133,7 @@ void LandlordTable::ApplyResult(HandResult& result, int reason) {
 void LandlordTable::CancelResult(HandResult& result, int) {
   result[hr::kCancelled] = 1;
   for (int c = 0; c < chairs_; ++c) {
-    const TableUser* u = seats_[c];
+    const TableUser* u = chairState_[c].user;
     if (u == nullptr) continue;
     result[hr::kScoreChanges + c] = 0;
     result[hr::kDepositChanges + c] = 0;
@@ -153,7 +153,8 @@ int LandlordTable::CountBombsInHands() const {
 
 int64_t LandlordTable::BetweenScale(int chair) const {
   const int bombs = gameData_ ? gameData_->table.bombs : 0;
-  return tablesvc::PowerOfTwo(bombs + (chair == banker_ ? 1 : 0) + CountBombsInHands()) * topBid_;
+  return tablesvc::PowerOfTwo(bombs + (chair == round_.banker ? 1 : 0) + CountBombsInHands()) *
+         topBid_;
 }
 
 int32_t LandlordTable::ScoreBetween(int a, int b, int32_t amount) {
@@ -167,7 +168,7 @@ int32_t LandlordTable::DepositBetween(int chair, int32_t amount, int32_t* out) {
 }
 
 int32_t LandlordTable::BaseDepositRule(const int32_t* deposits, int32_t) {
-  const tableset::IniSnapshot ini;
+  const tableset::IniSnapshot& ini = settings_.Current();
   int32_t coefficient = ini.Int("ChangeableBaseDeposit", "Coefficient", 2000);
   if (coefficient < 1) coefficient = 2000;
   int32_t multiple = ini.Int("ChangeableBaseDeposit", "Multiple", 100);
@@ -187,20 +188,21 @@ int32_t LandlordTable::BaseDepositRule(const int32_t* deposits, int32_t) {
 void LandlordTable::NextBaseValues(HandResult& result, int reason, int winner) {
   GameTable::NextBaseValues(result, reason, winner);
   result[hr::kNextBaseScore] = BaseScore(0);
-  const int32_t configured = tableset::ReadRoomInt("basescore", roomId_, 0);
+  const int32_t configured = settings_.RoomInt("basescore", roomId_, 0);
   if (configured > 0) result[hr::kNextBaseScore] = configured;
   if (result[hr::kCancelled] != 0) result[hr::kCancelWinner] = winner;
 }
 
 int32_t LandlordTable::TakeDepositFee(const int32_t* deposits, int32_t* after, int32_t* fees) {
-  if (params_.feeMode != 8 || AnyChairPartialTable()) {
+  if (round_.params.feeMode != 8 || AnyChairPartialTable()) {
     return GameTable::TakeDepositFee(deposits, after, fees);
   }
   // The landlord's percentage fee is a share of the base deposit, with a floor from the room.
   std::copy(deposits, deposits + chairs_, after);
-  const int32_t minFee = tableset::ReadRoomInt("MinChangeableFeeValue", roomId_, 1);
+  const int32_t minFee = settings_.RoomInt("MinChangeableFeeValue", roomId_, 1);
   const int64_t fee0 = std::max<int64_t>(
-      Ceil64(static_cast<int64_t>(baseDeposit_) * params_.percentageFee, 10000), minFee);
+      Ceil64(static_cast<int64_t>(round_.baseDeposit) * round_.params.percentageFee, 10000),
+      minFee);
   int64_t total = 0;
   for (int c = 0; c < chairs_; ++c) {
     const int64_t fee = std::clamp<int64_t>(fee0, 0, std::max<int32_t>(deposits[c], 0));

@@ -1,5 +1,6 @@
 // The few outside services the table model uses, in one place: the C-library-style random
-// generator of the shared functions, the calendar and tick clocks, random game ids and the daily log.
+// generator of the shared functions, the calendar and tick clocks, random game ids and the daily
+// log.
 #pragma once
 
 #include <cstdint>

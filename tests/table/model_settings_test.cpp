@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "model_fixture.h"
+#include "table/landlord_table.h"
 #include "table/settings.h"
 
 namespace {
@@ -77,6 +81,64 @@ TEST(ModelSettings, KickTimeFileIsNamedAfterTheProgram) {
   int32_t info[22];
   EXPECT_EQ(table.BuildTableInfo(info, sizeof(info)), 45);
   EXPECT_EQ(info[14], 45);
+}
+
+// The table keeps its settings file as last read: an unchanged file is read once however many
+// hands are dealt, an edit applies at the next hand, and so does a second edit that leaves size
+// and time alike when the first reading came right after a write.
+class CachedSettingsTest : public ::testing::Test {
+ protected:
+  CachedSettingsTest() {
+    for (int c = 0; c < 3; ++c) table_.AddUser(modeltest::MakeUser(100 + c, c, 0, 10000));
+  }
+  // Starts a hand from a reset table; the deal reads the room's throw wait.
+  int DealAndReadThrowWait() {
+    table_.Reset(0);
+    int out = -1;
+    EXPECT_EQ(table_.StartGame(&out, StartGameArgs{}), kStartOk);
+    return table_.ThrowWait();
+  }
+  std::filesystem::path IniPath() const { return plat::ToLinuxPath(tableset::GetIniPath()); }
+  void SetModified(std::filesystem::file_time_type when) {
+    std::filesystem::last_write_time(IniPath(), when);
+  }
+
+  SettingsFolder folder_;
+  plat::ManualClock clock_{500000};
+  plat::ScopedClock clockScope_{clock_};
+  SeededRandom random_;
+  ScopedRandomSource randomScope_{random_};
+  LandlordTable table_;
+};
+
+TEST_F(CachedSettingsTest, UnchangedFileIsReadOnceAndAnEditAppliesAtTheNextHand) {
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  folder_.WriteIni("[throwwait]\n-1=15\n");
+  SetModified(anHourAgo);
+  const int before = table_.SettingsFile().Reads();
+  for (int hand = 0; hand < 4; ++hand) EXPECT_EQ(DealAndReadThrowWait(), 15) << hand;
+  EXPECT_EQ(table_.SettingsFile().Reads(), before + 1);
+
+  folder_.WriteIni("[throwwait]\n-1=9\n");
+  SetModified(anHourAgo + std::chrono::minutes(1));
+  EXPECT_EQ(DealAndReadThrowWait(), 9);
+  EXPECT_EQ(DealAndReadThrowWait(), 9);
+  EXPECT_EQ(table_.SettingsFile().Reads(), before + 2);
+
+  std::filesystem::remove(IniPath());
+  EXPECT_EQ(DealAndReadThrowWait(), 25);  // a missing file gives the default
+  EXPECT_EQ(DealAndReadThrowWait(), 25);
+  EXPECT_EQ(table_.SettingsFile().Reads(), before + 3);
+}
+
+TEST_F(CachedSettingsTest, SameStampAfterAReadingRightAfterAWriteIsReadAgain) {
+  folder_.WriteIni("[throwwait]\n-1=15\n");
+  const auto written = std::filesystem::last_write_time(IniPath());
+  EXPECT_EQ(DealAndReadThrowWait(), 15);
+  // The same size and modification time, as a second edit within the time resolution gives.
+  folder_.WriteIni("[throwwait]\n-1=16\n");
+  SetModified(written);
+  EXPECT_EQ(DealAndReadThrowWait(), 16);
 }
 
 }  // namespace

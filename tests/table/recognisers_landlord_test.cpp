@@ -128,11 +128,15 @@ TEST_F(LandlordReading, AirplaneWithPairsRecordsFourSpareWildcards) {
   };
   const std::vector<Row> rows = {
       // 666777888999TTKA with four 3s wild: [K A 3 3].
-      {1, "6c 6d 6h 7c 7d 7h 8c 8d 8h 9c 9d 9h Tc Td Kc Ac 3c 3d 3h 3s",
-       {CT_AIRPLANE_PAIRS, 40000 + 100 * 5, 20}, {11, 12, 1, 1}},
+      {1,
+       "6c 6d 6h 7c 7d 7h 8c 8d 8h 9c 9d 9h Tc Td Kc Ac 3c 3d 3h 3s",
+       {CT_AIRPLANE_PAIRS, 40000 + 100 * 5, 20},
+       {11, 12, 1, 1}},
       // 3334445557T with four 8s wild: [7 T 8 8].
-      {6, "3c 3d 3h 4c 4d 4h 5c 5d 5h 7c Tc 8c 8d 8h 8s",
-       {CT_AIRPLANE_PAIRS, 30000 + 100 * 2, 15}, {5, 8, 6, 6}},
+      {6,
+       "3c 3d 3h 4c 4d 4h 5c 5d 5h 7c Tc 8c 8d 8h 8s",
+       {CT_AIRPLANE_PAIRS, 30000 + 100 * 2, 15},
+       {5, 8, 6, 6}},
   };
   for (const Row& row : rows) {
     LandlordRules rules(LandlordSetup(row.razzRank));
