@@ -332,6 +332,27 @@ constexpr size_t kCalledChair = 5;
 constexpr size_t kBytes = 40;
 }  // namespace call
 
+// kPushTablePlayers (random tables): the table the server chose and its players, then the game
+// data as the receiving chair sees it.
+namespace tablePlayers {
+constexpr size_t kTable = 1;
+constexpr size_t kCount = 2;
+constexpr size_t kUsers = 3;  // kMaxUsers words: the players' user ids in chair order
+constexpr size_t kMaxUsers = 13;
+constexpr size_t kHeadBytes = 64;  // then kCount player records, then the game data
+}  // namespace tablePlayers
+
+// The table state reply and kReplyChairView of a player at a random table: a head, the players'
+// records, then the game data as the chair sees it.
+namespace playersView {
+constexpr size_t kUser = 0;
+constexpr size_t kRoom = 1;
+constexpr size_t kCount = 2;
+constexpr size_t kTable = 3;
+constexpr size_t kChair = 4;
+constexpr size_t kHeadBytes = 60;
+}  // namespace playersView
+
 // kPushChat: 164 bytes.
 namespace chat {
 constexpr size_t kSender = 0;
@@ -339,6 +360,12 @@ constexpr size_t kKind = 2;  // 8: a user's line
 constexpr size_t kTextByte = 36;
 constexpr size_t kBytes = 164;
 }  // namespace chat
+
+// kPushSystemNotice: a text the client writes as a system line.
+namespace systemNotice {
+constexpr size_t kTextByte = 16;
+constexpr size_t kBytes = 144;
+}  // namespace systemNotice
 
 // kPushCardViewRequest: the asking looker-on and the watched seat.
 namespace cardViewRequest {

@@ -62,4 +62,26 @@ std::vector<uint8_t> ChatPushBody(int32_t sender, const std::string& relayed) {
   return b;
 }
 
+ChatPace::Verdict ChatPace::Offer(int64_t nowMs) {
+  constexpr int64_t kMinuteMs = 60000;
+  while (!accepted_.empty() && nowMs - accepted_.front() >= kMinuteMs)
+    accepted_.erase(accepted_.begin());
+  if (!accepted_.empty() && nowMs - accepted_.back() < gapMs_) return kTooSoon;
+  if (static_cast<int>(accepted_.size()) >= perMinute_) return kTooMany;
+  accepted_.push_back(nowMs);
+  return kAccepted;
+}
+
+const char* ChatRefusalText(ChatPace::Verdict v) {
+  return v == ChatPace::kTooMany ? "您发言过于频繁，请稍后再说。" : "您发言太快了，请慢一点。";
+}
+
+std::vector<uint8_t> SystemNoticeBody(const std::string& text) {
+  namespace r = nbx::rec::systemNotice;
+  std::vector<uint8_t> b(r::kBytes, 0);
+  const size_t n = std::min(text.size(), r::kBytes - r::kTextByte - 1);
+  std::memcpy(b.data() + r::kTextByte, text.data(), n);
+  return b;
+}
+
 }  // namespace server

@@ -29,4 +29,23 @@ std::string RelayedChatText(const uint8_t* text, size_t n);
 // The kPushChat body for a sender and a relayed text (cut to the slot if ever longer).
 std::vector<uint8_t> ChatPushBody(int32_t sender, const std::string& relayed);
 
+// The pace of one session's chat: a line comes too soon after the last one accepted, or beyond
+// the lines allowed in the last minute; refused lines do not count.
+class ChatPace {
+ public:
+  enum Verdict { kAccepted, kTooSoon, kTooMany };
+  ChatPace(int gapMs, int perMinute) : gapMs_(gapMs), perMinute_(perMinute) {}
+  Verdict Offer(int64_t nowMs);
+
+ private:
+  int gapMs_;
+  int perMinute_;
+  std::vector<int64_t> accepted_;  // the accepted lines of the last minute, oldest first
+};
+
+// The text the refused sender reads (a system notice line), by verdict.
+const char* ChatRefusalText(ChatPace::Verdict v);
+// The kPushSystemNotice body for a text (cut to the slot if ever longer).
+std::vector<uint8_t> SystemNoticeBody(const std::string& text);
+
 }  // namespace server

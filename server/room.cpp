@@ -10,7 +10,9 @@
 #include "net/nbx_message.h"
 #include "net/user_directory.h"
 #include "platform/ini.h"
+#include "server/chat.h"
 #include "server/game_bodies.h"
+#include "server/persist.h"
 #include "server/room_requests.h"
 #include "server/room_table.h"
 #include "table/landlord_table.h"
@@ -110,7 +112,7 @@ Room::Room(Server& server)
       {kReqGameMessage, From::kPlayer, Parsed(ParseGameMessage, &T::GameMessage)},
       // The table view, chat and the lookers-on.
       {kReqTableState, From::kPlayerOrLooker, Parsed(ParseSeatPart, &T::SendTableState)},
-      {kReqChat2, From::kPlayerOrLooker, Noticed(ParseChat, &T::Chat)},
+      {kReqChat2, From::kPlayerOrLooker, bound(&Room::Chat)},
       {kReqCallPlayer, From::kPlayerOrLooker, Noticed(ParseCall, &T::Call)},
       {kReqAskCardView, From::kPlayerOrLooker, Noticed(ParseSeatPart, &T::AskCardView)},
       {kReqCardViewAnswer, From::kPlayer, Noticed(ParseCardViewAnswer, &T::AnswerCardView)},
@@ -152,6 +154,7 @@ Room::Room(Server& server)
   }
 
   server.OnSessionClosed([this](Session& s) {
+    chatPace_.erase(s.Id());
     if (RoomTable* t = PeerTableOf(s)) t->SessionClosed(s);
   });
   // A server that stops cancels the running hands: nobody wins or loses by the stop.
@@ -180,9 +183,14 @@ void Room::Enter(Session& s, const Request& r) {
     s.Reply(r, kReplyExists);
     return;
   }
-  if (!Admits(s, r, *e)) return;
-  tables_[static_cast<size_t>(e->table)]->Enter(s, r, *e);
-  if (s.binding.user == 0) ReleaseIfGone(e->user);  // refused: nothing of it stays
+  EnterBody entry = *e;
+  if (c.randomTables && entry.lookOn == 0 && !ChooseRandomSeat(entry)) {
+    s.Reply(r, kReplyEnterWait);  // every table plays a hand or is full
+    return;
+  }
+  if (!Admits(s, r, entry)) return;
+  tables_[static_cast<size_t>(entry.table)]->Enter(s, r, entry);
+  if (s.binding.user == 0) ReleaseIfGone(entry.user);  // refused: nothing of it stays
   // A player of a sectioned room learns the sections and its own.
   if (money_.sections > 0 && TableOf(s) != nullptr) {
     const auto body = SectionsBody(money_, accounts_.Of(s.binding.user).section);
@@ -219,6 +227,32 @@ void Room::ReleaseIfGone(int32_t user) {
     lastTableChange_.erase(last);
 }
 
+bool Room::ChooseRandomSeat(EnterBody& e) {
+  // A player that dropped during a hand comes back to its own chair.
+  for (const auto& t : tables_) {
+    const int c = t->ChairOfUser(e.user);
+    if (c >= 0) {
+      e.table = t->Number();
+      e.chair = c;
+      return true;
+    }
+  }
+  // Otherwise the waiting table with the most players and a chair to spare, so that players
+  // meet; the lowest number among equals.
+  int best = -1, bestChair = -1, bestHumans = -1;
+  for (const auto& t : tables_) {
+    const int chair = t->FreeChair();
+    if (chair < 0 || t->Humans() <= bestHumans) continue;
+    best = t->Number();
+    bestChair = chair;
+    bestHumans = t->Humans();
+  }
+  if (best < 0) return false;
+  e.table = best;
+  e.chair = bestChair;
+  return true;
+}
+
 void Room::CheckHand(Session& s, const Request& r) {
   RoomTable* t = TableOf(s);
   if (t == nullptr) {
@@ -251,6 +285,29 @@ void Room::QuitNotice(Session& s, const Request& r) {
     return;
   t->SessionClosed(s);
   s.binding = {};
+}
+
+// ---- chat
+
+// A line within the session's pace goes to the table; one beyond it is refused with a system
+// line to its sender alone, and the session stays open.
+void Room::Chat(RoomTable* t, Session& s, const Request& r) {
+  auto c = ParseChat(r.body.data(), r.body.size());
+  if (!c || RelayedChatText(c->text.data(), c->text.size()).empty()) {
+    s.Reply(r, kReplyOk);  // nothing to relay: no line
+    return;
+  }
+  const ServerConfig& cfg = server_.Config();
+  auto pace = chatPace_.try_emplace(s.Id(), cfg.chatGapMs, cfg.chatLinesPerMinute).first;
+  const ChatPace::Verdict v = pace->second.Offer(server_.EventMs());
+  if (v != ChatPace::kAccepted) {
+    s.Reply(r, kReplyFailed);
+    const auto notice = SystemNoticeBody(ChatRefusalText(v));
+    s.Push(kPushSystemNotice, notice.data(), notice.size());
+    return;
+  }
+  t->Chat(s, *c);
+  s.Reply(r, kReplyOk);
 }
 
 // ---- the silver range and the table change
@@ -305,9 +362,11 @@ void Room::ChangeTable(RoomTable& from, Session& s, const Request& r) {
   }
   lastTableChange_[s.binding.user] = now;
   // With no other table to go to the player stays where it is; the client then only shows its
-  // start button again.
+  // start button again. In a sectioned room it waits for a match after choosing a section, and
+  // learns that none was found.
   if (to == nullptr) {
     s.Reply(r, kReplyOk);
+    if (money_.sections > 0) s.Push(kPushNoMatchFound);
     return;
   }
   to->SeatMoved(s, r, from.TakeOut(s), chair);
@@ -360,6 +419,7 @@ void Room::SafeBoxTake(RoomTable& t, Session& s, const Request& r, const SafeBox
     return;
   }
   a.safeBox -= m.amount;
+  PersistMoney(t, s, false);
   s.Reply(r, kReplyOk);
 }
 
@@ -380,7 +440,26 @@ void Room::SafeBoxSave(RoomTable& t, Session& s, const Request& r, const SafeBox
     return;
   }
   a.safeBox += m.amount;
+  PersistMoney(t, s, false);
   s.Reply(r, kReplyOk);
+}
+
+void Room::PersistMoney(RoomTable& t, Session& s, bool grants) {
+  const ServerConfig& cfg = server_.Config();
+  if (!cfg.persist) return;
+  const int32_t user = s.binding.user;
+  const RoomAccounts::Account& a = accounts_.Of(user);
+  // The chair's silver and the box change together: one write keeps them adding up.
+  PersistedUser values;
+  values.silver = t.CarriedSilver(s);
+  values.safeBox = a.safeBox;
+  if (grants) {
+    values.welfareDay = a.grantDay;
+    values.welfareGrants = a.grants;
+  }
+  if (!PersistUser(cfg.usersPath, user, values))
+    std::fprintf(stderr, "qdzv-server: user %d not written back to %s\n", user,
+                 cfg.usersPath.c_str());
 }
 
 // ---- deposit sections
@@ -472,6 +551,7 @@ void Room::WelfareClaim(RoomTable* t, Session& s, const Request& r) {
     return;
   }
   accounts_.CountGrant(user);
+  PersistMoney(*t, s, true);
   auto body = Words(4).Set(rec::kReplyValue, money_.welfareAmount).Bytes();
   s.Reply(r, kReplyOk, body.data(), body.size());
 }

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "server/chat.h"
 #include "server/game_bodies.h"
 #include "server/room_requests.h"
 #include "server/server.h"
@@ -58,8 +59,12 @@ class Room {
   // The room's requests (the routing table is in the constructor). Entering and leaving:
   void Enter(Session& s, const Request& r);
   void CheckHand(Session& s, const Request& r);
+  // Random tables: the table and chair the server gives an entering player; false when no
+  // table has a chair to spare.
+  bool ChooseRandomSeat(EnterBody& e);
   void Leave(Session& s, const Request& r);
   void QuitNotice(Session& s, const Request& r);
+  void Chat(RoomTable* t, Session& s, const Request& r);
   // The silver range a chair may carry, and the table change.
   void StartChecked(RoomTable* t, Session& s, const Request& r);
   bool CheckSilverRange(RoomTable& t, Session& s, const Request& r);
@@ -69,6 +74,9 @@ class Room {
   void SafeBoxChallenge(RoomTable& t, Session& s, const Request& r);
   void SafeBoxTake(RoomTable& t, Session& s, const Request& r, const SafeBoxMoveBody& m);
   void SafeBoxSave(RoomTable& t, Session& s, const Request& r, const SafeBoxMoveBody& m);
+  // With [Server] Persist: the chair's silver and the safe box (and the day's grants) written
+  // back to the user directory after they moved.
+  void PersistMoney(RoomTable& t, Session& s, bool grants);
   // Deposit sections.
   void Sections(RoomTable* t, Session& s, const Request& r);
   void SelectSection(RoomTable* t, Session& s, const Request& r);
@@ -89,6 +97,7 @@ class Room {
   RoomAccounts accounts_;
   std::mt19937 challenges_{std::random_device{}()};
   std::map<int32_t, int64_t> lastTableChange_;  // by user id
+  std::map<uint32_t, ChatPace> chatPace_;       // by session id
 };
 
 }  // namespace server

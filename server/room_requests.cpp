@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "server/game_bodies.h"
+#include "server/persist.h"
 
 namespace server {
 
@@ -116,8 +117,7 @@ RoomAccounts::Account& RoomAccounts::Of(int32_t user) {
 bool RoomAccounts::HoldsNothing(int32_t user, const Account& a) const {
   const Account fresh = Load(user);
   const int32_t fileSilver =
-      path_.empty() ? 0
-                    : plat::GetIniInt("User." + std::to_string(user), "Silver", 0, path_);
+      path_.empty() ? 0 : plat::GetIniInt("User." + std::to_string(user), "Silver", 0, path_);
   const bool grantsKnown = a.grantDay == fresh.grantDay && a.grants == fresh.grants;
   return a.safeBox == fresh.safeBox && a.challenge < 0 && a.section == 0 &&
          (a.grants == 0 || a.grantDay != Today() || grantsKnown) &&
@@ -130,18 +130,16 @@ void RoomAccounts::Release(int32_t user) {
   Account& a = it->second;
   a.challenge = -1;  // a pending challenge is for the table it left
   if (persist_ && !path_.empty() && !HoldsNothing(user, a)) {
-    const std::string section = "User." + std::to_string(user);
-    // Only a user the file knows is written; any other keeps its account in memory.
-    if (!plat::GetIniString(section, "Name", "", path_).empty()) {
-      bool ok = plat::WriteIniInt(section, "SafeBox", a.safeBox, path_);
-      if (a.carried) ok = ok && plat::WriteIniInt(section, "Silver", *a.carried, path_);
-      if (a.grants > 0) {
-        ok = ok && plat::WriteIniInt(section, "WelfareDay", a.grantDay, path_) &&
-             plat::WriteIniInt(section, "WelfareGrants", a.grants, path_);
-      }
-      // The section is chosen afresh at the next entry.
-      if (ok) a.section = 0;
+    // One replacement of the file: the box, the silver and the grants reach it together. Only a
+    // user the file knows is written; any other keeps its account in memory.
+    PersistedUser values;
+    values.safeBox = a.safeBox;
+    values.silver = a.carried;
+    if (a.grants > 0) {
+      values.welfareDay = a.grantDay;
+      values.welfareGrants = a.grants;
     }
+    if (PersistUser(path_, user, values)) a.section = 0;  // chosen afresh at the next entry
   }
   if (HoldsNothing(user, a)) accounts_.erase(it);
 }

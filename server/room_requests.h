@@ -3,9 +3,10 @@
 // settings come from the platform file that also holds the user directory (local-platform.ini):
 // [Room] MinSilver / MaxSilver (0: no bound), [Welfare] Amount / DailyLimit / Threshold
 // (Amount 0: no grant), and per user [User.<id>] SafeBox (the starting balance) and
-// SafePassword (8 to 16 digits; empty: no password asked). Deposit sections: [Sections] Count
-// (0 to 3), and per section i from 1: Min<i> (the silver a player must carry there) and
-// Value<i> (the figure the section panel shows beside it).
+// SafePassword (8 to 16 digits; empty: no password asked); WelfareDay and WelfareGrants, the
+// grants counted on that day (yyyymmdd), which [Server] Persist writes back with the box. Deposit
+// sections: [Sections] Count (0 to 3), and per section i from 1: Min<i> (the silver a player must
+// carry there) and Value<i> (the figure the section panel shows beside it).
 #pragma once
 
 #include <cstdint>

@@ -95,6 +95,8 @@ void RoomTable::Enter(Session& s, const Request& r, const EnterBody& e) {
   FillRobots();
   const auto info = TableInfo();
   s.Reply(r, kReplyTableInfo, info.data(), info.size());
+  // At a random table the player learns where the server seated it and with whom.
+  if (cfg_.randomTables) Push(s, kPushTablePlayers, TablePlayersBody(c));
   for (int o = 0; o < kChairs; ++o) {
     if (o != c && seats_[o].Taken()) Push(s, kPushPlayerEnter, UserRecord(o));
   }
@@ -255,6 +257,18 @@ void RoomTable::Tick(int64_t now) {
       break;
     }
   }
+}
+
+int RoomTable::ChairOfUser(int32_t user) const {
+  for (int c = 0; c < kChairs; ++c)
+    if (seats_[c].Taken() && !seats_[c].robot && seats_[c].user == user) return c;
+  return -1;
+}
+
+int RoomTable::Humans() const {
+  int n = 0;
+  for (const Seat& s : seats_) n += s.Taken() && !s.robot ? 1 : 0;
+  return n;
 }
 
 int RoomTable::SeatOf(const Session& s) const {

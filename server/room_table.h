@@ -68,6 +68,11 @@ class RoomTable {
   void Tick(int64_t now);
   int SeatOf(const Session& s) const;
 
+  // The chair where the user plays here (offline included); -1 when none.
+  int ChairOfUser(int32_t user) const;
+  // The players (not robots) seated here.
+  int Humans() const;
+
   // ---- silver between hands and moving to another table
 
   int32_t CarriedSilver(const Session& s) const;
@@ -134,6 +139,10 @@ class RoomTable {
 
   std::vector<uint8_t> UserRecord(int c) const;
   std::vector<uint8_t> ReadyBody(int c) const;
+  // Random tables: the table's players as kPushTablePlayers names them, and the players with
+  // the chair's view of the game (the table state and a rejoin's answer of a player).
+  std::vector<uint8_t> TablePlayersBody(int chair);
+  std::vector<uint8_t> PlayersAndView(int chair);
   // The table information an entering player or looker-on is answered with.
   std::vector<uint8_t> TableInfo();
   std::vector<uint8_t> GameMessageEcho(int c, int32_t inner) const;

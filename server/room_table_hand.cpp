@@ -408,8 +408,10 @@ void RoomTable::KeepSettled(int c) {
   const bool changed = seat.score != u->score || seat.silver != u->deposit;
   seat.score = u->score;
   seat.silver = u->deposit;
-  if (changed && cfg_.persist && !seat.robot &&
-      !PersistUser(cfg_.usersPath, seat.user, seat.silver, seat.score))
+  PersistedUser values;
+  values.silver = seat.silver;
+  values.score = seat.score;
+  if (changed && cfg_.persist && !seat.robot && !PersistUser(cfg_.usersPath, seat.user, values))
     std::fprintf(stderr, "qdzv-server: user %d not written back to %s\n", seat.user,
                  cfg_.usersPath.c_str());
 }

@@ -84,7 +84,9 @@ std::vector<uint8_t> RoomTable::ChairView(int chair, int lookerOn) {
 }
 
 void RoomTable::SendTableState(Session& s, const Request& r) {
-  const auto view = ChairView(s.binding.chair, IsLooker(s) ? 1 : 0);
+  const bool looker = IsLooker(s);
+  const auto view = cfg_.randomTables && !looker ? PlayersAndView(s.binding.chair)
+                                                 : ChairView(s.binding.chair, looker ? 1 : 0);
   s.Reply(r, kReplyOk, view.data(), view.size());
 }
 

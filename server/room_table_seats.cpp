@@ -124,10 +124,8 @@ void RoomTable::Rejoin(Session& s, const Request& r, int c) {
   seat.offline = false;
   s.binding = {seat.user, number_, c, 0};
   if (InHand()) {
-    std::vector<int32_t> view(kGameDataBytes / 4, 0);
-    t_.BuildChairView(view.data(), kGameDataBytes, c, 0);
-    auto bytes = WordsToBytes(view.data(), view.size());
-    s.Reply(r, kReplyChairView, bytes.data(), bytes.size());
+    const auto view = cfg_.randomTables ? PlayersAndView(c) : ChairView(c, 0);
+    s.Reply(r, kReplyChairView, view.data(), view.size());
     if (t_.CurrentChair() == c) ArmTurn(0);
   } else {
     const auto info = TableInfo();
@@ -153,6 +151,45 @@ std::vector<uint8_t> RoomTable::ReadyBody(int c) const {
       .Set(rec::seat::kTable, number_)
       .Set(rec::seat::kChair, c)
       .Bytes();
+}
+
+std::vector<uint8_t> RoomTable::TablePlayersBody(int chair) {
+  namespace tp = rec::tablePlayers;
+  Words head(tp::kHeadBytes);
+  int n = 0;
+  for (int o = 0; o < kChairs; ++o) {
+    if (!seats_[o].Taken()) continue;
+    head.Set(tp::kUsers + static_cast<size_t>(n), seats_[o].user);
+    ++n;
+  }
+  head.Set(tp::kTable, number_).Set(tp::kCount, n);
+  std::vector<uint8_t> body = head.Bytes();
+  for (int o = 0; o < kChairs; ++o) {
+    if (!seats_[o].Taken()) continue;
+    const auto record = UserRecord(o);
+    body.insert(body.end(), record.begin(), record.end());
+  }
+  const auto view = ChairView(chair, 0);
+  body.insert(body.end(), view.begin(), view.end());
+  return body;
+}
+
+std::vector<uint8_t> RoomTable::PlayersAndView(int chair) {
+  namespace pv = rec::playersView;
+  Words head(pv::kHeadBytes);
+  int n = 0;
+  for (const Seat& o : seats_) n += o.Taken() ? 1 : 0;
+  head.Set(pv::kUser, seats_[chair].user).Set(pv::kRoom, cfg_.roomId).Set(pv::kCount, n);
+  head.Set(pv::kTable, number_).Set(pv::kChair, chair);
+  std::vector<uint8_t> body = head.Bytes();
+  for (int o = 0; o < kChairs; ++o) {
+    if (!seats_[o].Taken()) continue;
+    const auto record = UserRecord(o);
+    body.insert(body.end(), record.begin(), record.end());
+  }
+  const auto view = ChairView(chair, 0);
+  body.insert(body.end(), view.begin(), view.end());
+  return body;
 }
 
 std::vector<uint8_t> RoomTable::TableInfo() {

@@ -150,6 +150,9 @@ ServerConfig LoadServerConfig(const std::string& path, std::vector<std::string>*
   c.redealDelayMs = bounded("Room", "RedealDelayMs", c.redealDelayMs, 0, 60000);
   c.razzRevealMs = bounded("Room", "RazzRevealMs", c.razzRevealMs, 0, 60000);
   c.maxHands = bounded("Room", "MaxHands", c.maxHands, 0, INT32_MAX);
+  c.randomTables = num("Room", "RandomTables", 0) != 0;
+  c.chatGapMs = bounded("Room", "ChatGapMs", c.chatGapMs, 0, 60000);
+  c.chatLinesPerMinute = bounded("Room", "ChatLinesPerMinute", c.chatLinesPerMinute, 1, 1000);
   c.seed = num("Random", "Seed", 0);
   c.decksPath = str("Random", "Decks", "");
   c.usersPath = str("Server", "Users", "");

@@ -66,6 +66,13 @@ struct ServerConfig {
   int redealDelayMs = 500;
   int razzRevealMs = 3000;
   int maxHands = 0;  // 0: unlimited
+  // Random tables: a player that enters is seated at a table the server chooses, whatever table
+  // and chair its entry names (lookers-on still name theirs).
+  bool randomTables = false;
+  // Chat pacing per session: the least gap between two lines (the client keeps 2000 ms itself;
+  // the default leaves room for network jitter) and the most lines in any minute.
+  int chatGapMs = 1500;
+  int chatLinesPerMinute = 20;
   // A player that leaves during a hand: kLeaveEnd charges it and ends the hand for everybody,
   // kLeaveRobot leaves its chair to the server's play and charges it the hand's result.
   enum LeaveInHand { kLeaveEnd = 0, kLeaveRobot = 1 };

@@ -316,4 +316,16 @@ TEST_F(MoneyFixture, APlayerMovesToAFreeChairOfAnotherTable) {
   EXPECT_EQ(W(ready->body, rec::seat::kTable), 1);
 }
 
+TEST_F(MoneyFixture, AChangeWithNoOtherTableFindsNoMatchInASectionedRoom) {
+  Start();
+  TestClient alice;
+  Seat(alice, kAlice, 0, 0);
+  auto moved = alice.Request(kReqChangeTable, Body(32, {}));
+  ASSERT_TRUE(moved.has_value());
+  EXPECT_EQ(moved->id, kReplyOk);
+  auto none = Next(alice, kPushNoMatchFound);
+  ASSERT_TRUE(none.has_value()) << "the client stops waiting for a match";
+  EXPECT_TRUE(none->body.empty());
+}
+
 }  // namespace
