@@ -21,6 +21,7 @@ CWaitOverlay::CWaitOverlay(CCommWaitDlg& dialog)
     : dialog_(dialog), pixels_(static_cast<size_t>(kWidth) * kHeight * 4, 0) {}
 
 CWaitOverlay::~CWaitOverlay() {
+  if (shown_) ShowWaitCursor(false);
   RemoveHook();
   dialog_.SetChangeListener(nullptr);
   if (repaintWindow_ != 0) plat::RemoveWindow(repaintWindow_);
@@ -79,6 +80,7 @@ void CWaitOverlay::Refresh() {
   if (window_ && s.visible != shown_) {
     window_->Show(s.visible);
     shown_ = s.visible;
+    ShowWaitCursor(s.visible);
   }
   if (!s.visible || (painted_ && s.serial == paintedSerial_)) return;
   Render(s);
@@ -88,6 +90,17 @@ void CWaitOverlay::Refresh() {
   if (window_) {
     plat::Rect all{0, 0, kWidth, kHeight};
     window_->Present(pixels_.data(), kWidth, kHeight, kWidth * 4, &all, 1);
+  }
+}
+
+void CWaitOverlay::ShowWaitCursor(bool wait) {
+  if (!cursorWindow_) return;
+  if (wait) {
+    if (!waitCursor_) waitCursor_ = plat::Cursor::System(plat::CursorShape::Wait);
+    cursorWindow_->SetCursor(waitCursor_.get());
+  } else if (cursorWindow_->CurrentCursorShape() == plat::CursorShape::Wait) {
+    // Back to the arrow; the engine sets its own cursor again at the next pointer move.
+    cursorWindow_->SetCursor(nullptr);
   }
 }
 

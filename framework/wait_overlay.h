@@ -45,6 +45,9 @@ class CWaitOverlay {
   // calling thread's repaint window, and the dialog's change listener. False with the reason
   // when the window cannot be made.
   bool Create(std::string* error = nullptr);
+  // The window whose cursor takes the wait shape while the dialog is shown (the main window;
+  // null: none). It must outlive this object or be unset first.
+  void SetCursorWindow(plat::Window* window) { cursorWindow_ = window; }
   // Installs the blocked-wait hook on the calling thread (the UI thread).
   void InstallHook();
   void RemoveHook();
@@ -61,9 +64,12 @@ class CWaitOverlay {
 
  private:
   void DrawText(const std::string& text, int left, int top, int right, int bottom);
+  void ShowWaitCursor(bool wait);
 
   CCommWaitDlg& dialog_;
   std::unique_ptr<plat::Window> window_;
+  plat::Window* cursorWindow_ = nullptr;
+  std::unique_ptr<plat::Cursor> waitCursor_;
   plat::FontRenderer font_;
   std::vector<uint8_t> pixels_;
   plat::WindowId repaintWindow_ = 0;

@@ -138,6 +138,34 @@ TEST_F(OverlayTest, HeldRequestShowsTheTextAndTurnsTheBarWithoutDispatching) {
   plat::RemoveWindow(ui);
 }
 
+TEST_F(OverlayTest, TheMainWindowShowsTheWaitCursorWhileTheDialogIsShown) {
+  StartAll();
+  plat::WindowOptions o;
+  o.bounds = {0, 0, 64, 48};
+  std::string error;
+  std::unique_ptr<plat::Window> main = plat::Window::Create(o, &error);
+  ASSERT_TRUE(main) << error;
+  overlay->SetCursorWindow(main.get());
+  ASSERT_EQ(app.ShowWaitText("正在连接游戏服务器......", 1), 1);
+  Script(kReqVersionCheck, kReplyOk, Words({14, 0}));
+  std::string text;
+  int32_t major = 0, minor = 0;
+  EXPECT_EQ(app.connect.CheckVersion(text, major, minor), 1);
+  ASSERT_TRUE(Eventually([&] {
+    plat::DispatchReady();
+    return overlay->Shown();
+  }));
+  EXPECT_EQ(main->CurrentCursorShape(), plat::CursorShape::Wait);
+
+  ASSERT_EQ(app.ShowWaitText("", 0), 1);
+  ASSERT_TRUE(Eventually([&] {
+    plat::DispatchReady();
+    return !overlay->Shown();
+  }));
+  EXPECT_EQ(main->CurrentCursorShape(), plat::CursorShape::Arrow);
+  overlay->SetCursorWindow(nullptr);
+}
+
 TEST_F(OverlayTest, TimedTextHidesAfterThreeSeconds) {
   StartAll();
   ASSERT_EQ(app.ShowWaitTextTimed("正在打开", 3), 1);
