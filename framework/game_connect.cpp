@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -812,7 +813,9 @@ int CGameConnect::SafeBoxTake(std::string& errorText, int32_t amount, int32_t pa
     }
     case kReplyMonthlyTakeLimit: {
       const int64_t used = a.Word64(0), most = a.Word64(8);
-      const int64_t rest = most - used;
+      // The two words come from the server: a difference beyond 64 bits saturates.
+      int64_t rest = 0;
+      if (__builtin_sub_overflow(most, used, &rest)) rest = most > used ? INT64_MAX : INT64_MIN;
       if (rest <= 0) {
         errorText = Format("系统限定每月划入游戏不能超过%lld两，\r\n本月您已经超限，到下个月才能划银。",
                            static_cast<long long>(most));

@@ -205,6 +205,12 @@ TEST_F(Requests, SafeBoxTakeLimits) {
   Script(kReqSafeBoxTake, kReplyMonthlyTakeLimit, Words({0x00000000, 1, 0x00000010, 1}));
   EXPECT_EQ(app.connect.SafeBoxTake(text, 100, 12345), 0);
   EXPECT_EQ(text, "系统限定每月划入游戏总额不能超过4294967312两，\r\n本月您最多还可以划入16两。");
+  // Hostile words: the largest maximum beside the smallest use saturates instead of overflowing.
+  Script(kReqSafeBoxTake, kReplyMonthlyTakeLimit,
+         Words({0x00000000, static_cast<int32_t>(0x80000000u), -1, 0x7FFFFFFF}));
+  EXPECT_EQ(app.connect.SafeBoxTake(text, 100, 12345), 0);
+  EXPECT_EQ(text, "系统限定每月划入游戏总额不能超过9223372036854775807两，\r\n本月您最多还可以划入"
+                  "9223372036854775807两。");
   Script(kReqSafeBoxTake, kReplyMonthlyTakeLimit, Words({5, 0, 5, 0}));
   EXPECT_EQ(app.connect.SafeBoxTake(text, 100, 12345), 0);
   EXPECT_EQ(text, "系统限定每月划入游戏不能超过5两，\r\n本月您已经超限，到下个月才能划银。");
