@@ -39,8 +39,9 @@ std::optional<double> ScrollDragPosition(double start, double end, double thumbS
     p = dividend <= 0 ? 0 : range;
   else
     p = dividend / divisor;
-  if (p < 0) p = 0;
+  // With the page larger than the total the range is negative: the start is the only place.
   if (p > range) p = range;
+  if (p < 0) p = 0;
   return p;
 }
 
@@ -50,7 +51,8 @@ double ScrollPressPosition(double start, double length, double pointer, double p
   if (!std::isfinite(raw) || raw < 0) return 0;
   const double p = std::trunc(raw);
   const double range = total - page;
-  return p > range ? std::trunc(range) : p;
+  if (p <= range) return p;
+  return range > 0 ? std::trunc(range) : 0;
 }
 
 namespace {

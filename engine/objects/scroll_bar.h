@@ -27,13 +27,14 @@ double ScrollThumbCentre(double start, double end, double thumbLength, double po
 
 // The position asked for by dragging the thumb (whose start edge is thumbStart) by delta while
 // the pointer is at pointer; nothing while the pointer is outside the track's span. The result
-// lies in [0, total - page].
+// lies in [0, total - page], and is 0 when the page is larger than the total.
 std::optional<double> ScrollDragPosition(double start, double end, double thumbStart,
                                          double thumbLength, double pointer, double delta,
                                          double page, double total);
 
 // The position asked for by a press on the track at pointer: the pressed fraction of the total,
-// in whole units, at most total - page (truncated) and at least 0. A track of no length gives 0.
+// in whole units, at most total - page (truncated) and at least 0 (so 0 when the page is larger
+// than the total). A track of no length gives 0.
 double ScrollPressPosition(double start, double length, double pointer, double page, double total);
 
 // The bar's whole length with its arrows (0 for a missing one), each partial sum truncated.

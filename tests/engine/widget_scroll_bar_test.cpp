@@ -433,4 +433,42 @@ TEST_F(ScrollBarTest, ResizeLeavesRoomForTheArrows) {
   }
 }
 
+TEST_F(ScrollBarTest, PageLargerThanTheTotalOnlyAsksForTheStart) {
+  // 300 visible of 100: the range is -200, which no press or drag may hand the owner.
+  struct Case {
+    int32_t orientation;
+    int pressX, pressY;  // on the track (the thumb covers it: pressed through the track itself)
+    int dragFromX, dragFromY, dragToX, dragToY;
+  } cases[] = {
+      {kScrollVertical, 100, 190, 100, 150, 100, 199},
+      {kScrollHorizontal, 240, 50, 200, 50, 249, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    ScrollBar* bar = MakeBar(c.orientation);
+    bar->SetScrollState(0, 300, 100, -1.0);
+    owner_->moved.clear();
+    // The track's own handler, as the thumb lies over every pixel of it.
+    InputState at;
+    at.pointerX = c.pressX;
+    at.pointerY = c.pressY;
+    EngineEvent press;
+    MakeEvent(&press, bar->GetId(), kScrollTrackDown, 0, reinterpret_cast<uintptr_t>(&at));
+    bar->HandleEvent(&press);
+    Press(c.dragFromX, c.dragFromY);
+    Move(c.dragToX, c.dragToY);
+    Release(c.dragToX, c.dragToY);
+    ASSERT_EQ(owner_->moved.size(), 2u);
+    for (const ScrollNumbers& n : owner_->moved) {
+      EXPECT_DOUBLE_EQ(n.position, 0);
+      EXPECT_DOUBLE_EQ(n.page, 300);
+      EXPECT_DOUBLE_EQ(n.total, 100);
+    }
+    EXPECT_DOUBLE_EQ(bar->GetPosition(), 0);
+    objects_->RemoveObject(bar->GetId());
+    Move(380, 10);
+    Pause();
+  }
+}
+
 }  // namespace
