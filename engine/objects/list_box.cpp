@@ -163,4 +163,19 @@ ListItem* ListBox::FindItem(const char* text) const {
   return nullptr;
 }
 
+void ListBox::RemoveItem(const char* text) {
+  if (text) {
+    for (ListItem** link = &firstItem_; *link; link = &(*link)->next_) {
+      ListItem* row = *link;
+      if (row->GetCaption() != text) continue;
+      *link = row->next_;
+      row->next_ = nullptr;
+      RemoveChild(row->GetId());
+      DestroyObject(row, false);
+      break;
+    }
+  }
+  Layout();
+}
+
 }  // namespace engine

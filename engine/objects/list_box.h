@@ -64,6 +64,9 @@ class ListBox : public ControlBase {
   virtual ListItem* GetItem(int32_t index) const;
   // The first row with this caption, or null.
   virtual ListItem* FindItem(const char* text) const;
+  // Takes the first row with this caption (compared byte for byte) out of the chain, unlinks
+  // and destroys it at once, then lays the list out again (also when no row matched).
+  virtual void RemoveItem(const char* text);
 
   TextEntity* GetCanvas() const { return canvas_; }
   int32_t GetItemWidth() const { return itemWidth_; }

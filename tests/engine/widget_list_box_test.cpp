@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/host/input_module.h"
@@ -226,6 +227,62 @@ TEST_F(ListBoxTest, RowsGoWithTheList) {
     EXPECT_EQ(objects_->GetObjectCount(), before);
     Step();  // a render pass over what is left
   }
+}
+
+TEST_F(ListBoxTest, RemoveItemTakesOneRowOutAndLaysOutAgain) {
+  struct Case {
+    const char* remove;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"a", {"b", "c", "b"}},       // the first row
+      {"b", {"a", "c", "b"}},       // a middle row: only the first of two with that caption
+      {"c", {"a", "b", "b"}},       //
+      {"missing", {"a", "b", "c", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remove);
+    auto* list = objects_->Add(std::make_unique<ListBox>());
+    list->Create(100, 30, 12, 0xffffff);
+    list->MoveTo(200, 150);
+    std::vector<uint32_t> ids;
+    for (const char* text : {"a", "b", "c", "b"}) ids.push_back(AddRow(list, text, 80000100)->GetId());
+    list->Show();
+    const size_t before = objects_->GetObjectCount();
+    ListItem* gone = list->FindItem(c.remove);
+    const uint32_t goneId = gone ? gone->GetId() : 0;
+    const uint32_t goneCanvas = gone ? gone->GetCanvas()->GetId() : 0;
+    list->RemoveItem(c.remove);
+    std::vector<std::string> left;
+    for (int i = 0; list->GetItem(i); ++i) left.push_back(list->GetItem(i)->GetCaption());
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(list->GetItemCount(), c.left.size());
+    EXPECT_DOUBLE_EQ(list->GetHeight(), 30.0 * c.left.size() + 4);
+    // The rows that stay are stacked from the top again.
+    for (size_t i = 0; i < c.left.size(); ++i)
+      EXPECT_DOUBLE_EQ(list->GetItem(static_cast<int32_t>(i))->GetTop(),
+                       list->GetTop() + 2 + 30.0 * i);
+    if (gone) {
+      // Destroyed at once, with its canvas, and no longer a child of the list.
+      EXPECT_EQ(objects_->FindObjectById(goneId), nullptr);
+      EXPECT_EQ(objects_->FindObjectById(goneCanvas), nullptr);
+      EXPECT_FALSE(list->GetCanvas()->HasChild(goneId));
+      EXPECT_EQ(objects_->GetObjectCount(), before - 2);
+    } else {
+      EXPECT_EQ(objects_->GetObjectCount(), before);
+    }
+    objects_->RemoveObject(list->GetId());
+    Step();
+  }
+}
+
+TEST_F(ListBoxTest, RemovingTheLastRowHidesTheList) {
+  ListBox* list = MakeList(0);
+  AddRow(list, "only", 80000100);
+  list->Show();
+  list->RemoveItem("only");
+  EXPECT_EQ(list->GetItemCount(), 0u);
+  EXPECT_EQ(list->GetItem(0), nullptr);
+  EXPECT_FALSE(list->IsVisible());
 }
 
 }  // namespace
