@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "net/game_records.h"
+#include "net/key_pad.h"
 #include "net/nbx_message.h"
 #include "net/user_directory.h"
 #include "platform/ini.h"
@@ -399,8 +400,8 @@ void Room::SafeBoxTake(RoomTable& t, Session& s, const Request& r, const SafeBox
   // A challenge answers one take, right or wrong.
   const int32_t challenge = a.challenge;
   a.challenge = -1;
-  if (a.locked ||
-      (!a.password.empty() && (challenge < 0 || m.answer != KeyPadAnswer(a.password, challenge)))) {
+  if (a.locked || (!a.password.empty() &&
+                   (challenge < 0 || m.answer != nbx::KeyPadAnswer(a.password, challenge)))) {
     s.Reply(r, kReplyBadParameter);
     return;
   }

@@ -80,18 +80,6 @@ std::vector<uint8_t> SectionResultBody(int section, int32_t code) {
   return Words(r::kBytes).Set(r::kSection, section).Set(r::kCode, code).Bytes();
 }
 
-int32_t KeyPadAnswer(const std::string& digits, int32_t challenge) {
-  uint32_t sum = 0;  // the pad adds in 32-bit arithmetic; unsigned keeps the wrap defined
-  for (size_t i = 0; i < digits.size(); i += 4) {
-    uint32_t group = 0;
-    for (size_t k = i; k < std::min(digits.size(), i + 4); ++k)
-      group = group * 10 + static_cast<uint32_t>(digits[k] - '0');
-    sum += group;
-  }
-  sum += static_cast<uint32_t>(challenge / 10000) + static_cast<uint32_t>(challenge % 10000);
-  return static_cast<int32_t>(sum);
-}
-
 RoomAccounts::Account RoomAccounts::Load(int32_t user) const {
   Account a;
   if (path_.empty()) return a;

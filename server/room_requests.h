@@ -53,10 +53,6 @@ std::vector<uint8_t> SectionsBody(const RoomMoneySettings& s, int current);
 // kPushSectionResult: 4 the section, 8 the result code (seven words).
 std::vector<uint8_t> SectionResultBody(int section, int32_t code);
 
-// The key pad's answer for a password and a challenge: the password's digits in groups of four
-// from the left, each read as a number, summed with challenge / 10000 and challenge % 10000.
-int32_t KeyPadAnswer(const std::string& digits, int32_t challenge);
-
 // Safe boxes and the day's grants of the room's users, kept while they are in the room and, when
 // they hold something the user file does not (a changed safe box, today's grants, the silver
 // they left a table with), after they left. The number of users held is capped, so that a

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "net/game_ids.h"
+#include "net/key_pad.h"
 #include "net/nbx_message.h"
 #include "platform/clock.h"
 #include "server/basic_requests.h"
@@ -86,12 +87,6 @@ class MoneyFixture : public servertest::LoopServerFixture {
   std::unique_ptr<server::Room> room_;
 };
 
-TEST(KeyPadAnswer, SumsGroupsOfFourAndTheChallengeHalves) {
-  EXPECT_EQ(server::KeyPadAnswer("12345678", 0), 1234 + 5678);
-  EXPECT_EQ(server::KeyPadAnswer("123456789", 12345678), 1234 + 5678 + 9 + 1234 + 5678);
-  EXPECT_EQ(server::KeyPadAnswer("9999999999999999", -20001), 4 * 9999 - 2 - 1);
-}
-
 TEST_F(MoneyFixture, TheSilverRangeGatesTheStart) {
   Start();
   TestClient bob, alice;
@@ -138,20 +133,20 @@ TEST_F(MoneyFixture, TheSafeBoxMovesSilverOnlyWithTheRightAnswer) {
       {"take without a challenge", kReqSafeBoxTake, [&] { return Move(100); }, kReplyBadParameter,
        -1},
       {"take with a wrong answer", kReqSafeBoxTake,
-       [&] { return Move(100, server::KeyPadAnswer(kPassword, challenge()) + 1); },
+       [&] { return Move(100, nbx::KeyPadAnswer(kPassword, challenge()) + 1); },
        kReplyBadParameter, -1},
       {"the same challenge twice", kReqSafeBoxTake,
        [&] {
          held = challenge();
          alice.Request(kReqSafeBoxTake, Move(100, 0));
-         return Move(100, server::KeyPadAnswer(kPassword, held));
+         return Move(100, nbx::KeyPadAnswer(kPassword, held));
        },
        kReplyBadParameter, -1},
       {"more than the box holds", kReqSafeBoxTake,
-       [&] { return Move(1001, server::KeyPadAnswer(kPassword, challenge())); }, kReplyNotEnough,
+       [&] { return Move(1001, nbx::KeyPadAnswer(kPassword, challenge())); }, kReplyNotEnough,
        -1},
       {"a take", kReqSafeBoxTake,
-       [&] { return Move(100, server::KeyPadAnswer(kPassword, challenge())); }, kReplyOk, 600},
+       [&] { return Move(100, nbx::KeyPadAnswer(kPassword, challenge())); }, kReplyOk, 600},
       {"a save below the room's minimum", kReqSafeBoxSave, [&] { return Move(450); },
        kReplyBelowRoomMin, -1},
       {"a save above the silver carried", kReqSafeBoxSave, [&] { return Move(601); },
