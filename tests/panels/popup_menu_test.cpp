@@ -1,6 +1,8 @@
 // The popup menu and its items in a scene with injected pointer input: the frame's size and the
 // items' stacking, what a disabled item does, the icon boxes, the pressed looks and the centred
 // captions.
+#include "panels/popup_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 
 #include "engine/core/event_codes.h"
 #include "engine/objects/text_entity.h"
-#include "panels/popup_menu.h"
 #include "tests/engine/gfx_fixtures.h"
 #include "tests/engine/objects_fixture.h"
 
@@ -145,7 +146,7 @@ TEST_F(PopupMenuTest, IconsAreScaledIntoTheirBoxLeftOfTheCaption) {
     SCOPED_TRACE(c.height);
     CPopupMenu* menu = MakeMenu(1);
     CMenuList* item = menu->GetItem(0);
-    EXPECT_EQ(item->GetIconBox(), 24);  // no icon yet
+    EXPECT_EQ(item->GetIconBox(), 24);                            // no icon yet
     ImageData icon = gfxtest::TrueColor(c.height, c.height, {});  // opaque: no alpha channel
     for (int i = 0; i < c.height * c.height; ++i)
       gfxtest::PutArgb(icon.pixels.get() + i * 4, 0xFF0000FF);  // 0xFF0000 as a colour value
@@ -183,10 +184,10 @@ TEST_F(PopupMenuTest, SeparatorDrawsTwoLinesInsideTheIndent) {
 TEST_F(PopupMenuTest, CentreCaptionsUsesTheHalfWidthEstimate) {
   auto* menu = objects_->Add(std::make_unique<CPopupMenu>());
   menu->Create(162, 30, 12, 0xBEDCD2);
-  menu->AddItem("保 险 箱", nullptr, 0, 0);                         // 8 bytes: (162 - 48) / 2
-  menu->AddItem("快速设银", nullptr, 0, 1);                         // 8 bytes as well
+  menu->AddItem("保 险 箱", nullptr, 0, 0);                             // 8 bytes: (162 - 48) / 2
+  menu->AddItem("快速设银", nullptr, 0, 1);                             // 8 bytes as well
   menu->AddItem("a caption far too long for the item", nullptr, 0, 0);  // estimate below 0
-  menu->AddItem("1 两", nullptr, 0, 0);                             // 4 bytes: (162 - 24) / 2
+  menu->AddItem("1 两", nullptr, 0, 0);                                 // 4 bytes: (162 - 24) / 2
   menu->CentreCaptions();
   EXPECT_EQ(menu->GetItem(0)->GetTextX(), 57);
   EXPECT_EQ(menu->GetItem(1)->GetTextX(), 57);

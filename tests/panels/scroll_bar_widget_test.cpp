@@ -1,6 +1,8 @@
 // The side bars' scroll bar in a scene with injected pointer input: what it reports (with the
 // orientation), where its thumb sits when there is nothing to scroll, and the drag and press
 // mappings at their limits.
+#include "panels/scroll_bar_widget.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 
 #include "engine/core/event_codes.h"
 #include "engine/objects/text_entity.h"
-#include "panels/scroll_bar_widget.h"
 #include "tests/engine/gfx_fixtures.h"
 #include "tests/engine/objects_fixture.h"
 
