@@ -264,8 +264,9 @@ int CGameConnect::SendRequest(std::string& errorText, uint32_t id, uint32_t& len
   const uint64_t start = plat::NowMs();
   NbxMessage reply;
   int timedOut = 0, lost = 0;
-  int ok = NbxSocket::SendRequest(route, message, &reply, &timedOut, waitMs, 0, 0, 1, nullptr, 0,
-                                  &lost);
+  // Dispatched virtually, so that a derived connection (or a test's fake transport) can stand
+  // in for the socket's send-and-wait.
+  int ok = SendRequest(route, message, &reply, &timedOut, waitMs, 0, 0, 1, nullptr, 0, &lost);
   if (!ok) {
     errorText = NbxRequestFailure(timedOut, lost, &replyId);
     length = 0;

@@ -72,6 +72,7 @@ struct LastDispatchRecord {
   uint32_t id = 0;
   uint32_t length = 0;
   uint32_t tick = 0;
+  uint32_t innerId = 0;  // the inner id of a table message (229500), else 0
 };
 
 class CGameConnect : public CGameChannel {
@@ -122,6 +123,7 @@ class CGameConnect : public CGameChannel {
   uint32_t StatCount() const { return statCount_; }
   uint32_t StatLongestMs() const { return statLongestMs_; }
   void SetLastDispatch(const LastDispatchRecord& r) { lastDispatch_ = r; }
+  const LastDispatchRecord& GetLastDispatch() const { return lastDispatch_; }
 
   // ---- Requests of the framework (1 success, 0 failure unless said).
   // 1 when the server answers 210030 (a hand is running); answer data sets the room options.

@@ -1,0 +1,114 @@
+#include "game/landlord/landlord_connect.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "framework/game_app.h"
+#include "framework/game_utils.h"
+#include "net/game_ids.h"
+#include "net/game_records.h"
+
+using namespace nbx::ids;
+namespace rec = nbx::rec;
+
+namespace {
+
+// A table-state answer in a random-table room: a 60-byte head, then 136 bytes per player
+// (their count in word 2), then the game data.
+constexpr size_t kTableReplyHeadBytes = 60;
+constexpr size_t kTableReplyPlayerBytes = 136;
+constexpr size_t kTableReplyPlayerCountByte = 8;
+
+void CopyIntoBlock(const GameDataBlock& block, const uint8_t* data, size_t length) {
+  if (block.data == nullptr || data == nullptr) return;
+  std::memcpy(block.data, data, std::min(length, block.capacity));
+}
+
+}  // namespace
+
+CLandlordConnect::CLandlordConnect() = default;
+
+CLandlordConnect::~CLandlordConnect() = default;
+
+int CLandlordConnect::RequestTableState() {
+  std::vector<uint8_t> body = SeatBody(rec::seat::kBytes);
+  PutWord(body, 16, 1);
+  std::string ignored;
+  GameAnswer answer;
+  if (!Ask(ignored, kReqTableState, body, &answer)) return 0;
+  if (answer.id != kReplyOk || !answer.HasData()) return 0;
+  GameApp* app = GetApp();
+  if (app == nullptr) return 0;
+  CopyIntoBlock(app->GetGameDataBlock2(), answer.Bytes(), answer.length);
+  app->SetWord280(app->IsLookOn() ? 0 : 1);
+  StoreTableReply(answer.Bytes(), answer.length);
+  EnterSecondWaitPhase(answer.Bytes(), answer.length);
+  return 1;
+}
+
+void CLandlordConnect::StoreTableReply(const uint8_t* reply, uint32_t length) {
+  GameApp* app = GetApp();
+  if (app == nullptr || reply == nullptr) return;
+  if (app->IsRandomTableRoom() && !app->IsLookOn()) {
+    if (length < kTableReplyPlayerCountByte + 4) return;
+    int32_t players;
+    std::memcpy(&players, reply + kTableReplyPlayerCountByte, sizeof players);
+    if (players < 0) return;
+    const uint64_t start =
+        kTableReplyHeadBytes + kTableReplyPlayerBytes * static_cast<uint64_t>(players);
+    if (start >= length) return;
+    CopyIntoBlock(app->GetGameDataBlock2(), reply + start, length - start);
+    return;
+  }
+  CopyIntoBlock(app->GetGameDataBlock2(), reply, length);
+}
+
+void CLandlordConnect::EnterSecondWaitPhase(const uint8_t* /*reply*/, uint32_t /*length*/) {
+  GameApp* app = GetApp();
+  if (app == nullptr) return;
+  if (app->GetChairNo() == -1) app->SetChairNo(0);
+  app->SetBusy();
+}
+
+int CLandlordConnect::RequestWelfareInfo(std::string& errorText, int32_t value, int32_t third,
+                                         uint8_t result[kWelfareResultBytes]) {
+  std::vector<uint8_t> body(rec::kWelfareInfoBytes, 0);
+  if (GameApp* app = GetApp()) {
+    PutWord(body, 0, app->GetUserId());
+    PutText(body, 4, 32, app->GetUserName(app->GetUserId()));
+    PutWord(body, 36, app->GetRoomId());
+    PutWord(body, 40, app->GetTableNo());
+    PutWord(body, 44, app->GetChairNo());
+  }
+  PutText(body, 48, 64, GetUniqueID());
+  PutWord(body, 112, third);
+  PutWord(body, 120, value);
+  errorText.clear();
+  GameAnswer answer;
+  if (!Ask(errorText, kReqWelfareInfo, body, &answer)) return 0;
+  if (answer.id != kReplyOk || !answer.HasData() || result == nullptr) return 0;
+  std::vector<uint8_t> copy = answer.Padded(kWelfareResultBytes);
+  std::memcpy(result, copy.data(), kWelfareResultBytes);
+  return 1;
+}
+
+int CLandlordConnect::ReportRepeatedClicks(int32_t count) {
+  std::vector<uint8_t> body = SeatBody(20);
+  PutWord(body, 16, count);
+  return Tell(kReqRepeatedClicks, body);
+}
+
+int CLandlordConnect::SelectDepositSection(int32_t section) {
+  std::vector<uint8_t> body = SeatBody(rec::sectionReq::kBytes);
+  PutWord(body, 4 * rec::sectionReq::kSection, section);
+  std::string ignored;
+  GameAnswer answer;
+  return Ask(ignored, kReqSelectSection, body, &answer);
+}
+
+int CLandlordConnect::RequestDepositSections() {
+  std::string ignored;
+  GameAnswer answer;
+  return Ask(ignored, kReqSections, SeatBody(rec::seat::kBytes), &answer);
+}

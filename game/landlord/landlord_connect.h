@@ -1,0 +1,41 @@
+// CLandlordConnect: the landlord game's connection. Over the card-game family's requests it adds
+// the table state of a random-table room (201140), the welfare information (240006), the report
+// of repeated clicks (240007) and the deposit-section requests (240010, 240014).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "game/family/card_game_connect.h"
+
+class CLandlordConnect : public CCardGameConnect {
+ public:
+  static constexpr size_t kWelfareResultBytes = 144;
+
+  CLandlordConnect();
+  ~CLandlordConnect() override;
+
+  // Asks for the table state and, on answer 10 with a body: the body becomes the game data,
+  // the seated word is set (1 for a player, 0 for a looker-on), the table-data step stores the
+  // answer and the second wait phase starts. 1 on success, else 0 with nothing changed.
+  virtual int RequestTableState();
+  // 240006 with the user's name and machine id; on answer 10 with a body its first 144 bytes
+  // fill `result` (zeroes where the body is shorter) and 1 returns, else 0.
+  virtual int RequestWelfareInfo(std::string& errorText, int32_t value, int32_t third,
+                                 uint8_t result[kWelfareResultBytes]);
+  virtual int ReportRepeatedClicks(int32_t count);
+
+  int SelectDepositSection(int32_t section);
+  int RequestDepositSections();
+
+ protected:
+  // The framework's table-data step for a table-state answer: in a random-table room, for a
+  // player, the game data follows the answer's 60-byte head and its 136-byte player entries
+  // (their count in word 2); otherwise the whole answer is the game data. Copies stop at the
+  // game-data block's size.
+  virtual void StoreTableReply(const uint8_t* reply, uint32_t length);
+  // The framework's second wait phase after the table state: own chair -1 becomes 0 and the
+  // busy flag is set.
+  virtual void EnterSecondWaitPhase(const uint8_t* reply, uint32_t length);
+};
