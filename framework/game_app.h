@@ -11,8 +11,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "framework/web_address.h"
 #include "net/hall_records.h"
 
 namespace engine {
@@ -251,6 +253,43 @@ class GameApp {
   const std::vector<std::string>& GetFrameButtonNames() const { return frameButtonNames_; }
   std::map<int, ActiveConfigEntry>& ActiveConfig() { return activeConfig_; }
   std::vector<int>& ActiveButtons() { return activeButtons_; }
+
+  // --- Web addresses, signed parameters and the browser (web_address.cpp) ---
+  // The program ini's [Web] settings (defaults in framework/web_address.h).
+  std::string GetSignKey() const;
+  DomainListKey GetDomainListKey() const;
+  std::string GetShopHost() const;
+  // 1 when the address is http and its host passes the trusted-domain check against the
+  // platform's list (GetDomainDatPath, GetDomainListKey): only such addresses are signed.
+  int IsTrustedWebAddress(std::string_view url) const;
+  // The page of activity button `index` (0..6) from the active configuration with its a and b
+  // (0 without an entry); index 2 gets the MD5-signed block. "" when there is no page.
+  std::string BuildSignedParams(int index, int32_t& a, int32_t& b);
+  // The address, with "uid=..&sign=.." of the hall's sign joined when withSign is set and the
+  // address is trusted (the sign request blocks for up to 6 s).
+  std::string BuildWebUrl(const std::string& address, int withSign);
+  static std::string Md5Hex(std::string_view text);
+  // [ADVERT] WWW3, else the room's advert window page; [ADVERT] Pay, else "".
+  std::string GetAdvertUrl() const;
+  std::string GetPayUrl() const;
+  // Opens the (built) address in the browser on an opening thread, which then posts
+  // WM_URL_OPENED to `window`; the two-argument form posts to the window set with
+  // SetUrlOpenedWindow. Shows the "opening" wait text. 0 when the address is not http or https
+  // (logged) or too many openings run; else 1.
+  int OpenUrlAsync(const std::string& address, int withSign, uint32_t window);
+  int OpenUrlAsync(const std::string& address, int withSign);
+  void SetUrlOpenedWindow(uint32_t window);
+  void SetHallSignSource(HallSignSource source);
+  void SetUrlOpener(UrlOpener opener);  // nullptr: plat::OpenUrl
+  // Waits for every opening thread; the application's destruction does it too.
+  void JoinUrlThreads();
+
+ private:
+  struct WebState;
+  WebState& Web();
+  std::shared_ptr<WebState> web_;
+
+ public:
 
   // Paths: the exe folder ends with '\'.
   std::string GetExeDir() const;

@@ -71,3 +71,17 @@ void MD5Final(MD5Context* context) {
   MD5Update(context, bitCount, 8);
   for (int i = 0; i < 4; ++i) StoreLe32(context->digest + 4 * i, context->state[i]);
 }
+
+std::string Md5Hex(std::string_view text) {
+  MD5Context context;
+  MD5Init(&context);
+  MD5Update(&context, text.data(), text.size());
+  MD5Final(&context);
+  static const char kHex[] = "0123456789abcdef";
+  std::string out(32, '0');
+  for (int i = 0; i < 16; ++i) {
+    out[2 * i] = kHex[context.digest[i] >> 4];
+    out[2 * i + 1] = kHex[context.digest[i] & 15];
+  }
+  return out;
+}

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct MD5Context {
   uint32_t count[2];   // bits hashed so far, low word first
@@ -18,3 +20,6 @@ void MD5Init(MD5Context* context, const uint32_t* initialState = nullptr);
 void MD5Update(MD5Context* context, const void* data, size_t length);
 // Pads, hashes the bit count and writes the digest (state words in little-endian byte order).
 void MD5Final(MD5Context* context);
+
+// The MD5 digest of the text's bytes as 32 lower-case hexadecimal digits.
+std::string Md5Hex(std::string_view text);

@@ -42,6 +42,7 @@ TEST(Md5Test, Rfc1321Suite) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Md5Hex(c.text), c.digest) << c.text;
+    EXPECT_EQ(::Md5Hex(c.text), c.digest) << "the library's own hex form";
     for (size_t piece : {1, 7, 63, 64, 65}) EXPECT_EQ(Md5Hex(c.text, nullptr, piece), c.digest);
   }
 }
