@@ -1,0 +1,322 @@
+// CGameFrame: the root engine object of the main window ("GameFrame"). It paints the borderless
+// window's own frame (top bar with icon, title and six buttons, side and bottom borders) and the
+// table background, holds the two children "MainGame" (the game view) and "SubSystem" (the side
+// bars) with the splitter between them, lays them out, fits, restores, minimises and drags the
+// window for the user, turns its buttons' commands into actions, and offers the table of
+// operations through which the framework and the card game put state changes on the screen.
+// The card game derives its own frame from it and overrides the hooks.
+//
+// Also here: the frame services any part of the program may call (the view and side-bar
+// rectangles, avatar picture names), which find the frame through the application.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/rect.h"
+#include "engine/objects/control_base.h"
+#include "framework/game_app.h"
+#include "net/hall_records.h"
+
+namespace engine {
+class Button;
+class EventQueue;
+class ImageText;
+class PictureEntity;
+class TextEntity;
+}  // namespace engine
+
+class CSplitterBar;
+
+// Commands the frame handles (its buttons, its top bar and the match screens raise them).
+enum : uint32_t {
+  kCmdFrameMatchReady = 80000006,
+  kCmdFrameSendForcedQuit = 80000008,
+  kCmdFrameForcedQuitBoxGone = 80000009,
+  kCmdFrameAnswerQuitRequest = 80000010,
+  kCmdLookerLeft = 80000017,
+  kCmdUserListRefresh = 80000019,
+  kCmdFrameMatchScreen24 = 80000024,
+  kCmdFramePlayMatchEnd = 80000027,
+  kCmdFrameShowMatchResult = 80000029,
+  kCmdFrameSignUp = 80000039,
+  kCmdFrameGiveUp = 80000040,
+  kCmdFrameClothesShop = 80000041,
+  kCmdFrameMatchScreen45 = 80000045,
+  kCmdFramePlayerDetailFirst = 80000047,
+  kCmdFramePlayerDetailLast = 80000051,
+  kCmdViewOpenSettings = 80000084,
+  kCmdFrameSettings = 80000086,
+  kCmdFrameHelp = 80000087,
+  kCmdFrameShop = 80000088,
+  kCmdFrameClose = 80000089,
+  kCmdFrameDoQuit = 80000090,
+  kCmdFrameCloseWindow = 80000091,
+  kCmdFrameToggleFit = 80000094,
+  kCmdFrameMinimize = 80000095,
+  kCmdFrameDragMove = 80000096,
+  kCmdFrameDragBegin = 80000097,
+  kCmdFrameDragEnd = 80000098,
+  kCmdFrameAwardLink = 80000099,
+  kCmdFrameExchangeLink = 80000100,
+};
+
+// Engine integer settings the frame writes for the side bars, the boxes and the chat lines.
+enum : uint32_t {
+  kSettingSideBarMetric1 = 50007,
+  kSettingSideBarMetric2 = 50008,
+  kSettingSideBarMetric3 = 50009,
+  kSettingAdvertBarHeight = 50010,
+  kSettingSideBarImageHeight = 50011,  // height of the picture named by string setting 27
+  kSettingBoxStackCounter = 50012,
+  kSettingOwnChatColour = 50013,
+  kSettingChatHighlightColour = 50014,
+  kStringSettingSideBarImage = 27,
+};
+
+inline constexpr const char* kGameFrameName = "GameFrame";
+// The platform shop's address when the program ini names none ([Web] ShopHost).
+inline constexpr const char* kDefaultShopHost = "http://shop.qdzv.local";
+// Colour keys of the frame canvases: with the frame pictures, and without them.
+inline constexpr uint32_t kFrameCanvasKey = 0xFF00FF;
+inline constexpr uint32_t kFrameCanvasFallbackKey = 0x4CB122;
+
+class CGameFrame : public engine::LayoutObject, public IGameFrame {
+ public:
+  static constexpr int kDefaultTopHeight = 25;
+  static constexpr int kDefaultSideWidth = 3;
+  static constexpr int kDefaultBottomHeight = 3;
+  static constexpr int kRestoredSideBarWidth = 250;
+  static constexpr int kMatchResultWords = 43;
+  static constexpr int kMatchAwardWord = 9;
+
+  CGameFrame();
+  ~CGameFrame() override;
+
+  // Engine hooks.
+  void OnCreate() override;
+  int HandleEvent(const engine::EngineEvent* ev) override;
+
+  // IGameFrame.
+  engine::EngineObject* GetRootObject() override { return this; }
+  engine::EventQueue* GetEventQueue() override { return eventQueue_; }
+
+  // ---- The slot table, in order. Operations marked "later" belong to the quit flow, the
+  // notice boxes, the match screens, the player details, the match result and the frame's
+  // message boxes; their base does nothing yet.
+  void Layout() override;
+  // The start-up hooks of MainGame and SubSystem, then the application's server entry.
+  void OnStartupDone() override;
+  virtual void SetFrameMetrics();
+  virtual void LoadResourcePacks() {}
+  virtual void PaintTable();
+  virtual void PaintTopBar();
+  virtual void PaintLeftBorder();
+  virtual void PaintRightBorder();
+  virtual void PaintBottomBorder();
+  virtual void PlaceSplitter();
+  virtual void CreateFrameButtons();
+  virtual void CreateChildren() {}
+  virtual void SetMainGame(engine::LayoutObject* view);
+  virtual void SetSubSystem(engine::LayoutObject* bars);
+  virtual int GetSideBarWidth();
+  virtual void ShowMatchWaitPhase1() {}  // later
+  virtual void ShowMatchWaitPhase2() {}  // later
+  virtual void ShowMatchWaitPhase3() {}  // later
+  virtual void StartMatchCountdown() {}  // later
+  virtual void ShowMatchNotSignedUp() {}  // later
+  virtual void ShowMatchWashout() {}  // later
+  virtual void ShowMatchEnded() {}  // later
+  virtual void ShowMatchLate() {}  // later
+  virtual void ShowMatchSystemCancel() {}  // later
+  virtual void ShowMatchSelfCancel() {}  // later
+  virtual void ShowMatchWaitSignUpCheck() {}  // later
+  virtual void ShowMatchSystemRejected() {}  // later
+  virtual void ShowMatchStarted() {}  // later
+  virtual void OnSignUpOk() {}  // later
+  virtual void OnWithdrawn() {}  // later
+  virtual void AskQuit() {}  // later
+  virtual void DoQuit() {}  // later
+  virtual void OpenClothesShop(int characterId);
+  virtual void OnUserAction(int32_t /*userId*/) {}
+  virtual void OnSignUpButton();
+  virtual void OnGiveUpButton();
+  virtual void ShowPlayerDetail(int32_t /*userId*/, int /*x*/, int /*y*/) {}  // later
+  virtual void HidePlayerDetail(int32_t /*userId*/) {}  // later
+  virtual void ToggleFit();
+  virtual void Minimize();
+  virtual void DragMove();
+  virtual void BeginDrag(int x, int y);
+  virtual void EndDrag();
+  virtual void OpenSettings();
+  virtual void OpenHelp() {}
+  virtual void OpenShop();
+  virtual int GetRestoredWidth();
+  virtual int GetRestoredHeight() { return 600; }
+  virtual void PlacePlayerDetailAt(int32_t /*userId*/, int /*x*/, int /*y*/) {}  // later
+  virtual void PlacePlayerDetailBesideUserList(int32_t /*userId*/, int /*pinned*/) {}  // later
+  virtual void ShowAutoplayAnimation(int /*on*/) {}  // later
+  void ShowMessageBox(const char* /*text*/, const engine::EngineEvent* /*okEvent*/,
+                      const engine::EngineEvent* /*cancelEvent*/, int /*seconds*/, int /*flags*/,
+                      const char* /*face*/) override {}  // later
+  void ShowMessageAndQuit(const char* /*text*/, int /*seconds*/, int /*flags*/,
+                          const char* /*face*/) override {}  // later
+  void ShowChoiceBox(const char* /*text*/, const char* /*link*/, int /*withSign*/,
+                     int /*seconds*/, int /*flags*/, const char* /*face*/,
+                     const char* /*okImage*/, const char* /*cancelImage*/) override {}  // later
+  virtual void ShowMatchResult(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void PlayMatchEnd(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void HideMatchResult() {}  // later
+  virtual void RefreshPlayerDetail() {}  // later
+  virtual void ShowMatchPlayerDetail(const uint8_t* /*record*/, size_t /*length*/) {}  // later
+  virtual void ShowRoomPlayerDetail(const nbx::hall::UserRecord& /*record*/) {}  // later
+  virtual void RefreshShownPlayerDetail() {}  // later
+  virtual void ShowMatchWelcome() {}  // later
+  // The match screens' system board (the engine's board of the same name takes a time too).
+  using engine::EngineObject::ShowSystemBoard;
+  virtual void ShowSystemBoard(const char* /*text*/) {}  // later
+  virtual void ShowEliminationRound(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void OnMatchBegin(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void ShowPromotionInfo(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void OnMatchPlayerDetail(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void OnMatchOver(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void OnMatchResult(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void OnRandomTableAssigned(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void OnPlayerEnter(nbx::hall::UserRecord& /*record*/) {}  // later
+  virtual void OnPlayerLeave(nbx::hall::UserRecord& /*record*/) {}  // later
+  virtual void OnLookerEnter(nbx::hall::UserRecord& /*record*/) {}  // later
+  // Tells MainGame and SubSystem, then (with SubSystem) clears the record and refreshes the
+  // user list.
+  virtual void OnLookerLeave(nbx::hall::UserRecord& record);
+  virtual void OnQuitRequest(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void OnTableChanged(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void OnDepositNotice(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void OnChargeNotice(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void ForwardEvent80000062(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void ForwardEvent80000003() {}  // later
+
+  // ---- Other operations.
+  // Whether the main window covers the work area exactly (sets the fit flag to the answer).
+  int IsFitToWorkArea();
+  int IsFitted() const { return fitted_; }
+  // The width given to the side bars now; 0 collapses them.
+  void SetSideBarWidth(int width) { currentSideBarWidth_ = width; }
+  int GetCurrentSideBarWidth() const { return currentSideBarWidth_; }
+  int GetFullSideBarWidth() const { return fullSideBarWidth_; }
+  void ShowWaitAnimation(int kind);
+  void HideMatchWaitBoard();
+  void PlayMatchAnimation(const char* imageName);
+  void StopMatchAnimation();
+  void OpenAwardLink();
+  void OpenExchangeLink();
+  // The avatar picture name of a character and size kind (see GetAvatarImageName).
+  std::string& GetAvatarImageNameImpl(std::string& out, int characterId, int kind);
+
+  // Children and parts, for the card game's frame and the tests.
+  engine::LayoutObject* GetMainGameObject() const { return mainGame_; }
+  engine::LayoutObject* GetSubSystemObject() const { return subSystem_; }
+  CSplitterBar* GetSplitter() const { return splitter_; }
+  engine::TextEntity* GetTopBar() const { return topBar_; }
+  engine::TextEntity* GetLeftBorder() const { return leftBorder_; }
+  engine::TextEntity* GetRightBorder() const { return rightBorder_; }
+  engine::TextEntity* GetBottomBorder() const { return bottomBorder_; }
+  engine::TextEntity* GetTitle() const { return title_; }
+  engine::Button* GetCloseButton() const { return closeButton_; }
+  engine::Button* GetFitButton() const { return fitButton_; }
+  engine::Button* GetMinimizeButton() const { return minButton_; }
+  engine::Button* GetSettingsButton() const { return settingsButton_; }
+  engine::Button* GetHelpButton() const { return helpButton_; }
+  engine::Button* GetShopButton() const { return shopButton_; }
+  engine::Button* GetSignUpButton() const { return signUpButton_; }
+  engine::Button* GetGiveUpButton() const { return giveUpButton_; }
+  engine::PictureEntity* GetWaitBoard() const { return waitBoard_; }
+  engine::PictureEntity* GetMatchAnimation() const { return matchAnimation_; }
+  engine::ImageText* GetCountdownText() const { return countdownText_; }
+  engine::ImageText* GetFeeText() const { return feeText_; }
+  engine::ImageText* GetRoundText() const { return roundText_; }
+  engine::ImageText* GetRestTablesText() const { return restTablesText_; }
+  int GetRestoredLeft() const { return restoredLeft_; }
+  int GetRestoredTop() const { return restoredTop_; }
+  int GetDragAnchorX() const { return dragX_; }
+  int GetDragAnchorY() const { return dragY_; }
+  std::array<int32_t, kMatchResultWords>& MatchResult() { return matchResult_; }
+  int32_t GetDetailCharacterId() const { return detailCharacterId_; }
+  void SetDetailCharacterId(int32_t id) { detailCharacterId_ = id; }
+
+ protected:
+  // Builds the match wait board and its texts and buttons (match clients only).
+  void CreateMatchItems();
+  // A button of the frame: image `image`, click `code` to the frame, the frame's two sounds.
+  engine::Button* MakeFrameButton(const char* image, uint32_t code, uint32_t pictureStyle);
+  // Collapses the side bars when the work area is at most 800 pixels wide and they are shown.
+  void CollapseOnNarrowWorkArea();
+  // Where the frame's links and its start-up go out of the panels: the hall's browser (kind 1),
+  // the client's own opener in standalone mode, the platform shop's host (program ini [Web]
+  // ShopHost) and the application's server entry.
+  virtual void SendUrlToHall(const std::string& url, int kind);
+  virtual void OpenUrlHere(const std::string& url);
+  virtual std::string GetShopHost() const;
+  virtual void EnterServer();
+
+  engine::EventQueue* eventQueue_ = nullptr;
+  int restoredLeft_ = 100;
+  int restoredTop_ = 100;
+  int dragX_ = -1;
+  int dragY_ = -1;
+  int fullSideBarWidth_ = 0;
+  int currentSideBarWidth_ = 0;
+  engine::LayoutObject* mainGame_ = nullptr;
+  engine::LayoutObject* subSystem_ = nullptr;
+  engine::TextEntity* topBar_ = nullptr;
+  engine::TextEntity* leftBorder_ = nullptr;
+  engine::TextEntity* rightBorder_ = nullptr;
+  engine::TextEntity* bottomBorder_ = nullptr;
+  engine::TextEntity* title_ = nullptr;
+  int defaultTopHeight_ = kDefaultTopHeight;
+  int defaultSideWidth_ = kDefaultSideWidth;
+  int defaultBottomHeight_ = kDefaultBottomHeight;
+  engine::Button* closeButton_ = nullptr;
+  engine::Button* fitButton_ = nullptr;
+  engine::Button* minButton_ = nullptr;
+  engine::Button* settingsButton_ = nullptr;
+  engine::Button* helpButton_ = nullptr;
+  engine::Button* shopButton_ = nullptr;
+  CSplitterBar* splitter_ = nullptr;
+  // Match and player items.
+  engine::Entity* matchResultDialog_ = nullptr;
+  engine::PictureEntity* matchAnimation_ = nullptr;
+  engine::PictureEntity* waitBoard_ = nullptr;
+  engine::PictureEntity* autoplayPicture_ = nullptr;
+  engine::Entity* quitBoard_ = nullptr;
+  engine::Entity* systemBoard_ = nullptr;
+  engine::Button* signUpButton_ = nullptr;
+  engine::Button* giveUpButton_ = nullptr;
+  engine::ImageText* feeText_ = nullptr;
+  engine::ImageText* countdownText_ = nullptr;
+  engine::ImageText* roundText_ = nullptr;
+  engine::ImageText* restTablesText_ = nullptr;
+  uint64_t countdownKey_ = 0;
+  int countdownSeconds_ = 15;
+  std::array<int32_t, kMatchResultWords> matchResult_{};
+  engine::Entity* playerDetail_ = nullptr;
+  int32_t detailUserId_ = -1;
+  int32_t detailCharacterId_ = -1;
+  int detailPinned_ = 0;
+  engine::Entity* forcedQuitBox_ = nullptr;
+  int fitted_ = 1;
+};
+
+// The application's root frame, or null (no application, or its frame is no CGameFrame).
+CGameFrame* FindGameFrame();
+
+// The game view's layout rectangle, or the frame's own without a view; all zero without a frame.
+engine::Rect GetRootRect();
+// The side bars' layout rectangle, or the frame's own without them; all zero without a frame.
+engine::Rect GetSubSystemRect();
+// The engine picture name of a character's avatar in a size kind (1: 32 x 32, 2: 48 x 48,
+// others 135 x 270), "Character<id>Type<kind>". A picture the engine does not hold yet is added
+// from the character's folder; a missing file falls back to character 0, and a missing file of
+// character 0 (or no frame) gives the empty name. Returns out.
+std::string& GetAvatarImageName(std::string& out, int characterId, int kind);
