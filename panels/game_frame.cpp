@@ -250,18 +250,20 @@ void CGameFrame::OnStartupDone() {
 
 // ---- Children and widths ----
 
+engine::LayoutObject* CGameFrame::Adopt(engine::LayoutObject* child, const char* name) {
+  if (child == nullptr) return nullptr;
+  child->SetName(name);
+  if (child->IsAttached()) return child;
+  // The engine owns what it registers; a frame that is not in an engine frees the child.
+  return static_cast<engine::LayoutObject*>(Register(std::unique_ptr<engine::Entity>(child)));
+}
+
 void CGameFrame::SetMainGame(engine::LayoutObject* view) {
-  mainGame_ = view;
-  if (view == nullptr) return;
-  view->SetName(kMainGameName);
-  if (!view->IsAttached()) Register(std::unique_ptr<engine::Entity>(view));
+  mainGame_ = Adopt(view, kMainGameName);
 }
 
 void CGameFrame::SetSubSystem(engine::LayoutObject* bars) {
-  subSystem_ = bars;
-  if (bars == nullptr) return;
-  bars->SetName(kSubSystemName);
-  if (!bars->IsAttached()) Register(std::unique_ptr<engine::Entity>(bars));
+  subSystem_ = Adopt(bars, kSubSystemName);
 }
 
 int CGameFrame::GetSideBarWidth() {

@@ -119,6 +119,8 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void PlaceSplitter();
   virtual void CreateFrameButtons();
   virtual void CreateChildren() {}
+  // Names the child and registers it with the frame as its owner; the engine owns it from
+  // then on (a child made with new and not registered yet is handed over).
   virtual void SetMainGame(engine::LayoutObject* view);
   virtual void SetSubSystem(engine::LayoutObject* bars);
   virtual int GetSideBarWidth();
@@ -250,6 +252,8 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   void CreateMatchItems();
   // A button of the frame: image `image`, click `code` to the frame, the frame's two sounds.
   engine::Button* MakeFrameButton(const char* image, uint32_t code, uint32_t pictureStyle);
+  // Names and registers a child; the registered object, or null when the frame cannot take it.
+  engine::LayoutObject* Adopt(engine::LayoutObject* child, const char* name);
   // Collapses the side bars when the work area is at most 800 pixels wide and they are shown.
   void CollapseOnNarrowWorkArea();
   // Where the frame's links and its start-up go out of the panels: the hall's browser (kind 1),
