@@ -17,8 +17,8 @@
 #include "framework/frame_commands.h"
 #include "framework/game_connect.h"
 #include "framework/game_utils.h"
+#include "framework/web_address.h"
 #include "panels/splitter_bar.h"
-#include "platform/ini.h"
 #include "platform/loop.h"
 #include "platform/window.h"
 
@@ -626,7 +626,10 @@ void CGameFrame::OnGiveUpButton() {
 
 void CGameFrame::OpenClothesShop(int characterId) {
   if (characterId < 0) return;
-  const std::string url = GetShopHost() + "/?clothesid=" + IntToString(characterId);
+  // The setting is a host name; the outfit's page is an http address on it.
+  std::string url = GetShopHost();
+  if (url.find("://") == std::string::npos) url = "http://" + url;
+  url += "/?clothesid=" + IntToString(characterId);
   GameApp* app = GetApp();
   if (app != nullptr && app->IsStandalone() == 1) {
     OpenUrlHere(url);
@@ -655,13 +658,14 @@ void CGameFrame::OpenExchangeLink() {
 
 std::string CGameFrame::GetShopHost() const {
   GameApp* app = GetApp();
-  if (app == nullptr) return kDefaultShopHost;
-  return plat::GetIniString("Web", "ShopHost", kDefaultShopHost, app->GetIniPath());
+  return app != nullptr ? app->GetShopHost() : std::string(kDefaultShopHost);
 }
 
 void CGameFrame::SendUrlToHall(const std::string& /*url*/, int /*kind*/) {}
 
-void CGameFrame::OpenUrlHere(const std::string& /*url*/) {}
+void CGameFrame::OpenUrlHere(const std::string& url) {
+  if (GameApp* app = GetApp()) app->OpenUrlAsync(url, 0);
+}
 
 void CGameFrame::EnterServer() {}
 

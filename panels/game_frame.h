@@ -77,8 +77,6 @@ enum : uint32_t {
 };
 
 inline constexpr const char* kGameFrameName = "GameFrame";
-// The platform shop's address when the program ini names none ([Web] ShopHost).
-inline constexpr const char* kDefaultShopHost = "http://shop.qdzv.local";
 // Colour keys of the frame canvases: with the frame pictures, and without them.
 inline constexpr uint32_t kFrameCanvasKey = 0xFF00FF;
 inline constexpr uint32_t kFrameCanvasFallbackKey = 0x4CB122;
@@ -257,8 +255,8 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   // Collapses the side bars when the work area is at most 800 pixels wide and they are shown.
   void CollapseOnNarrowWorkArea();
   // Where the frame's links and its start-up go out of the panels: the hall's browser (kind 1),
-  // the client's own opener in standalone mode, the platform shop's host (program ini [Web]
-  // ShopHost) and the application's server entry.
+  // the application's opener in standalone mode, the platform shop's host (the application's
+  // [Web] ShopHost) and the application's server entry.
   virtual void SendUrlToHall(const std::string& url, int kind);
   virtual void OpenUrlHere(const std::string& url);
   virtual std::string GetShopHost() const;

@@ -131,15 +131,15 @@ TEST_F(FrameEventsTest, LinksGoToTheHallOrAreOpenedHereWhenStandalone) {
   EXPECT_TRUE(frame->calls.empty());
   frame->CGameFrame::OpenClothesShop(5);
   frame->CGameFrame::OpenShop();
-  plat::WriteIniString("Web", "ShopHost", "http://mall.test", app.GetIniPath());
+  plat::WriteIniString("Web", "ShopHost", "https://mall.test", app.GetIniPath());
   frame->CGameFrame::OpenShop();
   app.SetStandalone(1);
   frame->CGameFrame::OpenClothesShop(0);
   EXPECT_EQ(frame->calls, (std::vector<std::string>{
                               "hall 1 http://shop.qdzv.local/?clothesid=5",
-                              "hall 1 http://shop.qdzv.local",
-                              "hall 1 http://mall.test",
-                              "open http://mall.test/?clothesid=0",
+                              "hall 1 shop.qdzv.local",
+                              "hall 1 https://mall.test",
+                              "open https://mall.test/?clothesid=0",
                           }));
 }
 
