@@ -244,6 +244,7 @@ TEST_F(WebAddressTest, OpenUrlAsyncSignsTrustedAddressesAndReportsAFailedBrowser
   app.SetUrlOpenedWindow(window.id);
   EXPECT_EQ(app.OpenUrlAsync("http://shop.trusted.test/?clothesid=3", 1), 1);
   ASSERT_TRUE(window.WaitFor(1));
+  app.JoinUrlThreads();
   EXPECT_EQ(window.notices[0].url, "http://shop.trusted.test/?clothesid=3&uid=10001&sign=S1GN");
   EXPECT_FALSE(window.notices[0].opened);
 }
