@@ -27,6 +27,7 @@ struct EngineEvent;
 class CGameConnect;
 class CGameNotify;
 class GameApp;
+struct ReplayPlayerRecordV1;
 
 // The application object (the one made last), or null.
 GameApp* GetApp();
@@ -335,6 +336,11 @@ class GameApp {
                             const nbx::hall::StartupPlayerRecord& player, int32_t chair,
                             int32_t table);
   void ApplyTableHead();
+  // The snapshot of a table-game replay (framework/replay_records.cpp): the room, table number,
+  // player count, room options and configs from the brief; one chair's fields from its replay
+  // player record (the record's other fields keep their values).
+  void SetRoomBrief(const nbx::hall::RoomBrief& brief);
+  void ConvertUserRecord148(nbx::hall::UserRecord& record, const ReplayPlayerRecordV1& player) const;
 
   // Virtual operations with their base behaviours; those marked hook are the card game's.
   virtual int GetBusyFlag() const { return busy_; }

@@ -47,8 +47,24 @@ bool ModuleFileExists(const char* name) {
 }
 
 int CreateDirectoryTree(const std::string& path, int create) {
-  std::string p = path;
-  for (size_t at; (at = p.find("\\\\")) != std::string::npos;) p.erase(at, 1);
+  // Doubled separators collapse; a trail byte 0x5C belongs to its character and is no separator.
+  std::string p;
+  p.reserve(path.size());
+  bool afterSeparator = false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if ((c & 0x80) && i + 1 < path.size()) {
+      p += path[i];
+      p += path[++i];
+      afterSeparator = false;
+    } else if (c == '\\') {
+      if (!afterSeparator) p += path[i];
+      afterSeparator = true;
+    } else {
+      p += path[i];
+      afterSeparator = false;
+    }
+  }
   // Every '\' after the first ends a folder to check, and the whole path is the last one when it
   // does not end with '\'. The part before the first '\' (a drive) is never checked.
   std::vector<size_t> ends;
