@@ -136,6 +136,7 @@ uint32_t CReplayPanel::GetFirstRecordOffset() {
 
 void CReplayPanel::StartRecord() {
   recording_ = 1;
+  keyRecord_.clear();
   startTick_ = plat::TickCount();
 }
 
@@ -158,9 +159,10 @@ void CReplayPanel::AddKeyRecord(const void* record, uint32_t length) {
   if (!record || length < kRecordHeadBytes) return;
   const ReplayRecord head = ReplayRecord::ReadFrom(static_cast<const uint8_t*>(record));
   if (head.length != length - kRecordHeadBytes) return;
-  const int32_t offset = image_.GetLength();
-  if (image_.Append(record, length) < 0) return;
-  SetHeaderWord(layout_.keyPos, static_cast<uint32_t>(offset));
+  // Kept aside until the recording is saved: inside the stream of message records it would be
+  // read as one of them.
+  const auto* bytes = static_cast<const uint8_t*>(record);
+  keyRecord_.assign(bytes, bytes + length);
 }
 
 std::string CReplayPanel::SaveReplay(int write) {
@@ -168,11 +170,19 @@ std::string CReplayPanel::SaveReplay(int write) {
   const std::string path = BuildReplayPath();
   const uint32_t length = static_cast<uint32_t>(image_.GetLength());
   bool written = false;
-  if (length >= layout_.headerSize) {
+  if (length >= layout_.headerSize && !keyRecord_.empty()) {
+    // The key record goes behind the message records.
+    const int32_t offset = image_.GetLength();
+    if (image_.Append(keyRecord_.data(), static_cast<uint32_t>(keyRecord_.size())) >= 0)
+      SetHeaderWord(layout_.keyPos, static_cast<uint32_t>(offset));
+  }
+  keyRecord_.clear();
+  if (image_.GetLength() >= static_cast<int32_t>(layout_.headerSize)) {
+    const uint32_t bodyEnd = static_cast<uint32_t>(image_.GetLength());
     const plat::LocalTime now = plat::LocalNow();
     SetHeaderWord(layout_.endDatePos, DateNumber(now));
     SetHeaderWord(layout_.endTimePos, TimeNumber(now));
-    const uint32_t bodySize = length - layout_.headerSize;
+    const uint32_t bodySize = bodyEnd - layout_.headerSize;
     SetHeaderWord(layout_.bodySizePos, bodySize);
     if (write != 0 && !path.empty()) {
       uint32_t packedSize = 0;

@@ -85,8 +85,8 @@ class CReplayPanel : public engine::ControlBase {
   virtual void WriteGameBlock() = 0;
   virtual void WritePlayerRecord(int index) = 0;
   virtual void AddRecord(uint32_t id, const void* data, uint32_t length);
-  // Appends a whole record (12-byte head and data) and names it the key record. A record that
-  // does not hold together is ignored.
+  // Keeps a whole record (12-byte head and data) as the key record; saving stores it behind the
+  // message records. A record that does not hold together is ignored; a later one replaces it.
   virtual void AddKeyRecord(const void* record, uint32_t length);
   // Ends the recording; with write set the file is written. Returns the file's path.
   virtual std::string SaveReplay(int write);
@@ -173,6 +173,7 @@ class CReplayPanel : public engine::ControlBase {
   engine::ListBox* fileList_ = nullptr;
   std::vector<std::string> listedFiles_;
   engine::ByteBuffer image_;
+  std::vector<uint8_t> keyRecord_;
   uint32_t readPos_ = 0;
   int recordIndex_ = 0;
   uint32_t startTick_ = 0;

@@ -110,6 +110,7 @@ int CReplayPanel::HandleEvent(const EngineEvent* ev) {
   switch (ev->code) {
     case kReplayCmdPlay:
       TogglePlay();
+      UpdateButtons();
       UpdateTimeText();
       return 1;
     case kReplayCmdReset:
@@ -234,6 +235,7 @@ void CReplayPanel::ShowButtonTip(uint32_t buttonId) {
   }
   const int len = static_cast<int>(std::strlen(text));
   tip_->Clear();
+  tip_->Resize(len * 6 + 6, 18);
   tip_->ResizeCanvas(len * 6 + 6, 18);
   tip_->DrawText(3, 3, text);
   tip_->Show();

@@ -335,6 +335,7 @@ void FramePack(Builder& b) {
   b.IconButton("Rep_btnReset", 32, 32, kIconReset);
   b.IconButton("Rep_btnOpenFile", 32, 32, kIconOpen);
   b.Misc("Rep_Rrogressbar", 160, 10, kProgress, 2);
+  b.Misc("Rep_bitThumb", 10, 14, kThumbH, 1);  // the seek bar's knob
 
   b.Priority(1);
   for (const char* s : {"SndTouchButton", "SndHitButton", "SndAhoo", "SndHi", "Snd_msg", "snd_msg",
