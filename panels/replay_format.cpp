@@ -83,7 +83,7 @@ std::string SafePathComponent(std::string_view name) {
       continue;
     }
     if (c == '.' && i + 1 < name.size() && name[i + 1] == '.') {
-      out += "__";
+      out.append(2, '_');
       ++i;
       continue;
     }
@@ -93,7 +93,7 @@ std::string SafePathComponent(std::string_view name) {
     }
     out += static_cast<char>(c);
   }
-  if (out.empty() || out == ".") out = "_";
+  if (out.empty() || out == ".") out.assign(1, '_');
   return out;
 }
 
@@ -101,7 +101,9 @@ std::string ReplayFileBase(std::string_view name, const plat::LocalTime& t) {
   char when[96];
   std::snprintf(when, sizeof when, "_%d年%d月%d日%d时%d分%d秒", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
-  return SafePathComponent(name) + when;
+  std::string out = SafePathComponent(name);
+  out.append(when);
+  return out;
 }
 
 uint32_t ReplayPlayerCount(const ReplayLayout& layout, const uint8_t* image) {

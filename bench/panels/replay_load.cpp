@@ -18,7 +18,7 @@ constexpr int kRecords = 2000;
 
 class BenchApp : public GameApp {
  public:
-  BenchApp() : GameApp("qdzv", 31353, 14, 0) {}
+  BenchApp() : GameApp("qdzv", 31353, 14, 0) { SetChairNo(0); }
   int GetChairCount() const override { return 3; }
 };
 
@@ -79,6 +79,10 @@ const Replay& MakeReplay() {
 void Load(benchmark::State& state) {
   const Replay& r = MakeReplay();
   CReplayV1 panel;
+  if (panel.LoadReplay(r.file.data(), static_cast<uint32_t>(r.file.size())) != 1) {
+    state.SkipWithError("the replay does not load");
+    return;
+  }
   for (auto _ : state) {
     benchmark::DoNotOptimize(panel.LoadReplay(r.file.data(), static_cast<uint32_t>(r.file.size())));
   }
@@ -100,7 +104,10 @@ void SeekEnd(benchmark::State& state) {
   CReplayV1 panel;
   NullDispatcher sink;
   panel.SetDispatcher(&sink);
-  panel.LoadReplay(r.file.data(), static_cast<uint32_t>(r.file.size()));
+  if (panel.LoadReplay(r.file.data(), static_cast<uint32_t>(r.file.size())) != 1) {
+    state.SkipWithError("the replay does not load");
+    return;
+  }
   for (auto _ : state) {
     panel.SeekToIndex(1);
     panel.SeekToTime(kRecords);
@@ -112,7 +119,10 @@ void StepBackFromTheEnd(benchmark::State& state) {
   CReplayV1 panel;
   NullDispatcher sink;
   panel.SetDispatcher(&sink);
-  panel.LoadReplay(r.file.data(), static_cast<uint32_t>(r.file.size()));
+  if (panel.LoadReplay(r.file.data(), static_cast<uint32_t>(r.file.size())) != 1) {
+    state.SkipWithError("the replay does not load");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     panel.SeekToIndex(kRecords);
