@@ -41,13 +41,12 @@ bool OpenFolder(const std::string& folder) {
   return o.folder ? o.folder(folder) : plat::OpenFolder(folder);
 }
 
-// A program folder written with a drive, as the chat's local links name folders.
-std::string WithDrive(std::string folder) {
+}  // namespace
+
+std::string ChatFolderLink(std::string folder) {
   if (!folder.empty() && folder[0] == '\\') folder.insert(0, "C:");
   return folder;
 }
-
-}  // namespace
 
 ChatLinkOpeners SetChatLinkOpeners(ChatLinkOpeners openers) {
   ChatLinkOpeners old = std::move(Openers());
@@ -56,7 +55,7 @@ ChatLinkOpeners SetChatLinkOpeners(ChatLinkOpeners openers) {
 }
 
 bool IsChatFolderAllowed(const std::string& folder) {
-  std::vector<std::string> roots{WithDrive(plat::GetExeDirectory())};
+  std::vector<std::string> roots{ChatFolderLink(plat::GetExeDirectory())};
   const std::string platformDir = GetPlatformDir();
   if (!platformDir.empty()) roots.push_back(platformDir);
   return plat::IsOpenableFolder(folder, roots);

@@ -25,6 +25,10 @@ struct ChatLinkOpeners {
 // Replaces the openers (an empty function restores that default) and returns the old ones.
 ChatLinkOpeners SetChatLinkOpeners(ChatLinkOpeners openers);
 
+// A program folder ("\...\") written with a drive ("C:\...\"), the form in which the chat's
+// local links name folders.
+std::string ChatFolderLink(std::string folder);
+
 // Folders a local chat link may open: the program folder and the platform folder.
 bool IsChatFolderAllowed(const std::string& folder);
 

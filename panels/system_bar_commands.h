@@ -12,13 +12,21 @@ inline constexpr uint32_t kCmdPlayerEnter = 80000014;
 inline constexpr uint32_t kCmdLookerEnter = 80000015;
 inline constexpr uint32_t kCmdPlayerLeave = 80000016;
 inline constexpr uint32_t kCmdLookerLeave = 80000017;
+inline constexpr uint32_t kCmdRandomTableAssigned = 80000018;
+inline constexpr uint32_t kCmdTableChanged = 80000020;
 // Money lines.
 inline constexpr uint32_t kCmdDepositNotice = 80000021;
 inline constexpr uint32_t kCmdChargeNotice = 80000104;
+// A match hook that does nothing.
+inline constexpr uint32_t kCmdMatchHook = 80000030;
 // Chat traffic (kCmdAppendChatText, 80000057, is the framework's).
 inline constexpr uint32_t kCmdTableChatMessage = 80000058;
 inline constexpr uint32_t kCmdChatMessage = 80000059;
+// The advert bar's text (wparam: a heap text the receiver frees).
+inline constexpr uint32_t kCmdAdvertText = 80000060;
 inline constexpr uint32_t kCmdCharmNotice = 80000061;
+// A frame record that nothing here uses.
+inline constexpr uint32_t kCmdFrameEvent80000062 = 80000062;
 // Lottery, system and task lines.
 inline constexpr uint32_t kCmdLotteryStatus = 80000066;
 inline constexpr uint32_t kCmdLotteryChances = 80000067;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "engine/objects/button.h"
@@ -32,20 +31,28 @@ class FacePickerTest : public ChatEngine {
     // Pictures for the first twelve faces: small ones and animations of two frames.
     for (int i = 0; i < 12; ++i) {
       const std::string name = Name(i);
-      AddImage(("qjfs" + name).c_str(), 32, 32, {0xFF00FF00});
-      AddImage(("qjf" + name).c_str(), 40, 40, {0xFF00FF00, 0xFF00C000});
+      AddImage(Prefixed("qjfs", name).c_str(), 32, 32, {0xFF00FF00});
+      AddImage(Prefixed("qjf", name).c_str(), 40, 40, {0xFF00FF00, 0xFF00C000});
     }
   }
+  // "f000", "f001", ... (4 bytes, as face names are).
   static std::string Name(int i) {
-    char name[8];
-    std::snprintf(name, sizeof name, "f%03d", i);
+    std::string name = "f";
+    name += static_cast<char>('0' + i / 100 % 10);
+    name += static_cast<char>('0' + i / 10 % 10);
+    name += static_cast<char>('0' + i % 10);
     return name;
+  }
+  static std::string Prefixed(const char* prefix, const std::string& name) {
+    std::string s = prefix;
+    s.append(name);
+    return s;
   }
   // n faces "f000", "f001", ...
   CFacePicker* MakePicker(int faces) {
     auto* p = objects_->Add(std::make_unique<CFacePicker>());
     p->Create(10, 8, 32, 2);
-    for (int i = 0; i < faces; ++i) p->AddFace(Name(i).c_str(), ("#" + Name(i)).c_str(), i);
+    for (int i = 0; i < faces; ++i) p->AddFace(Name(i).c_str(), Prefixed("#", Name(i)).c_str(), i);
     // The grid's top-left corner at the window's (0, 0).
     p->MoveTo(p->GetWidth() / 2, p->GetHeight() / 2);
     p->Show();
