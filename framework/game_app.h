@@ -281,6 +281,10 @@ class GameApp {
   int OpenUrlAsync(const std::string& address, int withSign);
   void SetUrlOpenedWindow(uint32_t window);
   void SetHallSignSource(HallSignSource source);
+  // Commands of the platform's pages to the hall window, through the installed poster; 0
+  // when none is installed or the hall window is gone.
+  int PostHallCommand(uint32_t message, uint32_t w, uint32_t l);
+  void SetHallPoster(HallPoster poster);
   void SetUrlOpener(UrlOpener opener);  // nullptr: plat::OpenUrl
   // Waits for every opening thread; the application's destruction does it too.
   void JoinUrlThreads();

@@ -52,6 +52,7 @@ struct GameApp::WebState {
   }
 
   HallSignSource signSource;
+  HallPoster hallPoster;
   UrlOpener opener;
   uint32_t urlOpenedWindow = 0;
   std::vector<std::unique_ptr<plat::Thread>> threads;
@@ -149,6 +150,12 @@ std::string GameApp::GetPayUrl() const {
 void GameApp::SetUrlOpenedWindow(uint32_t window) { Web().urlOpenedWindow = window; }
 void GameApp::SetHallSignSource(HallSignSource source) { Web().signSource = std::move(source); }
 void GameApp::SetUrlOpener(UrlOpener opener) { Web().opener = std::move(opener); }
+void GameApp::SetHallPoster(HallPoster poster) { Web().hallPoster = std::move(poster); }
+
+int GameApp::PostHallCommand(uint32_t message, uint32_t w, uint32_t l) {
+  const HallPoster& poster = Web().hallPoster;
+  return poster ? poster(message, w, l) : 0;
+}
 
 void GameApp::JoinUrlThreads() {
   if (web_) web_->JoinAll();

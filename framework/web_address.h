@@ -45,6 +45,9 @@ using UrlOpener = std::function<bool(const std::string& url)>;
 // Gets the hall's sign for the own user: 1 with the sign, 0 when none came. The hall link
 // installs its RequestHallSign here; with none installed the sign is empty.
 using HallSignSource = std::function<int(std::string& sign)>;
+// Posts a window message to the hall window (message, w, l); 1 when it was posted. The hall
+// link installs it; without one nothing is posted.
+using HallPoster = std::function<int(uint32_t message, uint32_t w, uint32_t l)>;
 
 // The first `maxBytes` bytes of a GBK text, shortened by one byte rather than cut inside a
 // two-byte character.
