@@ -1,7 +1,13 @@
 #include "platform/loop.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -11,6 +17,34 @@
 
 namespace plat {
 namespace {
+struct Queue;
+}
+
+namespace detail {
+
+// A watch's shared state: the loop's map holds it while the watch is open, the DescriptorWatch
+// holds it, and the loop holds it while the handler runs. A queue's lock and a watch's lock are
+// never held together.
+struct WatchState {
+  std::mutex mutex;
+  std::condition_variable idle;  // the handler returned
+  std::shared_ptr<Queue> queue;  // keeps the epoll set open while the watch lives
+  ThreadId owner = 0;
+  uint64_t id = 0;
+  int fd = -1;
+  uint32_t interest = 0;
+  uint32_t applied = 0;  // the epoll events now in the set
+  bool inSet = false;
+  bool closed = false;
+  bool telling = false;
+  DescriptorWatch::Handler handler;  // never reset while the state lives: it may be running
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::WatchState;
 
 struct TimerRec {
   WindowId window;
@@ -20,11 +54,34 @@ struct TimerRec {
 };
 
 struct Queue {
-  explicit Queue(ThreadId t) : owner(t) {}
+  explicit Queue(ThreadId t) : owner(t) {
+    epollFd = epoll_create1(EPOLL_CLOEXEC);
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = 0;  // watch ids start at 1
+    if (epollFd < 0 || wakeFd < 0 || epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &ev) != 0) {
+      // Without an epoll set the queue still works: it sleeps on its condition variable, and
+      // descriptors cannot be watched.
+      if (epollFd >= 0) ::close(epollFd);
+      if (wakeFd >= 0) ::close(wakeFd);
+      epollFd = wakeFd = -1;
+    }
+  }
+  ~Queue() {
+    if (epollFd >= 0) ::close(epollFd);
+    if (wakeFd >= 0) ::close(wakeFd);
+  }
   const ThreadId owner;
+  int epollFd = -1;
+  int wakeFd = -1;
   std::mutex mutex;
-  std::condition_variable cv;
+  std::condition_variable cv;  // the sleep of a queue without an epoll set
   std::deque<Message> posted;
+  bool sleeping = false;  // the owner waits: a post from elsewhere must wake it
+  // Open watches by id (under mutex).
+  std::unordered_map<uint64_t, std::shared_ptr<WatchState>> watches;
+  uint64_t nextWatch = 1;
   // Touched by the owning thread only.
   std::vector<TimerRec> timers;
   std::shared_ptr<ThreadHandler> threadHandler;
@@ -58,6 +115,7 @@ struct QueueHolder {
     if (!queue) return;
     std::deque<Message> pending;
     std::vector<std::shared_ptr<WindowHandler>> handlers;
+    std::unordered_map<uint64_t, std::shared_ptr<WatchState>> watches;
     {
       Registry& reg = Reg();
       std::lock_guard<std::mutex> lock(reg.mutex);
@@ -72,6 +130,13 @@ struct QueueHolder {
       }
       std::lock_guard<std::mutex> ql(queue->mutex);
       pending.swap(queue->posted);
+      watches.swap(queue->watches);
+    }
+    // The watches still open end with their loop: nothing more is told. Their owners may close
+    // them later from any thread; the epoll set stays open until the last of them is gone.
+    for (auto& [id, w] : watches) {
+      std::lock_guard<std::mutex> wl(w->mutex);
+      w->closed = true;
     }
     // The payloads still queued and the handlers are freed here, outside the locks.
   }
@@ -101,11 +166,21 @@ std::shared_ptr<WindowHandler> OwnHandler(WindowId window) {
 }
 
 bool PushTo(Queue& q, Message& msg) {
+  bool wake;
   {
     std::lock_guard<std::mutex> ql(q.mutex);
     q.posted.push_back(std::move(msg));
+    wake = q.sleeping;
+    q.sleeping = false;  // one wake-up is enough
   }
-  q.cv.notify_one();
+  if (wake) {
+    if (q.wakeFd >= 0) {
+      const uint64_t one = 1;
+      (void)!::write(q.wakeFd, &one, sizeof one);  // a full counter still wakes the loop
+    } else {
+      q.cv.notify_one();
+    }
+  }
   return true;
 }
 
@@ -161,14 +236,103 @@ std::optional<uint64_t> TimeToNextTimer(Queue& q) {
   return next <= now ? 0 : next - now;
 }
 
-// Sleeps until something is posted or `ms` passed (nullopt: no limit).
-void WaitForPost(Queue& q, std::optional<uint64_t> ms) {
-  std::unique_lock<std::mutex> ql(q.mutex);
-  if (!ms) {
-    q.cv.wait(ql, [&] { return !q.posted.empty(); });
-  } else if (*ms > 0) {
-    q.cv.wait_for(ql, std::chrono::milliseconds(*ms), [&] { return !q.posted.empty(); });
+// Runs a watch's handler for what epoll reported; false when the watch was closed meanwhile.
+bool FireWatch(const std::shared_ptr<WatchState>& w, uint32_t events) {
+  uint32_t ready = 0;
+  if (events & (EPOLLIN | EPOLLRDHUP)) ready |= kWatchIn;
+  if (events & EPOLLOUT) ready |= kWatchOut;
+  if (events & EPOLLERR) ready |= kWatchError;
+  if (events & EPOLLHUP) ready |= kWatchHangUp;
+  {
+    std::lock_guard<std::mutex> wl(w->mutex);
+    if (w->closed || !w->inSet) return false;
+    w->telling = true;
   }
+  if (w->handler) w->handler(ready);
+  {
+    std::lock_guard<std::mutex> wl(w->mutex);
+    w->telling = false;
+  }
+  w->idle.notify_all();
+  return true;
+}
+
+// Waits up to `ms` (nullopt: no limit; 0: not at all) for a post or a watched descriptor, and
+// runs the handlers of the descriptors that are ready. A post already waiting means no wait.
+// Returns the number of handlers run.
+int PollDescriptors(Queue& q, std::optional<uint64_t> ms) {
+  int timeout = !ms ? -1 : static_cast<int>(std::min<uint64_t>(*ms, INT_MAX));
+  {
+    std::unique_lock<std::mutex> ql(q.mutex);
+    if (!q.posted.empty()) timeout = 0;
+    if (q.epollFd < 0) {
+      if (timeout == 0) return 0;
+      q.sleeping = true;
+      auto posted = [&] { return !q.posted.empty(); };
+      if (timeout < 0)
+        q.cv.wait(ql, posted);
+      else
+        q.cv.wait_for(ql, std::chrono::milliseconds(timeout), posted);
+      q.sleeping = false;
+      return 0;
+    }
+    if (timeout == 0 && q.watches.empty()) return 0;  // nothing that a look could find
+    q.sleeping = timeout != 0;
+  }
+  epoll_event events[64];
+  int n = epoll_wait(q.epollFd, events, 64, timeout);
+  if (timeout != 0) {
+    std::lock_guard<std::mutex> ql(q.mutex);
+    q.sleeping = false;
+  }
+  int handled = 0;
+  for (int i = 0; i < n; ++i) {
+    const uint64_t id = events[i].data.u64;
+    if (id == 0) {
+      uint64_t count;
+      (void)!::read(q.wakeFd, &count, sizeof count);
+      continue;
+    }
+    // A handler may have closed this watch (or any other) since epoll_wait returned: each one
+    // is looked up again, and a closed one hears nothing more.
+    std::shared_ptr<WatchState> w;
+    {
+      std::lock_guard<std::mutex> ql(q.mutex);
+      auto it = q.watches.find(id);
+      if (it != q.watches.end()) w = it->second;
+    }
+    if (w && FireWatch(w, events[i].events)) ++handled;
+  }
+  return handled;
+}
+
+// Dispatches the posted messages queued now, then the ready descriptors, then the due timers.
+int DispatchQueue(Queue& q, std::optional<int>* quitCode, bool lookAtDescriptors) {
+  size_t budget;
+  {
+    std::lock_guard<std::mutex> ql(q.mutex);
+    budget = q.posted.size();
+  }
+  int handled = 0;
+  for (; budget > 0; --budget) {
+    Message msg;
+    Took took = TakePosted(q, msg);
+    if (took == Took::kNothing) break;
+    if (took == Took::kQuit) {
+      if (quitCode) *quitCode = static_cast<int>(static_cast<intptr_t>(msg.w));
+      return handled;
+    }
+    Deliver(q, msg);
+    ++handled;
+  }
+  if (lookAtDescriptors) handled += PollDescriptors(q, 0);
+  // Each due timer ticks at most once per call, and only while no posted message waits.
+  size_t timers = q.timers.size();
+  for (size_t i = 0; i < timers && !HasPosted(q); ++i) {
+    if (!FireDueTimer(q)) break;
+    ++handled;
+  }
+  return handled;
 }
 
 }  // namespace
@@ -337,54 +501,123 @@ void PostQuit(int exitCode) {
 int RunLoop() {
   Queue& q = OwnQueue();
   for (;;) {
-    Message msg;
-    Took took = TakePosted(q, msg);
-    if (took == Took::kQuit) return static_cast<int>(static_cast<intptr_t>(msg.w));
-    if (took == Took::kMessage) {
-      Deliver(q, msg);
-      continue;
-    }
-    if (FireDueTimer(q)) continue;
-    WaitForPost(q, TimeToNextTimer(q));
+    std::optional<int> quit;
+    DispatchQueue(q, &quit, false);
+    if (quit) return *quit;
+    // Sleeps only when no message waits and no timer is due.
+    PollDescriptors(q, HasPosted(q) ? std::optional<uint64_t>(0) : TimeToNextTimer(q));
   }
 }
 
 int DispatchReady(std::optional<int>* quitCode) {
-  Queue& q = OwnQueue();
-  size_t budget;
-  {
-    std::lock_guard<std::mutex> ql(q.mutex);
-    budget = q.posted.size();
-  }
-  int handled = 0;
-  for (; budget > 0; --budget) {
-    Message msg;
-    Took took = TakePosted(q, msg);
-    if (took == Took::kNothing) break;
-    if (took == Took::kQuit) {
-      if (quitCode) *quitCode = static_cast<int>(static_cast<intptr_t>(msg.w));
-      return handled;
-    }
-    Deliver(q, msg);
-    ++handled;
-  }
-  // Each due timer ticks at most once per call, and only while no posted message waits.
-  size_t timers = q.timers.size();
-  for (size_t i = 0; i < timers && !HasPosted(q); ++i) {
-    if (!FireDueTimer(q)) break;
-    ++handled;
-  }
-  return handled;
+  return DispatchQueue(OwnQueue(), quitCode, true);
 }
 
 int WaitAndDispatch(uint32_t timeoutMs, std::optional<int>* quitCode) {
   Queue& q = OwnQueue();
+  int handled = 0;
+  bool looked = false;
   if (!HasPosted(q)) {
     std::optional<uint64_t> wait = timeoutMs;
     if (auto next = TimeToNextTimer(q)) wait = std::min<uint64_t>(*wait, *next);
-    WaitForPost(q, wait);
+    handled = PollDescriptors(q, wait);
+    looked = true;
   }
-  return DispatchReady(quitCode);
+  return handled + DispatchQueue(q, quitCode, !looked);
+}
+
+// --- descriptor watches ----------------------------------------------------------------------
+
+namespace {
+
+uint32_t EpollEvents(uint32_t interest) {
+  uint32_t e = 0;
+  if (interest & kWatchIn) e |= EPOLLIN | EPOLLRDHUP;
+  if (interest & kWatchOut) e |= EPOLLOUT;
+  return e;
+}
+
+// Brings the epoll set in line with the watch's interest (under the watch's lock).
+bool ApplyInterest(WatchState& w) {
+  const int epollFd = w.queue->epollFd;
+  const bool want = w.interest != 0;
+  const uint32_t events = EpollEvents(w.interest);
+  epoll_event ev{};
+  ev.events = events;
+  ev.data.u64 = w.id;
+  if (want && !w.inSet) {
+    if (epoll_ctl(epollFd, EPOLL_CTL_ADD, w.fd, &ev) != 0) return false;
+    w.inSet = true;
+  } else if (want && events != w.applied) {
+    if (epoll_ctl(epollFd, EPOLL_CTL_MOD, w.fd, &ev) != 0) return false;
+  } else if (!want && w.inSet) {
+    epoll_ctl(epollFd, EPOLL_CTL_DEL, w.fd, nullptr);
+    w.inSet = false;
+  }
+  w.applied = events;
+  return true;
+}
+
+}  // namespace
+
+bool DescriptorWatch::Open(int fd, uint32_t interest, Handler handler) {
+  Close();
+  if (fd < 0) return false;
+  Queue& q = OwnQueue();
+  if (q.epollFd < 0) return false;
+  auto w = std::make_shared<WatchState>();
+  w->queue = t_holder.queue;
+  w->owner = q.owner;
+  w->fd = fd;
+  w->interest = interest;
+  w->handler = std::move(handler);
+  {
+    std::lock_guard<std::mutex> ql(q.mutex);
+    w->id = q.nextWatch++;
+    q.watches[w->id] = w;
+  }
+  bool ok;
+  {
+    std::lock_guard<std::mutex> wl(w->mutex);
+    ok = ApplyInterest(*w);
+  }
+  state_ = std::move(w);
+  if (!ok) Close();
+  return ok;
+}
+
+bool DescriptorWatch::SetInterest(uint32_t interest) {
+  std::shared_ptr<WatchState> w = state_;
+  if (!w) return false;
+  std::lock_guard<std::mutex> wl(w->mutex);
+  if (w->closed) return false;
+  w->interest = interest;
+  return ApplyInterest(*w);
+}
+
+void DescriptorWatch::Close() {
+  std::shared_ptr<WatchState> w = std::move(state_);
+  if (!w) return;
+  {
+    std::unique_lock<std::mutex> wl(w->mutex);
+    if (!w->closed) {
+      w->closed = true;
+      if (w->inSet) epoll_ctl(w->queue->epollFd, EPOLL_CTL_DEL, w->fd, nullptr);
+      w->inSet = false;
+    }
+    // A handler running on the loop's thread finishes before Close returns elsewhere; on that
+    // thread itself, a running handler is the caller.
+    if (w->owner != CurrentThreadId()) w->idle.wait(wl, [&] { return !w->telling; });
+  }
+  std::lock_guard<std::mutex> ql(w->queue->mutex);
+  w->queue->watches.erase(w->id);
+}
+
+bool DescriptorWatch::IsOpen() const {
+  std::shared_ptr<WatchState> w = state_;
+  if (!w) return false;
+  std::lock_guard<std::mutex> wl(w->mutex);
+  return !w->closed;
 }
 
 }  // namespace plat

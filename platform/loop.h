@@ -11,6 +11,13 @@
 // posted message waiting, there is never more than one tick per timer pending, and a thread
 // that was blocked for several periods gets one tick, not one per period missed. Timer times
 // come from the installed clock (clock.h), so tests drive them with a ManualClock.
+//
+// A thread's loop also watches descriptors: it waits on one epoll set that holds its queue's
+// wake-up descriptor and every descriptor registered on that thread (DescriptorWatch), with the
+// next timer's deadline as the wait's time-out. A ready descriptor's handler runs on the
+// thread from its loop, between posted messages like any dispatched message; descriptors are
+// looked at once per batch of posted messages, so neither starves the other. No thread is
+// started for this.
 #pragma once
 
 #include <cstdint>
@@ -146,13 +153,55 @@ void PostQuit(int exitCode);
 // Runs the calling thread's loop until a kMsgQuit is dequeued; returns its exit code.
 int RunLoop();
 
-// Dispatches what is ready now (the messages queued when the call began and the timers due)
-// without waiting. Returns the number of messages handled; sets *quitCode and stops when a
+// Dispatches what is ready now (the messages queued when the call began, the watched
+// descriptors that are ready and the timers due) without waiting. Returns the number of messages handled; sets *quitCode and stops when a
 // kMsgQuit is dequeued.
 int DispatchReady(std::optional<int>* quitCode = nullptr);
 
-// Waits up to timeoutMs (real time) for a message or a due timer, then dispatches like
-// DispatchReady.
+// Waits up to timeoutMs (real time) for a message, a ready descriptor or a due timer, then
+// dispatches like DispatchReady.
 int WaitAndDispatch(uint32_t timeoutMs, std::optional<int>* quitCode = nullptr);
+
+// What a DescriptorWatch waits for, and what its handler is told.
+enum : uint32_t {
+  kWatchIn = 0x01,        // bytes to read, a connection to accept, or the peer's end
+  kWatchOut = 0x02,       // room to write
+  kWatchFailures = 0x04,  // interest only: stay watched for errors and hang-ups alone
+  kWatchError = 0x08,     // told: the descriptor has an error pending
+  kWatchHangUp = 0x10,    // told: the connection is shut down both ways
+};
+
+namespace detail {
+struct WatchState;
+}
+
+// One descriptor watched by the loop of the thread that opened the watch. The handler runs on
+// that thread, from its loop, while the descriptor is ready for what the interest names;
+// errors and hang-ups are told whenever the interest is not 0 (an interest of 0 takes the
+// descriptor out of the wait until the interest changes). The descriptor must stay open while
+// it is watched.
+class DescriptorWatch {
+ public:
+  using Handler = std::function<void(uint32_t ready)>;
+
+  DescriptorWatch() = default;
+  ~DescriptorWatch() { Close(); }
+  DescriptorWatch(const DescriptorWatch&) = delete;
+  DescriptorWatch& operator=(const DescriptorWatch&) = delete;
+
+  // Watches `fd` on the calling thread's loop (an open watch is closed first). False when the
+  // loop has no epoll set or the descriptor cannot be watched.
+  bool Open(int fd, uint32_t interest, Handler handler);
+  // Changes what the loop waits for; from any thread. False when the watch is closed or its
+  // thread's loop is gone.
+  bool SetInterest(uint32_t interest);
+  // Ends the watch. No handler call starts after Close returns; called from another thread, it
+  // also waits for a call that is running. Safe from inside the handler, and twice.
+  void Close();
+  bool IsOpen() const;
+
+ private:
+  std::shared_ptr<detail::WatchState> state_;
+};
 
 }  // namespace plat

@@ -1,18 +1,22 @@
-// A watcher for one socket that tells its owner, from a thread of its own, what the socket is
-// ready for, the way an asynchronous-select socket does:
+// A watcher for one socket that tells its owner what the socket is ready for, the way an
+// asynchronous-select socket does. The socket is watched by the loop of the thread that calls
+// Start (loop.h: one epoll set per thread, no thread of its own), and the notices are told on
+// that thread, from its loop:
 //   kSocketConnect  a connect started through the poller finished (error: why it failed)
 //   kSocketRead     bytes are waiting; told again only after the owner's next Receive
 //   kSocketWrite    the socket can take bytes: once after the connect (or at the start for a
 //                   connected socket), then after a Send that was short or would block
 //   kSocketClose    the peer closed (error None: an orderly FIN, after the last bytes were
 //                   read) or the connection failed (error Reset and the like); the last notice
-// The owner sends and receives through the poller so that it re-enables these notices.
+// The owner sends and receives through the poller so that it re-enables these notices; it may
+// do so from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "platform/loop.h"
 #include "platform/socket.h"
@@ -43,7 +47,7 @@ inline NetError SocketNoticeError(uint32_t word) {
 
 class SocketPoller {
  public:
-  // Called on the poller's thread, one notice at a time.
+  // Called on the loop thread of the poller, one notice at a time.
   using Sink = std::function<void(const SocketNotice&)>;
 
   // Watches `socket` (which must outlive the poller and stay open while it runs) for the given
@@ -54,14 +58,17 @@ class SocketPoller {
   SocketPoller(const SocketPoller&) = delete;
   SocketPoller& operator=(const SocketPoller&) = delete;
 
-  // A sink that posts each notice to a loop window as {code, w, l = SocketNotice::Word()}; a
-  // notice for a window that is gone is dropped.
+  // A sink that hands each notice to a loop window as {code, w, l = SocketNotice::Word()}:
+  // sent straight to its handler when the window is the loop thread's own (nothing waits in a
+  // queue, so nothing is told after Stop), posted otherwise; a window that is gone hears
+  // nothing.
   static Sink PostTo(WindowId window, uint32_t code, uintptr_t w = 0);
 
-  // Starts the thread; false when it cannot (no wake-up descriptor).
+  // Registers the socket with the calling thread's loop; false when it cannot (that loop has
+  // no epoll set).
   bool Start();
-  // Ends and joins the thread. No notice is told after Stop returns (notices already posted to
-  // a window stay in its queue). Safe to call twice; never from inside the sink.
+  // Ends the watch. No notice is told after Stop returns. Safe to call twice, from any thread,
+  // and from inside the sink (the poller may even be destroyed there).
   void Stop();
 
   // Starts a connect whose outcome comes as kSocketConnect (None and InProgress as results mean
@@ -72,24 +79,8 @@ class SocketPoller {
   ptrdiff_t Send(const void* data, size_t size, NetError* error = nullptr);
 
  private:
-  void Run();
-  void Wake();
-  void Tell(const SocketNotice& notice);
-
-  Socket& socket_;
-  Sink sink_;
-  uint32_t events_;
-  int wakeFd_ = -1;
-  std::thread thread_;
-
-  std::mutex mutex_;  // guards the state below
-  bool stopping_ = false;
-  bool readArmed_ = true;
-  bool writeArmed_ = true;
-  bool connecting_ = false;
-  bool connected_ = false;
-  bool parked_ = false;    // an error or hang-up waits for the owner's next Receive or Send
-  bool finished_ = false;  // the close notice was told: nothing more is watched
+  struct Core;
+  std::shared_ptr<Core> core_;
 };
 
 }  // namespace plat

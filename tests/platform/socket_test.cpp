@@ -10,9 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,30 +50,27 @@ class RawListener {
   uint16_t port_ = 0;
 };
 
-// Collects the poller's notices for the test thread.
+// Collects the poller's notices. The poller is watched by the test thread's loop, so waiting
+// for a notice runs that loop.
 class NoticeLog {
  public:
   SocketPoller::Sink Sink() {
-    return [this](const SocketNotice& n) {
-      std::lock_guard lock(mutex_);
-      notices_.push_back(n);
-      cv_.notify_all();
-    };
+    return [this](const SocketNotice& n) { notices_.push_back(n); };
   }
   // The next notice within two seconds; event 0 when none came.
   SocketNotice Next(std::chrono::milliseconds within = 2000ms) {
-    std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, within, [&] { return !notices_.empty(); })) return {};
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (notices_.empty() && std::chrono::steady_clock::now() < until) WaitAndDispatch(10);
+    if (notices_.empty()) return {};
     SocketNotice n = notices_.front();
     notices_.pop_front();
     return n;
   }
   // True when nothing arrives for a short while (the poller must stay quiet).
   bool Quiet() { return Next(100ms).event == 0; }
+  size_t Pending() const { return notices_.size(); }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
   std::deque<SocketNotice> notices_;
 };
 
