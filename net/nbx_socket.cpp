@@ -209,8 +209,11 @@ void NbxSocket::ThreadMain() {
   plat::SetThreadHandler([this](plat::Message& msg) {
     if (msg.code == WM_NBX_READY) readyEvent_.Set();
   });
+  // The socket is watched by this thread's own loop, and each notice is handled right where the
+  // loop finds it: a reply is read, decoded and handed to its waiting caller without another
+  // thread in between.
   poller_ = std::make_unique<plat::SocketPoller>(
-      socket_, plat::SocketPoller::PostTo(window_, WM_NBX_SOCKET),
+      socket_, [this](const plat::SocketNotice& notice) { OnSocketNotice(notice.Word()); },
       plat::kSocketRead | plat::kSocketWrite | plat::kSocketClose);
   if (!poller_->Start()) {
     setupFailed_ = true;
@@ -485,7 +488,7 @@ size_t NbxSocket::ReceiveAll(NbxPeerContext& context, bool discard, int* ok) {
 
 ptrdiff_t NbxSocket::RecvFrom(void* buffer, size_t length, plat::NetError* error) {
   // The drain reads the socket itself; only the read that finds it empty goes through the
-  // poller, which then watches for the next bytes (one wake-up of its thread per drain).
+  // poller, which then watches for the next bytes (one change of the loop's wait per drain).
   ptrdiff_t got = socket_.Receive(buffer, length, error);
   if (got > 0) return got;
   if (plat::SocketPoller* poller = activePoller_.load())

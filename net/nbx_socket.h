@@ -1,8 +1,9 @@
 // NbxSocket: one TCP connection that carries requests with replies and pushed messages.
 //
-// Each connection owns a worker thread with a hidden loop window. The socket's poller tells
-// that window when bytes wait, when the socket can take bytes again and when the peer went
-// away; the worker reads until the socket would block, cuts the stream into frames,
+// Each connection owns a worker thread with a hidden loop window. The worker's own loop watches
+// the socket (no thread of its own) and tells the worker, on its thread, when bytes wait, when
+// the socket can take bytes again and when the peer went away; the worker reads until the
+// socket would block, cuts the stream into frames,
 // reassembles and decodes messages, and posts every pushed message to the notify targets as
 // WM_NET_MESSAGE. Requests are sent on the caller's thread, which then waits for the reply to
 // that very request, a time-out, the connection's end or Close.
@@ -30,7 +31,8 @@
 
 // A message from a connection to its notify targets.
 constexpr uint32_t WM_NET_MESSAGE = 0x7E9;
-// The worker window's socket notice (l: the poller's notice word).
+// The worker window's socket notice (l: the poller's notice word). The worker's poller hands its
+// notices to the worker directly; the window still takes them as messages.
 constexpr uint32_t WM_NBX_SOCKET = 0x2B11;
 // The ready ping to the worker thread.
 constexpr uint32_t WM_NBX_READY = 0x2B12;
