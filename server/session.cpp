@@ -96,7 +96,7 @@ void Session::ReadTurn(int frameBudget) {
   size_t readBytes = 0;
   // A read that fills the buffer is likely followed by more: it is read from the socket itself.
   // The read after a short one goes through the poller, which then watches for the next bytes
-  // (one wake-up of the poller's thread per drain, not one per read).
+  // (one change of the loop's wait per drain, not one per read).
   bool direct = true;
   while (!closed_) {
     while (frames < frameBudget && FeedNext(&frames)) {

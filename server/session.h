@@ -1,6 +1,7 @@
 // One client connection of the local server: the greeting check, the frames in (checked, cut
 // and joined into requests), the request decoding, and the replies and pushes out. A session
-// lives on the server's loop thread; its socket's notices arrive there as loop messages.
+// lives on the server's loop thread; that loop watches its socket, and the notices are handed to
+// the server's window there.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The connection on loopback against the scripted peer, beside a raw TCP ping-pong of the same
 // size measured in the same run.
-//   requests: 10,000 sequential 64-byte requests; bar p50 within 4x the raw round trip, p99
-//             under 2 ms, none over 40 ms
+//   requests: 10,000 sequential 64-byte requests, each followed by one raw round trip, so that
+//             both distributions come from the same machine state; bar p50 within 2x the raw
+//             round trip, p99 under 1 ms, none over 40 ms
 //   pushes:   bar 50,000 pushed messages per second reaching the notify thread
 //   close:    bar 300 ms for Close on a connected socket
 // The peer's own codec is compiled into this program (it lives with the tests).
@@ -41,54 +42,66 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
-// Raw TCP: 64 bytes out, 64 bytes back, blocking sockets, no framing.
-std::vector<double> RawRoundTrips(int count) {
-  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::listen(listener, 1);
-  socklen_t len = sizeof addr;
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-  std::thread echo([&] {
-    int fd = ::accept(listener, nullptr, nullptr);
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    char buf[64];
-    for (int i = 0; i < count; ++i) {
-      size_t got = 0;
-      while (got < sizeof buf) {
-        ssize_t r = ::recv(fd, buf + got, sizeof buf - got, 0);
-        if (r <= 0) return;
-        got += static_cast<size_t>(r);
+// Raw TCP: 64 bytes out, 64 bytes back, blocking sockets, no framing; an echo thread answers
+// every round trip until the client side closes.
+class RawPingPong {
+ public:
+  RawPingPong() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listener_, 1);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    echo_ = std::thread([this] {
+      int fd = ::accept(listener_, nullptr, nullptr);
+      if (fd < 0) return;
+      int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      char buf[64];
+      for (;;) {
+        if (!ReadAll(fd, buf)) break;
+        ::send(fd, buf, sizeof buf, MSG_NOSIGNAL);
       }
-      ::send(fd, buf, sizeof buf, MSG_NOSIGNAL);
-    }
-    ::close(fd);
-  });
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  std::vector<double> times;
-  char buf[64] = {};
-  for (int i = 0; i < count; ++i) {
+      ::close(fd);
+    });
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+  ~RawPingPong() {
+    ::close(fd_);  // the echo thread sees the end and returns
+    echo_.join();
+    ::close(listener_);
+  }
+  bool Ok() const { return ok_; }
+  // One round trip in microseconds; a negative figure when the echo is gone.
+  double Once() {
+    char buf[64] = {};
     auto start = Clock::now();
-    ::send(fd, buf, sizeof buf, MSG_NOSIGNAL);
+    ::send(fd_, buf, sizeof buf, MSG_NOSIGNAL);
+    if (!ReadAll(fd_, buf)) return -1;
+    return Micros(Clock::now() - start);
+  }
+
+ private:
+  static bool ReadAll(int fd, char (&buf)[64]) {
     size_t got = 0;
     while (got < sizeof buf) {
       ssize_t r = ::recv(fd, buf + got, sizeof buf - got, 0);
-      if (r <= 0) break;
+      if (r <= 0) return false;
       got += static_cast<size_t>(r);
     }
-    times.push_back(Micros(Clock::now() - start));
+    return true;
   }
-  ::close(fd);
-  echo.join();
-  ::close(listener);
-  return times;
-}
+  int listener_ = -1;
+  int fd_ = -1;
+  bool ok_ = false;
+  std::thread echo_;
+};
 
 int SendOne(NbxSocket& socket, const std::vector<uint8_t>& data, NbxMessage* reply) {
   NbxRouteBlock route;
@@ -113,8 +126,15 @@ void BM_SequentialRequests(benchmark::State& state) {
       return;
     }
     std::vector<uint8_t> data(64, 0x42);
-    std::vector<double> times;
+    RawPingPong rawPeer;
+    if (!rawPeer.Ok()) {
+      state.SkipWithError("raw connect");
+      return;
+    }
+    // Framed and raw round trips alternate one by one, so both see the same machine state.
+    std::vector<double> times, raw;
     times.reserve(kRequests);
+    raw.reserve(kRequests);
     for (int i = 0; i < kRequests; ++i) {
       NbxMessage reply;
       auto start = Clock::now();
@@ -123,20 +143,29 @@ void BM_SequentialRequests(benchmark::State& state) {
         return;
       }
       times.push_back(Micros(Clock::now() - start));
+      const double r = rawPeer.Once();
+      if (r < 0) {
+        state.SkipWithError("raw round trip failed");
+        return;
+      }
+      raw.push_back(r);
     }
-    std::vector<double> raw = RawRoundTrips(kRequests);
     const double p50 = Percentile(times, 0.5), p99 = Percentile(times, 0.99);
     const double worst = *std::max_element(times.begin(), times.end());
-    const double rawP50 = Percentile(raw, 0.5);
+    const double rawP50 = Percentile(raw, 0.5), rawP99 = Percentile(raw, 0.99);
+    const double rawWorst = *std::max_element(raw.begin(), raw.end());
     state.counters["p50_us"] = p50;
     state.counters["p99_us"] = p99;
     state.counters["max_us"] = worst;
     state.counters["raw_p50_us"] = rawP50;
+    state.counters["raw_p99_us"] = rawP99;
     state.counters["p50_vs_raw"] = p50 / rawP50;
-    std::printf(
-        "requests: p50 %.1f us (raw %.1f us, %.2fx; bar 4x), p99 %.1f us (bar 2000), "
-        "max %.1f us (bar 40000)\n",
-        p50, rawP50, p50 / rawP50, p99, worst);
+    std::printf("requests: p50 %.1f us, p99 %.1f us, max %.1f us\n", p50, p99, worst);
+    std::printf("raw ping-pong, interleaved: p50 %.1f us, p99 %.1f us, max %.1f us\n", rawP50,
+                rawP99, rawWorst);
+    std::printf("requests vs raw: p50 %.2fx (bar 2x), p99 %.1f us (bar 1000), max %.1f us "
+                "(bar 40000)\n",
+                p50 / rawP50, p99, worst);
   }
 }
 BENCHMARK(BM_SequentialRequests)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -6,11 +6,10 @@
 // those of the version check (a request that does no table work), measured in the same run.
 //
 // Three runs: as fast as the server goes with its threads free to use any core; as fast as it
-// goes with its threads (the loop, the accept thread and the per-connection pollers, all started
-// from the loop thread) held on one core while the clients use the others; and on one core
-// with the hands offered at a fixed rate of 200 hands per second (each table starts its hands on
-// a schedule), where the round trips show what a player waits at that load rather than the
-// queue of a server that is kept saturated.
+// goes with its loop thread (which also accepts and watches every connection) held on one core
+// while the clients use the others; and on one core with the hands offered at a fixed rate of
+// 200 hands per second (each table starts its hands on a schedule), where the round trips show
+// what a player waits at that load rather than the queue of a server that is kept saturated.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <pthread.h>
@@ -341,7 +340,6 @@ void BM_FiftyTablesOfRobots(benchmark::State& state) {
   server::InstallBasicRequests(srv);
   server::Room room(srv);
   std::thread loop([&] {
-    // Threads the server starts from here (accept, pollers) keep this thread's cores.
     if (!serverCore.empty()) PinThread(pthread_self(), serverCore);
     srv.Run();
   });
@@ -408,7 +406,7 @@ void BM_FiftyTablesOfRobots(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(hands), benchmark::Counter::kIsRate);
   // The share of the wall time the loop thread was on a core: near 1, the loop sets the pace.
   state.counters["loop_busy"] = wall > 0 ? loopCpu / wall : 0;
-  // Hands per second of processor time of the server's threads (loop, accept, pollers): what
+  // Hands per second of processor time of the server's threads (the loop): what
   // one core given wholly to the server would carry, whatever else the machine is running.
   state.counters["hands/server_cpu_s"] = serverCpu > 0 ? static_cast<double>(hands) / serverCpu : 0;
   {
