@@ -240,6 +240,7 @@ std::optional<uint64_t> TimeToNextTimer(Queue& q) {
 bool FireWatch(const std::shared_ptr<WatchState>& w, uint32_t events) {
   uint32_t ready = 0;
   if (events & (EPOLLIN | EPOLLRDHUP)) ready |= kWatchIn;
+  if (events & EPOLLRDHUP) ready |= kWatchPeerEnd;
   if (events & EPOLLOUT) ready |= kWatchOut;
   if (events & EPOLLERR) ready |= kWatchError;
   if (events & EPOLLHUP) ready |= kWatchHangUp;
@@ -534,6 +535,7 @@ uint32_t EpollEvents(uint32_t interest) {
   uint32_t e = 0;
   if (interest & kWatchIn) e |= EPOLLIN | EPOLLRDHUP;
   if (interest & kWatchOut) e |= EPOLLOUT;
+  if (interest & kWatchEdge) e |= EPOLLET;
   return e;
 }
 
@@ -593,6 +595,18 @@ bool DescriptorWatch::SetInterest(uint32_t interest) {
   if (w->closed) return false;
   w->interest = interest;
   return ApplyInterest(*w);
+}
+
+bool DescriptorWatch::Recheck() {
+  std::shared_ptr<WatchState> w = state_;
+  if (!w) return false;
+  std::lock_guard<std::mutex> wl(w->mutex);
+  if (w->closed || !w->inSet) return false;
+  // A modification makes epoll test the descriptor again and report what is ready now.
+  epoll_event ev{};
+  ev.events = w->applied;
+  ev.data.u64 = w->id;
+  return epoll_ctl(w->queue->epollFd, EPOLL_CTL_MOD, w->fd, &ev) == 0;
 }
 
 void DescriptorWatch::Close() {

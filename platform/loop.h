@@ -167,8 +167,11 @@ enum : uint32_t {
   kWatchIn = 0x01,        // bytes to read, a connection to accept, or the peer's end
   kWatchOut = 0x02,       // room to write
   kWatchFailures = 0x04,  // interest only: stay watched for errors and hang-ups alone
+  kWatchEdge = 0x20,      // interest only: tell each change once (edge-triggered), not while
+                          // the state lasts; Recheck tells the present state again
   kWatchError = 0x08,     // told: the descriptor has an error pending
   kWatchHangUp = 0x10,    // told: the connection is shut down both ways
+  kWatchPeerEnd = 0x40,   // told with kWatchIn: the peer shut its writing side
 };
 
 namespace detail {
@@ -195,6 +198,9 @@ class DescriptorWatch {
   // Changes what the loop waits for; from any thread. False when the watch is closed or its
   // thread's loop is gone.
   bool SetInterest(uint32_t interest);
+  // Makes the loop look at the descriptor's present state again, so that an edge-triggered
+  // watch hears of readiness that began while nobody wanted it; from any thread.
+  bool Recheck();
   // Ends the watch. No handler call starts after Close returns; called from another thread, it
   // also waits for a call that is running. Safe from inside the handler, and twice.
   void Close();

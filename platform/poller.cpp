@@ -23,24 +23,23 @@ struct SocketPoller::Core {
   bool writeArmed = true;
   bool connecting = false;
   bool connected = false;
-  bool parked = false;    // an error or hang-up waits for the owner's next Receive or Send
   bool finished = false;  // the close notice was told: nothing more is watched
 
-  // What the loop waits for in the current state (under the mutex). A parked or finished socket
-  // is out of the wait altogether, so that a hang-up no armed notice can report yet does not
-  // wake the loop again and again.
-  void Rearm() {
+  // What the loop waits for in the current state (under the mutex). A connected socket is
+  // watched edge-triggered for everything at once, so that arming and disarming a notice costs
+  // no change of the wait: a change that comes while its notice is disarmed is dropped, and
+  // re-arming after anything but an empty read (which guarantees another change will come)
+  // has the loop look at the socket again.
+  void Rearm(bool recheck) {
     uint32_t interest = 0;
-    if (!finished && !parked) {
-      if (connecting) {
+    if (!finished) {
+      if (connecting)
         interest = kWatchOut | kWatchFailures;
-      } else if (connected) {
-        interest = kWatchFailures;
-        if (readArmed) interest |= kWatchIn;
-        if (writeArmed) interest |= kWatchOut;
-      }
+      else if (connected)
+        interest = kWatchIn | kWatchOut | kWatchFailures | kWatchEdge;
     }
     watch.SetInterest(interest);
+    if (recheck && interest != 0) watch.Recheck();
   }
 
   void Tell(const SocketNotice& notice) {
@@ -56,8 +55,7 @@ void SocketPoller::Core::OnReady(const std::shared_ptr<Core>& self, uint32_t rea
   int count = 0;
   {
     std::lock_guard lock(c.mutex);
-    if (c.stopped) return;
-    bool handled = false;
+    if (c.stopped || c.finished) return;
     if (c.connecting) {
       // Writable, or an error or hang-up: the connect is decided.
       const NetError e = c.socket.ConnectResult();
@@ -71,34 +69,37 @@ void SocketPoller::Core::OnReady(const std::shared_ptr<Core>& self, uint32_t rea
         c.finished = true;
         notices[count++] = {kSocketConnect, e};
       }
-      handled = true;
-    } else {
-      if ((ready & (kWatchIn | kWatchError | kWatchHangUp)) && c.readArmed) {
-        // A peek tells waiting bytes from an orderly close and from a failed connection.
-        char byte;
-        ssize_t n = ::recv(c.socket.Fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n > 0) {
+    } else if (c.connected) {
+      const uint32_t ending = kWatchPeerEnd | kWatchError | kWatchHangUp;
+      if ((ready & (kWatchIn | ending)) && c.readArmed) {
+        if (!(ready & ending)) {
+          // Readable with no end or error in sight: bytes are waiting.
           c.readArmed = false;
           notices[count++] = {kSocketRead, NetError::None};
-          handled = true;
-        } else if (n == 0) {
-          c.finished = true;
-          notices[count++] = {kSocketClose, NetError::None};
-          handled = true;
-        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-          c.finished = true;
-          notices[count++] = {kSocketClose, NetErrorFromErrno(errno)};
-          handled = true;
+        } else {
+          // A peek tells waiting bytes from an orderly close and from a failed connection.
+          char byte;
+          ssize_t n = ::recv(c.socket.Fd(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+          if (n > 0) {
+            c.readArmed = false;
+            notices[count++] = {kSocketRead, NetError::None};
+          } else if (n == 0) {
+            c.finished = true;
+            notices[count++] = {kSocketClose, NetError::None};
+          } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            c.finished = true;
+            notices[count++] = {kSocketClose, NetErrorFromErrno(errno)};
+          }
         }
       }
       if (!c.finished && (ready & kWatchOut) && c.writeArmed) {
         c.writeArmed = false;
         notices[count++] = {kSocketWrite, NetError::None};
-        handled = true;
       }
     }
-    if (!handled && (ready & (kWatchError | kWatchHangUp))) c.parked = true;
-    c.Rearm();
+    // An error or hang-up that no armed notice can report yet is told again once the owner's
+    // next Receive re-arms the read and finds no empty socket.
+    c.Rearm(false);
   }
   for (int i = 0; i < count && !c.stopped; ++i) c.Tell(notices[i]);
 }
@@ -129,7 +130,7 @@ bool SocketPoller::Start() {
   const bool ok = c.watch.Open(c.socket.Fd(), 0, [weak](uint32_t ready) {
     if (std::shared_ptr<Core> self = weak.lock()) Core::OnReady(self, ready);
   });
-  if (ok) c.Rearm();
+  if (ok) c.Rearm(false);
   return ok;
 }
 
@@ -145,19 +146,22 @@ NetError SocketPoller::Connect(const Endpoint& peer) {
   if (e == NetError::None || e == NetError::InProgress) {
     // Either way the loop sees the socket writable and tells the outcome.
     c.connecting = true;
-    c.parked = false;
-    c.Rearm();
+    c.finished = false;
+    c.Rearm(false);
   }
   return e;
 }
 
 ptrdiff_t SocketPoller::Receive(void* data, size_t size, NetError* error) {
   Core& c = *core_;
-  ptrdiff_t n = c.socket.Receive(data, size, error);
+  // The read and the re-arm are one step for the loop's handler: bytes that come after an
+  // empty read are a change the loop hears of, and they find the notice armed.
   std::lock_guard lock(c.mutex);
+  NetError e = NetError::None;
+  ptrdiff_t n = c.socket.Receive(data, size, &e);
+  if (error) *error = e;
   c.readArmed = true;
-  c.parked = false;
-  c.Rearm();
+  c.Rearm(!(n < 0 && e == NetError::WouldBlock));
   return n;
 }
 
@@ -169,8 +173,7 @@ ptrdiff_t SocketPoller::Send(const void* data, size_t size, NetError* error) {
   if ((n < 0 && e == NetError::WouldBlock) || (n >= 0 && static_cast<size_t>(n) < size)) {
     std::lock_guard lock(c.mutex);
     c.writeArmed = true;
-    c.parked = false;
-    c.Rearm();
+    c.Rearm(true);  // the room may have come back before the notice was armed
   }
   return n;
 }
