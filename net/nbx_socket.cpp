@@ -548,11 +548,15 @@ void NbxSocket::DeliverReply(const uint8_t* buffer, size_t length, NbxPeerContex
   if (!DecodeMessage(buffer, length, &route, &message, key_, keyBits_, cryptFlags_, zipFlags_,
                      maxChunk_))
     return;  // nothing stored: the request runs into its time-out
-  std::lock_guard lock(context.replyLock);
-  // Only the reply to the request that waits now is kept; a late one is dropped here.
-  if (context.waitingId == 0 || route->messageId != context.waitingId) return;
-  context.storedReply = std::move(message);
-  context.storedId = route->messageId;
+  {
+    std::lock_guard lock(context.replyLock);
+    // Only the reply to the request that waits now is kept; a late one is dropped here.
+    if (context.waitingId == 0 || route->messageId != context.waitingId) return;
+    context.storedReply = std::move(message);
+    context.storedId = route->messageId;
+  }
+  // The caller is woken once the reply lock is free, so that it does not wake only to wait for
+  // the lock; it finds the reply under the lock.
   context.event.Set();
 }
 

@@ -74,10 +74,13 @@ void Event::Set() {
     std::lock_guard<std::mutex> lock(mutex_);
     set_ = true;
     waiters = waiters_;
-    // Waking the waiters under our lock keeps them registered (and alive) meanwhile.
+    // Waking the waiters under our lock keeps them registered (and alive) meanwhile. Each is
+    // notified after its own lock is released, so that it does not wake only to wait for it.
     for (Waiter* w : waiters) {
-      std::lock_guard<std::mutex> wl(w->mutex);
-      w->woken = true;
+      {
+        std::lock_guard<std::mutex> wl(w->mutex);
+        w->woken = true;
+      }
       w->cv.notify_all();
     }
   }
