@@ -141,28 +141,8 @@ void Server::QueueTurn(uint32_t id) {
   if (!turnPosted_) turnPosted_ = plat::Post(window_, kMsgSessionResume);
 }
 
-void Server::ServeReadySessions() {
-  std::vector<const plat::Socket*> sockets;
-  std::vector<uint32_t> ids;
-  for (const auto& [id, s] : sessions_) {
-    if (s->Closed() || s->WaitsForTurn()) continue;
-    sockets.push_back(&s->Socket());
-    ids.push_back(id);
-  }
-  std::vector<bool> readable;
-  if (sockets.empty() || plat::ReadableNow(sockets, readable) <= 0) return;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (!readable[i]) continue;
-    auto it = sessions_.find(ids[i]);
-    if (it == sessions_.end()) continue;
-    it->second->OnReadable(eventMs_);
-    EndIfClosed(ids[i]);
-  }
-}
-
 void Server::NextTurn() {
   turnPosted_ = false;
-  ServeReadySessions();
   while (!turns_.empty()) {
     const uint32_t id = turns_.front();
     turns_.pop_front();

@@ -88,14 +88,11 @@ class Server {
   void EndIfClosed(uint32_t id);
   void Forget(const Session& s);
   // Sessions that used their share of a turn wait here, in order, for their next one. One
-  // posted message serves the first of them and is posted again while any wait, so what other
-  // connections send is never behind more than one such turn.
+  // posted message serves the first of them and is posted again while any wait; the loop looks
+  // at its sockets between posted messages, so what other connections send is never behind
+  // more than one such turn.
   void QueueTurn(uint32_t id);
   void NextTurn();
-  // While turns are queued the loop never sleeps, and a poller's notice would wait behind them:
-  // before each queued turn, the sessions that do not wait for one are looked at directly and
-  // served when their sockets have bytes.
-  void ServeReadySessions();
   static constexpr uint32_t kSweepMs = 1000;
 
   ServerConfig config_;

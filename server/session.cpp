@@ -61,12 +61,6 @@ void Session::OnResume(int64_t nowMs) {
   ReadTurn(kFramesPerTurn);
 }
 
-void Session::OnReadable(int64_t nowMs) {
-  if (closed_ || yielded_) return;
-  nowMs_ = nowMs;
-  ReadTurn(kFramesPerTurn);
-}
-
 void Session::Yield() {
   if (yielded_ || closed_) return;
   if (!yield_) {

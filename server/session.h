@@ -47,9 +47,6 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   void OnNotice(uint32_t word, int64_t nowMs);
   // The session's next turn.
   void OnResume(int64_t nowMs);
-  // Its socket has bytes, seen by the owner before the poller told (a turn, unless it already
-  // waits for one).
-  void OnReadable(int64_t nowMs);
   bool WaitsForTurn() const { return yielded_; }
   const plat::Socket& Socket() const { return socket_; }
   // Closes sessions that sent no greeting in time, no whole request for too long, left a frame
