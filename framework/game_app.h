@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,36 @@ class IGameData {
 class IGameFrame {
  public:
   virtual ~IGameFrame() = default;
+
+  // ---- The screens the application's updates, the server entry and the notification handler
+  // put on the root frame; a frame without them keeps these defaults (nothing shown) ----
+  // Match wait phases of the enter answers and the match log-in answers' screens.
+  virtual void ShowMatchWaitPhase1() {}
+  virtual void ShowMatchWaitPhase2() {}
+  virtual void ShowMatchWaitPhase3() {}
+  virtual void StartMatchCountdown() {}
+  virtual void ShowMatchNotSignedUp() {}
+  virtual void ShowMatchWashout() {}
+  virtual void ShowMatchEnded() {}
+  virtual void ShowMatchLate() {}
+  virtual void ShowMatchStarted() {}
+  virtual void ShowMatchSystemCancel() {}
+  virtual void ShowMatchSelfCancel() {}
+  virtual void ShowMatchWaitSignUpCheck() {}
+  virtual void ShowMatchSystemRejected() {}
+  // Match notifications (the body as received).
+  virtual void ShowEliminationRound(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void OnMatchBegin(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void OnMatchOver(const uint8_t* /*data*/, size_t /*length*/) {}
+  // The player-detail popup shows fresh values of the user it shows.
+  virtual void RefreshShownPlayerDetail() {}
+  // The user whose detail the popup shows, 0 when none.
+  virtual int32_t GetShownDetailUserId() const { return 0; }
+  // Chat notices of a silver change (211600), a balance change (211930) and the names (211910).
+  virtual void OnDepositNotice(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void OnChargeNotice(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void ForwardEvent80000062(const uint8_t* /*data*/, size_t /*length*/) {}
+
   virtual engine::EngineObject* GetRootObject() = 0;
   virtual engine::EventQueue* GetEventQueue() = 0;
   virtual void ShowMessageBox(const char* text, const engine::EngineEvent* okEvent,
@@ -296,6 +327,107 @@ class GameApp {
 
  public:
 
+  // ---- Updates of players, table, hand results and match (game_app_updates.cpp,
+  // game_app_match.cpp) ----
+  // The notification handler, the connection's enter and log-in answers and the card game call
+  // these with the bodies as received (data may be null when length is 0). Each reads only
+  // inside the body and writes only inside the records: a count is cut to the records' 8 chairs
+  // (and to what the body holds), a chair outside 0 to 7 is ignored, and so is a body too short
+  // for the fields the operation needs. Frame calls are skipped while there is no root frame;
+  // side-bar events are skipped while the named object is missing.
+  static constexpr size_t kTablePlayersHead = 64;     // 211028: entries from here
+  static constexpr int kTablePlayersMaxIds = 13;
+  static constexpr size_t kEnterPlayersHead = 60;     // 210210: entries from here
+  static constexpr size_t kTableChangeHead = 68;      // 211700: entries from here
+  static constexpr size_t kPlayerNameEntry = 52;      // 211910
+  static constexpr size_t kRankingHeaderSize = 24;
+  static constexpr size_t kRankingEntrySize = 64;
+  static constexpr int kMaxRankingEntries = 100;
+  static constexpr size_t kRankingBlockSize = kRankingHeaderSize + kMaxRankingEntries * kRankingEntrySize;
+  static constexpr size_t kCountdownAnswerSize = 328;
+  static constexpr size_t kWelfareConfigSize = 124;
+  static constexpr uint32_t kTextAndQuitWaitMs = 5000;
+  // Chat and notice lines are at most this many bytes (texts in them are cut on a character
+  // boundary).
+  static constexpr size_t kMaxChatLine = 255;
+
+  // Silver-range answers 210541 / 210542 (carried silver at 8, the room's limit at 12).
+  virtual void PromptSilverBelowMin(const uint8_t* data, uint32_t length);
+  virtual void PromptSilverAboveMax(const uint8_t* data, uint32_t length);
+  // Results of the welfare requests (the 124-byte answer record may be null).
+  virtual void OnWelfareConfigResult(int result, const char* errorText, int32_t value,
+                                     const uint8_t* record);
+  virtual void OnSilverRewardResult(int result, const char* errorText, int32_t value,
+                                    int32_t kind, int32_t amount);
+  // Table membership: 211028, the players of a 210210 answer, 211700.
+  virtual void OnTablePlayers(const uint8_t* data, size_t length);
+  virtual void UpdateOtherPlayers(const uint8_t* data, size_t length);
+  virtual void OnTableChangedPlayers(const uint8_t* data, size_t length);
+  // The hand-score ring: one int per chair (GetChairCount of them, at most 8).
+  virtual void ResetRoundScores();
+  virtual void AddRoundScores(const int32_t* scores);
+  // kCmdRefreshAdvertScores to "AdvertBar", kCmdRefreshUserListRows and kCmdForgetCardViewers
+  // to "UserListBar" (framework/frame_commands.h).
+  virtual void RefreshAdvertBar();
+  virtual void RefreshUserListBar();
+  virtual void RefreshUserListBar2();
+  // A TableHead and its StartupPlayerRecords (211150): 1 when taken, 0 when the body does not
+  // hold the head and the count (at most 8) of records it names.
+  virtual int SetTableData(const uint8_t* data, size_t length);
+  // The card game's hand result (the first 432 bytes of 211080); a shorter body is ignored.
+  virtual void UpdateTableData(const uint8_t* data, size_t length);
+  // Values of one player: 211510, 211600, 211601, 211930, 211931, 211910.
+  virtual void OnPlayerResult(const uint8_t* data, size_t length);
+  virtual void SetChairSilver(const uint8_t* data, size_t length);
+  virtual void SetChairScore(const uint8_t* data, size_t length);
+  virtual void OnPlayerValueChanged(const uint8_t* data, size_t length);
+  virtual void OnPlayerValueChangedEx(const uint8_t* data, size_t length);
+  virtual void OnNotify211910(const uint8_t* data, size_t length);
+  // Avatar (211430) and member (211440) changes: 1 when a record changed, else 0.
+  virtual int OnNotify211430(const uint8_t* data, size_t length);
+  virtual int OnNotify211440(const uint8_t* data, size_t length);
+  // The match's ranking: the own entry first, then (with the qualifying flag) the qualifying
+  // entries as received, then the rest by rank; kCmdMatchRankingSorted to the side bars and the view.
+  virtual void SortMatchRanking();
+  // Answers of the enter-game request of a game-table client (210200, 210210, 210220).
+  virtual void OnMatchWaitPhase1(const uint8_t* data, size_t length);
+  virtual void OnMatchWaitPhase2(const uint8_t* data, size_t length);
+  virtual void OnMatchWaitPhase3(const uint8_t* data, size_t length);
+  // Log-in answer 210500 (328 bytes: start-up player record 0 and the match status); a shorter
+  // answer changes nothing.
+  virtual void OnMatchCountdown(const uint8_t* data, size_t length);
+  // The other log-in answers: each shows its picture on the root frame.
+  virtual void ShowMatchNotSignedUp(const uint8_t* data, size_t length);
+  virtual void ShowMatchWashout(const uint8_t* data, size_t length);
+  virtual void ShowMatchEnded(const uint8_t* data, size_t length);
+  virtual void ShowMatchLate(const uint8_t* data, size_t length);
+  virtual void ShowMatchStarted(const uint8_t* data, size_t length);
+  virtual void ShowMatchSystemCancel(const uint8_t* data, size_t length);
+  virtual void ShowMatchSelfCancel(const uint8_t* data, size_t length);
+  virtual void ShowMatchWaitSignUpCheck(const uint8_t* data, size_t length);
+  virtual void ShowMatchSystemRejected(const uint8_t* data, size_t length);
+  // Shows the text as wait text for 5 s (a platform wait on the UI thread), hides it and asks
+  // the main window to close.
+  virtual void ShowTextAndQuit(const char* text);
+  // What the match notifications change in the application: 211170 (ranking; 0 when the body
+  // is shorter than the header), 211199, 211190 and 211150 (1 when the table data was taken).
+  int OnMatchRankingNotice(const uint8_t* data, size_t length);
+  void OnMatchBeginNotice(const uint8_t* data, size_t length);
+  void OnMatchOverNotice(const uint8_t* data, size_t length);
+  int OnMatchTableDataNotice(const uint8_t* data, size_t length);
+  // The ranking block (header and up to 100 entries) and its entries' count as stored.
+  uint8_t* MatchRanking() { return ranking_.data(); }
+  int GetMatchRankingCount() const;
+  // How ShowTextAndQuit waits and how it closes the main window (tests replace them; the
+  // defaults are plat::SleepMs, which keeps the wait dialog painting, and a close message to
+  // the main window).
+  using UiWait = std::function<void(uint32_t ms)>;
+  void SetUiWait(UiWait wait) { uiWait_ = std::move(wait); }
+  using MainWindowCloser = std::function<void()>;
+  void SetMainWindowCloser(MainWindowCloser closer) { closeMainWindow_ = std::move(closer); }
+  // The lookup of a start-up player record that may be written.
+  nbx::hall::StartupPlayerRecord* FindStartupPlayerToWrite(int32_t userId);
+
   // Paths: the exe folder ends with '\'.
   std::string GetExeDir() const;
   std::string GetTempDir() const;
@@ -368,8 +500,6 @@ class GameApp {
   virtual engine::Entity* GetSubSystem() const;
   virtual int GetValue62(int /*ignored*/) const { return 0; }
   virtual void OnHook64() {}                                  // hook
-  virtual void PromptSilverBelowMin(const uint8_t* /*data*/, uint32_t /*length*/) {}
-  virtual void PromptSilverAboveMax(const uint8_t* /*data*/, uint32_t /*length*/) {}
   virtual void SetReplayMode(int flag);
   virtual int IsReplayMode() const { return replay_; }
   virtual int HasRoomExtFlag20000() const { return (GetRoomExtFlags() & kRoomExtFlag20000) ? 1 : 0; }
@@ -381,7 +511,8 @@ class GameApp {
   // 0 in a room without forced-quit requests, else 1 while fewer than two were sent here.
   virtual int CanRequestForcedQuit();                         // hook
   virtual int IsSafeBoxRoom() const;
-  virtual void OnHook122(int /*ignored*/) {}
+  // Ends a balance change of 211931 with its body; the card game may take it.
+  virtual void OnHook122(const uint8_t* /*data*/, size_t /*length*/) {}
 
  protected:
   // Re-reads the program ini's [Test] IsMatch and the skin colours (the constructor does it).
@@ -430,4 +561,7 @@ class GameApp {
   std::map<int, ActiveConfigEntry> activeConfig_;
   std::vector<int> activeButtons_;
   int activeConfigFlag_ = 1;
+  std::array<uint8_t, kRankingBlockSize> ranking_{};
+  UiWait uiWait_;
+  MainWindowCloser closeMainWindow_;
 };

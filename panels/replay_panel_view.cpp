@@ -24,17 +24,17 @@ constexpr double kTipDepth = 0.1;
 constexpr int kFileListWidth = 300;
 constexpr int kFileListRowHeight = 18;
 
-struct ButtonInfo {
+struct ButtonSpec {
   const char* image;
   uint32_t code;
   const char* tip;
 };
 
-constexpr ButtonInfo kPlayInfo{"Rep_btnPlay", kReplayCmdPlay, "播放"};
-constexpr ButtonInfo kResetInfo{"Rep_btnReset", kReplayCmdReset, "停止"};
-constexpr ButtonInfo kPrevInfo{"Rep_btnPreStep", kReplayCmdPrevStep, "上一步"};
-constexpr ButtonInfo kNextInfo{"Rep_btnNextStep", kReplayCmdNextStep, "下一步"};
-constexpr ButtonInfo kOpenInfo{"Rep_btnOpenFile", kReplayCmdOpenFile, "选择录像"};
+constexpr ButtonSpec kPlaySpec{"Rep_btnPlay", kReplayCmdPlay, "播放"};
+constexpr ButtonSpec kResetSpec{"Rep_btnReset", kReplayCmdReset, "停止"};
+constexpr ButtonSpec kPrevSpec{"Rep_btnPreStep", kReplayCmdPrevStep, "上一步"};
+constexpr ButtonSpec kNextSpec{"Rep_btnNextStep", kReplayCmdNextStep, "下一步"};
+constexpr ButtonSpec kOpenSpec{"Rep_btnOpenFile", kReplayCmdOpenFile, "选择录像"};
 
 void EnableButton(Button* b, bool on) {
   if (b) b->Enable(on);
@@ -53,13 +53,13 @@ void CReplayPanel::Create() {
   EnableDrag(true);
   AddStyle(4);
 
-  auto makeButton = [this](const ButtonInfo& info) -> Button* {
+  auto makeButton = [this](const ButtonSpec& spec) -> Button* {
     auto* b = static_cast<Button*>(Register(std::make_unique<Button>()));
     if (!b) return nullptr;
     ImageRef img;
-    GetImageRef(&img, info.image, 0);
+    GetImageRef(&img, spec.image, 0);
     EngineEvent click;
-    MakeEvent(&click, GetId(), info.code, 0, 0);
+    MakeEvent(&click, GetId(), spec.code, 0, 0);
     b->Create(&img, &click, 0, 4);
     b->SetZ(GetZ() + kChildDepth);
     b->Refresh();
@@ -77,15 +77,15 @@ void CReplayPanel::Create() {
     if (b) b->MoveTo(left + b->GetWidth() / 2, y);
     return b ? b->GetRight() : left;
   };
-  play_ = makeButton(kPlayInfo);
+  play_ = makeButton(kPlaySpec);
   if (play_) play_->MoveTo(GetLeft() + 30, y);
-  reset_ = makeButton(kResetInfo);
+  reset_ = makeButton(kResetSpec);
   double right = placeAfter(reset_, (play_ ? play_->GetRight() : GetLeft()) + 15);
-  prev_ = makeButton(kPrevInfo);
+  prev_ = makeButton(kPrevSpec);
   right = placeAfter(prev_, right + 15);
-  next_ = makeButton(kNextInfo);
+  next_ = makeButton(kNextSpec);
   right = placeAfter(next_, right + 15);
-  open_ = makeButton(kOpenInfo);
+  open_ = makeButton(kOpenSpec);
   if (open_) open_->MoveTo(GetRight() - 30, y);
 
   bar_ = static_cast<ProgressBar*>(Register(std::make_unique<ProgressBar>()));
@@ -216,14 +216,14 @@ void CReplayPanel::UpdateTimeText() {
 
 void CReplayPanel::ShowButtonTip(uint32_t buttonId) {
   const char* text = nullptr;
-  const std::pair<Button*, const ButtonInfo*> buttons[] = {
-      {play_, &kPlayInfo}, {reset_, &kResetInfo}, {prev_, &kPrevInfo},
-      {next_, &kNextInfo}, {open_, &kOpenInfo}};
+  const std::pair<Button*, const ButtonSpec*> buttons[] = {
+      {play_, &kPlaySpec}, {reset_, &kResetSpec}, {prev_, &kPrevSpec},
+      {next_, &kNextSpec}, {open_, &kOpenSpec}};
   Button* button = nullptr;
-  for (const auto& [b, info] : buttons) {
+  for (const auto& [b, spec] : buttons) {
     if (b && b->GetId() == buttonId) {
       button = b;
-      text = info->tip;
+      text = spec->tip;
     }
   }
   if (!text) return;

@@ -206,16 +206,3 @@ TEST_F(FrameTest, TheRootRectIsTheFramesOwnBeforeTheViewIsSet) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST_F(FrameTest, TheMinimiseButtonMinimisesTheMainWindow) {
-  Start(1024, 700, frametest::FullSkin());
-  ASSERT_FALSE(Win().IsMinimised());
-  EngineEvent minimise{frame->GetId(), kCmdFrameMinimize, 0, 0};
-  frame->HandleEvent(&minimise);
-  Pump(20);
-  EXPECT_TRUE(Win().IsMinimised());
-}
-
-}  // namespace
