@@ -1,7 +1,10 @@
 #include "platform/url.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -29,6 +32,42 @@ bool OpenUrl(std::string_view url) {
   if (!GbkToUtf8(url, utf8)) return false;
   auto child = StartProgram("/usr/bin/xdg-open", {utf8});
   // xdg-open hands the address to the browser and ends; its exit is reaped when the handle goes.
+  return child != nullptr;
+}
+
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+// The resolved Linux path of an existing entry ("" when it does not exist).
+std::string Resolved(std::string_view programPath) {
+  const std::string linuxPath = ToLinuxPath(programPath);
+  if (linuxPath.empty()) return {};
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::canonical(linuxPath, ec);
+  return ec ? std::string() : p.string();
+}
+
+}  // namespace
+
+bool IsOpenableFolder(std::string_view folder, const std::vector<std::string>& roots) {
+  const std::string path = Resolved(folder);
+  if (path.empty() || !std::filesystem::is_directory(path)) return false;
+  for (const std::string& root : roots) {
+    const std::string base = Resolved(root);
+    if (base.empty()) continue;
+    if (path == base) return true;
+    const std::string prefix = base.back() == '/' ? base : base + '/';
+    if (path.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+bool OpenFolder(std::string_view folder) {
+  const std::string path = Resolved(folder);
+  if (path.empty() || path[0] != '/' || !std::filesystem::is_directory(path)) return false;
+  auto child = StartProgram("/usr/bin/xdg-open", {path});
   return child != nullptr;
 }
 
