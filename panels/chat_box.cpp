@@ -14,8 +14,11 @@
 #include "engine/objects/text_entity.h"
 #include "engine/resources/resource_module.h"
 #include "framework/frame_commands.h"
+#include "framework/game_app.h"
 #include "framework/game_utils.h"
+#include "panels/game_frame.h"
 #include "panels/face_picker.h"
+#include "panels/system_bar.h"
 #include "panels/system_bar_commands.h"
 #include "platform/fs.h"
 #include "platform/url.h"
@@ -33,7 +36,10 @@ ChatLinkOpeners& Openers() {
 
 bool OpenWeb(const std::string& url) {
   const ChatLinkOpeners& o = Openers();
-  return o.web ? o.web(url) : plat::OpenUrl(url);
+  if (o.web) return o.web(url);
+  // The application opens http and https only, and signs only trusted hosts.
+  if (GameApp* app = GetApp()) return app->OpenUrlAsync(url, 1) != 0;
+  return plat::OpenUrl(url);
 }
 
 bool OpenFolder(const std::string& folder) {
@@ -283,12 +289,14 @@ void CChatBox::LoadFaces() {
 void CChatBox::PlaceFacePicker() {
   CFacePicker* picker = GetFacePicker();
   if (!picker) return;
-  Rect r{};
-  if (auto* bar = dynamic_cast<LayoutObject*>(FindObjectByName(kSubSystemName)))
-    bar->GetLayoutRect(&r);
-  int32_t inputHeight = 0;
-  if (Entity* input = FindObjectByName("InputBar"))
-    inputHeight = static_cast<int32_t>(input->GetHeight());
+  // The side bars' rectangle: the frame's answer, else the container's own.
+  Rect r = GetSubSystemRect();
+  Entity* bar = FindObjectByName(kSubSystemName);
+  if (r.right == r.left) {
+    if (auto* layout = dynamic_cast<LayoutObject*>(bar)) layout->GetLayoutRect(&r);
+  }
+  auto* systemBar = dynamic_cast<CSystemBar*>(bar);
+  const int32_t inputHeight = systemBar ? systemBar->GetInputBarHeight() : 0;
   picker->MoveTo(r.right - picker->GetWidth() / 2 - 50,
                  r.bottom - inputHeight - picker->GetHeight() / 2);
   picker->SetZ(10000.0);
