@@ -37,9 +37,8 @@ constexpr uint32_t kSettingAdvertBottom = 50008;
 constexpr uint32_t kSettingAdvertRow = 50009;
 constexpr uint32_t kSettingTitleImageHeight = 50011;
 
-constexpr const char* kAdvertBarName = "AdvertBar";
+// kAdvertBarName and kUserListBarName are the framework's (frame_commands.h).
 constexpr const char* kOperateBarName = "OpereateBar";
-constexpr const char* kUserListBarName = "UserListBar";
 constexpr const char* kMatchListBarName = "MatchListBar";
 constexpr const char* kActivityBarName = "ActivityBar";
 constexpr const char* kSafeBoxButtonName = "系统栏划银按钮";
