@@ -82,6 +82,34 @@ TEST_F(SystemBarTest, StackHeightsAndPlaces) {
   }
 }
 
+// The activity bar (a stand-in under its name): its height by the number of activities and the
+// frame's fit, its place under the user list, and the chat box giving way to it.
+TEST_F(SystemBarTest, ActivityBarHeights) {
+  struct Case {
+    int activities;
+    bool fitted;
+    int height;
+  } cases[] = {{6, true, 102}, {6, false, 100}, {5, true, 52}, {5, false, 100}};
+  auto* activity = objects_->Add(std::make_unique<Entity>());
+  activity->SetName("ActivityBar");
+  for (const Case& c : cases) {
+    app_.ActiveConfig().clear();
+    for (int i = 0; i < c.activities; ++i) app_.ActiveConfig()[i] = ActiveConfigEntry{i, i, "a"};
+    auto* bar = objects_->Add(std::make_unique<TestSystemBar>());
+    bar->fitted = c.fitted;
+    frame_.root = bar;
+    Rect r{0, 0, 300, 900};
+    bar->SetLayoutRect(&r);
+    const int userList = 40 + 30 + (c.fitted ? 4 : 3) * 24;
+    EXPECT_EQ(bar->GetActivityBarHeight(), c.height) << c.activities << c.fitted;
+    EXPECT_EQ(bar->GetChatBoxHeight(), 900 - 185 - userList - 60 - c.height - 2);
+    EXPECT_EQ(activity->GetHeight(), c.height);
+    EXPECT_EQ(activity->GetY(), 185 + userList + 1 + c.height / 2);
+    EXPECT_TRUE(activity->IsVisible());
+    objects_->OnMessage(kMsgRemoveObject, bar->GetId(), 0);
+  }
+}
+
 TEST_F(SystemBarTest, AWindowTooSmallForTheChatHidesItAndGrowingShowsIt) {
   TestSystemBar* bar = MakeBar({0, 0, 300, 400});
   EXPECT_LE(bar->GetChatBoxHeight(), 0);
