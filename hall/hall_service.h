@@ -2,7 +2,7 @@
 // sign answers, player details), records their leave, URL and room-switch records, and sends
 // its own copy-data from a sender thread, so that no handler ever waits on a client.
 //
-// Handlers run on the link's connection threads under one lock; outgoing sends are queued to
+// Handlers run on the link endpoint's service thread under one lock; outgoing sends are queued to
 // the sender thread (with their delays and retries). Everything received is also kept in a
 // list that tests read (FakeHall).
 #pragma once

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/loop.h"
 #include "platform/sync.h"
 
 namespace plat::link {
@@ -67,14 +67,14 @@ bool SendPacket(int fd, const Packet& p) {
   return n == static_cast<ssize_t>(bytes.size());
 }
 
-// Receives one packet within timeoutMs (negative: until stopFd is readable or the peer closes).
-std::optional<Packet> ReceivePacket(int fd, int timeoutMs, int stopFd = -1) {
-  pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+// Receives one packet within timeoutMs (negative: until one comes or the peer closes).
+std::optional<Packet> ReceivePacket(int fd, int timeoutMs) {
+  pollfd pfd{fd, POLLIN, 0};
   int r;
   do {
-    r = poll(fds, stopFd >= 0 ? 2 : 1, timeoutMs);
+    r = poll(&pfd, 1, timeoutMs);
   } while (r < 0 && errno == EINTR);
-  if (r <= 0 || (stopFd >= 0 && (fds[1].revents & POLLIN))) return std::nullopt;
+  if (r <= 0) return std::nullopt;
   std::vector<uint8_t> buf(Packet::kHeaderSize + Packet::kMaxPayload + 1);
   iovec iov{buf.data(), buf.size()};
   msghdr msg{};
@@ -164,12 +164,44 @@ struct Endpoint::Window {
   WindowHandlers handlers;
 };
 
-Endpoint::Endpoint(std::string dir, std::string socketName, int listenFd, int stopFd)
-    : dir_(std::move(dir)),
-      socketName_(std::move(socketName)),
-      listenFd_(listenFd),
-      stopFd_(stopFd) {
-  acceptThread_ = std::thread([this] { AcceptLoop(); });
+// One accepted connection. Its watch lives on the service thread; a copy-data answer may come
+// from a window owner's thread, so the descriptor is used and closed under the lock.
+struct Endpoint::Connection {
+  std::mutex mutex;
+  int fd = -1;  // -1 once closed
+  plat::DescriptorWatch watch;
+
+  // Writes the packet whole without waiting; a connection that is gone or whose peer does not
+  // read drops it (the sender keeps its own time-out).
+  bool Send(const Packet& p) {
+    std::vector<uint8_t> bytes = p.Encode();
+    std::lock_guard lock(mutex);
+    if (fd < 0) return false;
+    ssize_t n;
+    do {
+      n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(bytes.size());
+  }
+  // Service thread only: the watch ends before the descriptor is closed.
+  void Close() {
+    watch.Close();
+    std::lock_guard lock(mutex);
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+Endpoint::Endpoint(std::string dir, std::string socketName, int listenFd)
+    : dir_(std::move(dir)), socketName_(std::move(socketName)), listenFd_(listenFd) {
+  plat::Event ready(true);
+  service_ = std::thread([this, &ready] {
+    plat::EnsureThreadQueue();
+    serviceThread_ = plat::CurrentThreadId();
+    ready.Set();
+    Service();
+  });
+  ready.Wait();
 }
 
 std::unique_ptr<Endpoint> Endpoint::Open(const std::string& dir, std::string* error) {
@@ -200,27 +232,16 @@ std::unique_ptr<Endpoint> Endpoint::Open(const std::string& dir, std::string* er
     close(fd);
     return fail(why);
   }
-  int stopFd = eventfd(0, EFD_CLOEXEC);
-  if (stopFd < 0) {
-    close(fd);
-    unlink(path.c_str());
-    return fail("eventfd failed");
-  }
-  return std::unique_ptr<Endpoint>(new Endpoint(dir, name, fd, stopFd));
+  // The service loop accepts whatever is waiting whenever the socket is readable.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  return std::unique_ptr<Endpoint>(new Endpoint(dir, name, fd));
 }
 
 Endpoint::~Endpoint() {
-  stopping_ = true;
-  uint64_t one = 1;
-  (void)!write(stopFd_, &one, sizeof one);
-  if (acceptThread_.joinable()) acceptThread_.join();
-  {
-    std::lock_guard lock(serversMutex_);
-    for (auto& s : servers_) shutdown(s.fd, SHUT_RDWR);
-  }
-  for (auto& s : servers_) {
-    if (s.thread.joinable()) s.thread.join();
-  }
+  // The service loop ends and closes every connection; answers still to come from window
+  // owners find their connections closed.
+  plat::PostToThread(serviceThread_, plat::kMsgQuit);
+  if (service_.joinable()) service_.join();
   std::vector<uint32_t> ids;
   {
     std::lock_guard lock(windowsMutex_);
@@ -233,62 +254,71 @@ Endpoint::~Endpoint() {
     postConnections_.clear();
   }
   close(listenFd_);
-  close(stopFd_);
   unlink((dir_ + "/" + socketName_).c_str());
 }
 
-void Endpoint::ReapFinished() {
-  std::lock_guard lock(serversMutex_);
-  for (auto it = servers_.begin(); it != servers_.end();) {
-    if (it->done->load()) {
-      it->thread.join();
-      it = servers_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+void Endpoint::Service() {
+  readBuffer_.resize(Packet::kHeaderSize + Packet::kMaxPayload + 1);
+  plat::DescriptorWatch listening;
+  if (listening.Open(listenFd_, plat::kWatchIn, [this](uint32_t) { AcceptWaiting(); }))
+    plat::RunLoop();
+  listening.Close();
+  for (auto& [fd, c] : connections_) c->Close();
+  connections_.clear();
 }
 
-void Endpoint::AcceptLoop() {
-  while (!stopping_) {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-    int r = poll(fds, 2, 1000);
-    ReapFinished();
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) continue;
-    if (fds[1].revents & POLLIN) break;
-    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+void Endpoint::AcceptWaiting() {
+  for (;;) {
+    int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // nothing more waits (or the process is out of descriptors for now)
+    }
     // Only processes of our own user may talk to our windows.
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid() ||
+        connections_.size() >= kMaxServers) {
       close(fd);
       continue;
     }
-    std::lock_guard lock(serversMutex_);
-    if (servers_.size() >= kMaxServers) {
+    auto c = std::make_shared<Connection>();
+    c->fd = fd;
+    std::weak_ptr<Connection> weak = c;
+    // The handler holds its connection weakly: the connection owns the watch, and the handler.
+    if (!c->watch.Open(fd, plat::kWatchIn, [this, weak](uint32_t) {
+          if (std::shared_ptr<Connection> self = weak.lock()) ReadPackets(self);
+        })) {
       close(fd);
       continue;
     }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    servers_.push_back({std::thread([this, fd, done] { Serve(fd, done); }), done, fd});
+    connections_[fd] = std::move(c);
   }
 }
 
-void Endpoint::Serve(int fd, std::shared_ptr<std::atomic<bool>> done) {
-  while (!stopping_) {
-    auto p = ReceivePacket(fd, -1, stopFd_);
-    if (!p) break;  // closed, failed or malformed: the connection ends
-    HandlePacket(fd, *p);
+void Endpoint::ReadPackets(const std::shared_ptr<Connection>& c) {
+  const int fd = c->fd;  // only the service thread closes it
+  for (;;) {
+    iovec iov{readBuffer_.data(), readBuffer_.size()};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    ssize_t n;
+    do {
+      n = recvmsg(fd, &msg, MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    std::optional<Packet> p;
+    if (n > 0 && !(msg.msg_flags & MSG_TRUNC))
+      p = Packet::Decode(readBuffer_.data(), static_cast<size_t>(n));
+    if (!p) {
+      // Closed, failed or malformed: the connection ends.
+      c->Close();
+      connections_.erase(fd);
+      return;
+    }
+    HandlePacket(c, *p);
   }
-  {
-    std::lock_guard lock(serversMutex_);
-    for (auto& s : servers_)
-      if (s.fd == fd) s.fd = -1;
-  }
-  close(fd);
-  done->store(true);
 }
 
 std::shared_ptr<Endpoint::Window> Endpoint::FindLocal(uint32_t id) {
@@ -297,7 +327,7 @@ std::shared_ptr<Endpoint::Window> Endpoint::FindLocal(uint32_t id) {
   return it == windows_.end() ? nullptr : it->second;
 }
 
-void Endpoint::HandlePacket(int fd, const Packet& p) {
+void Endpoint::HandlePacket(const std::shared_ptr<Connection>& c, const Packet& p) {
   std::shared_ptr<Window> w = FindLocal(p.target);
   switch (p.type) {
     case PacketType::kPing: {
@@ -306,7 +336,7 @@ void Endpoint::HandlePacket(int fd, const Packet& p) {
       pong.target = p.target;
       pong.sequence = p.sequence;
       pong.lParam = w ? 1 : 0;
-      SendPacket(fd, pong);
+      c->Send(pong);
       return;
     }
     case PacketType::kPost: {
@@ -327,50 +357,32 @@ void Endpoint::HandlePacket(int fd, const Packet& p) {
       reply.sequence = p.sequence;
       if (!w) {
         reply.kind = kNoSuchWindow;
-        SendPacket(fd, reply);
+        c->Send(reply);
         return;
       }
       if (p.code != kCopyData || !w->handlers.onCopyData ||
           !w->handlers.allowedCodes.count(kCopyData)) {
         reply.kind = kRefused;
-        SendPacket(fd, reply);
+        c->Send(reply);
         return;
       }
-      struct State {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        uint32_t result = 0;
-      };
-      auto state = std::make_shared<State>();
+      // The answer goes out when the handler returns, on whichever thread runs it; the
+      // service loop meanwhile serves the other connections.
       auto payload = std::make_shared<std::vector<uint8_t>>(p.payload);
       CopyData cd{p.wParam, p.kind, nullptr, 0, p.source};
-      auto task = [w, state, payload, cd]() mutable {
+      auto task = [w, c, payload, cd, reply]() mutable {
         cd.data = payload->data();
         cd.size = payload->size();
-        uint32_t r = w->handlers.onCopyData(cd);
-        std::lock_guard lock(state->m);
-        state->result = r;
-        state->done = true;
-        state->cv.notify_all();
+        reply.kind = kHandled;
+        reply.lParam = w->handlers.onCopyData(cd);
+        c->Send(reply);
       };
-      if (w->handlers.dispatcher) {
-        if (!w->handlers.dispatcher(task)) {
-          reply.kind = kBusy;
-          SendPacket(fd, reply);
-          return;
-        }
-      } else {
+      if (!w->handlers.dispatcher) {
         task();
+      } else if (!w->handlers.dispatcher(task)) {
+        reply.kind = kBusy;
+        c->Send(reply);
       }
-      // Wait for the owner's thread; the sender keeps its own time-out and drops a late reply.
-      std::unique_lock lock(state->m);
-      while (!state->done && !stopping_) state->cv.wait_for(lock, std::chrono::milliseconds(100));
-      if (!state->done) return;
-      reply.kind = kHandled;
-      reply.lParam = state->result;
-      lock.unlock();
-      SendPacket(fd, reply);
       return;
     }
     case PacketType::kReply:

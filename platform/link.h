@@ -5,8 +5,9 @@
 // that folder, and a window may also be found by its class name.
 //
 // What arrives is handed to the window's handlers through its dispatcher: by default on the
-// endpoint's connection thread; an owner with a message loop passes a dispatcher that posts the
-// call to its own thread. A window accepts from other processes only the codes on its
+// endpoint's service thread, whose loop accepts and watches every connection (one thread per
+// endpoint, none per connection); an owner with a message loop passes a dispatcher that posts
+// the call to its own thread, and a copy-data answer then goes back from that thread. A window accepts from other processes only the codes on its
 // allow-list.
 #pragma once
 
@@ -78,7 +79,7 @@ struct WindowHandlers {
   std::function<void(const PostedMessage&)> onPost;
   // Returns the 32-bit result the sender receives.
   std::function<uint32_t(const CopyData&)> onCopyData;
-  Dispatcher dispatcher;            // empty: handlers run on the connection thread
+  Dispatcher dispatcher;            // empty: handlers run on the endpoint's service thread
   std::set<uint32_t> allowedCodes;  // codes other processes may post or send (kCopyData too)
 };
 
@@ -126,19 +127,19 @@ class Endpoint {
 
  private:
   struct Window;
-  Endpoint(std::string dir, std::string socketName, int listenFd, int stopFd);
-  void AcceptLoop();
-  void Serve(int fd, std::shared_ptr<std::atomic<bool>> done);
-  void HandlePacket(int fd, const Packet& p);
+  struct Connection;
+  Endpoint(std::string dir, std::string socketName, int listenFd);
+  // The service thread: its loop watches the listening socket and every accepted connection.
+  void Service();
+  void AcceptWaiting();
+  void ReadPackets(const std::shared_ptr<Connection>& c);
+  void HandlePacket(const std::shared_ptr<Connection>& c, const Packet& p);
   std::shared_ptr<Window> FindLocal(uint32_t id);
   int ConnectToWindow(uint32_t id, bool removeStale);
-  void ReapFinished();
 
   std::string dir_;
   std::string socketName_;
   int listenFd_;
-  int stopFd_;
-  std::atomic<bool> stopping_{false};
   std::atomic<uint32_t> sequence_{1};
 
   std::mutex windowsMutex_;
@@ -148,14 +149,12 @@ class Endpoint {
   std::mutex postMutex_;
   std::map<uint32_t, int> postConnections_;  // cached connections for posts, by target window
 
-  struct Server {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-    int fd;
-  };
-  std::mutex serversMutex_;
-  std::vector<Server> servers_;
-  std::thread acceptThread_;
+  // Touched by the service thread only: the accepted connections by descriptor, and the
+  // buffer packets are read into.
+  std::map<int, std::shared_ptr<Connection>> connections_;
+  std::vector<uint8_t> readBuffer_;
+  std::atomic<uint32_t> serviceThread_{0};
+  std::thread service_;
 };
 
 }  // namespace plat::link

@@ -166,6 +166,81 @@ TEST_F(LinkTest, SendTimesOutWhenTheOwnerIsBusyAndALateResultGoesNowhere) {
   EXPECT_EQ(r.status, kBusy);
 }
 
+int ThreadCount() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += !e.path().empty();
+  return n;
+}
+
+TEST_F(LinkTest, OneServiceThreadServesEveryConnectionWhileASendWaitsForItsOwner) {
+  auto a = Open();
+  auto b = Open();
+  Inbox inbox;
+  std::mutex qm;
+  std::vector<std::function<void()>> queue;
+  WindowHandlers h = inbox.Handlers({kCopyData});
+  h.dispatcher = [&](std::function<void()> task) {
+    std::lock_guard lock(qm);
+    queue.push_back(std::move(task));
+    return true;
+  };
+  const uint32_t wnd = a->CreateWindow(h);
+  ASSERT_NE(wnd, 0u);
+
+  // Twenty raw connections to the window's endpoint add no thread, and each is answered.
+  const int threadsBefore = ThreadCount();
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string link = dir_ + "/w" + std::to_string(wnd);
+  ASSERT_LT(link.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, link.c_str(), link.size() + 1);
+  std::vector<int> raw;
+  for (int i = 0; i < 20; ++i) {
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    raw.push_back(fd);
+  }
+  Packet ping;
+  ping.type = PacketType::kPing;
+  ping.target = wnd;
+  const std::vector<uint8_t> pingBytes = ping.Encode();
+  for (int fd : raw) ASSERT_EQ(send(fd, pingBytes.data(), pingBytes.size(), 0), 40);
+  for (int fd : raw) {
+    uint8_t buf[64];
+    timeval limit{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    ASSERT_EQ(n, 40);
+    std::optional<Packet> pong = Packet::Decode(buf, 40);
+    ASSERT_TRUE(pong.has_value());
+    EXPECT_EQ(pong->type, PacketType::kPong);
+    EXPECT_EQ(pong->lParam, 1u);
+  }
+  EXPECT_EQ(ThreadCount(), threadsBefore);
+  for (int fd : raw) close(fd);
+
+  // A copy-data send waits for the owner's thread; meanwhile the endpoint answers others.
+  SendResult r;
+  std::thread sender([&] { r = b->SendCopyData(wnd, 0, kSignAnswer, {7, 8}, 3000); });
+  for (int i = 0; i < 300; ++i) {
+    std::lock_guard lock(qm);
+    if (!queue.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  auto c = Open();
+  EXPECT_TRUE(c->IsWindow(wnd));
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(qm);
+    tasks.swap(queue);
+  }
+  ASSERT_EQ(tasks.size(), 1u);
+  for (auto& t : tasks) t();  // the answer goes out from this, the owner's, thread
+  sender.join();
+  EXPECT_TRUE(r.sent);
+  EXPECT_EQ(r.result, 1002u);
+}
+
 TEST_F(LinkTest, IsWindowAfterDestroyAndAfterACrash) {
   auto a = Open();
   auto b = Open();
