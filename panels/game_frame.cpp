@@ -753,6 +753,8 @@ int CGameFrame::HandleEvent(const EngineEvent* ev) {
     case kCmdFrameSendForcedQuit:
     case kCmdFrameForcedQuitBoxGone:
     case kCmdFrameAnswerQuitRequest:
+      OnQuitCommand(ev);
+      return 1;
     case kCmdFrameMatchScreen24:
     case kCmdFrameMatchScreen45:
       return 1;  // the quit flow and the match screens
@@ -789,6 +791,10 @@ int CGameFrame::HandleEvent(const EngineEvent* ev) {
       return 1;
     case kCmdFrameClose:
     case kCmdFrameCloseWindow:
+      // The match quit board's OK says so in lparam: the close handler then asks for the leave.
+      if (ev->code == kCmdFrameCloseWindow && ev->lparam == kQuitConfirmedByBoard) {
+        quitConfirmed_ = 1;
+      }
       if (GetCore() != nullptr && GetCore()->GetWindowId() != 0) {
         plat::Post(GetCore()->GetWindowId(), plat::kMsgClose);
       }

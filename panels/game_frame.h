@@ -77,6 +77,8 @@ enum : uint32_t {
 };
 
 inline constexpr const char* kGameFrameName = "GameFrame";
+// lparam of the match quit board's 80000091.
+inline constexpr uintptr_t kQuitConfirmedByBoard = 1;
 // Colour keys of the frame canvases: with the frame pictures, and without them.
 inline constexpr uint32_t kFrameCanvasKey = 0xFF00FF;
 inline constexpr uint32_t kFrameCanvasFallbackKey = 0x4CB122;
@@ -137,8 +139,11 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void ShowMatchStarted() {}  // later
   virtual void OnSignUpOk() {}  // later
   virtual void OnWithdrawn() {}  // later
-  virtual void AskQuit() {}  // later
-  virtual void DoQuit() {}  // later
+  // The quit decision: leave at once, print the wait line, open the forced-quit box, or ask.
+  virtual void AskQuit();
+  // Asks the server to leave (201125); refused: the server's text in a box; granted: marks the
+  // leave as granted and posts WM_CLOSE to the main window. Once granted it only posts again.
+  virtual void DoQuit();
   virtual void OpenClothesShop(int characterId);
   virtual void OnUserAction(int32_t /*userId*/) {}
   virtual void OnSignUpButton();
@@ -157,15 +162,16 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual int GetRestoredHeight() { return 600; }
   virtual void PlacePlayerDetailAt(int32_t /*userId*/, int /*x*/, int /*y*/) {}  // later
   virtual void PlacePlayerDetailBesideUserList(int32_t /*userId*/, int /*pinned*/) {}  // later
-  virtual void ShowAutoplayAnimation(int /*on*/) {}  // later
-  void ShowMessageBox(const char* /*text*/, const engine::EngineEvent* /*okEvent*/,
-                      const engine::EngineEvent* /*cancelEvent*/, int /*seconds*/, int /*flags*/,
-                      const char* /*face*/) override {}  // later
-  void ShowMessageAndQuit(const char* /*text*/, int /*seconds*/, int /*flags*/,
-                          const char* /*face*/) override {}  // later
-  void ShowChoiceBox(const char* /*text*/, const char* /*link*/, int /*withSign*/,
-                     int /*seconds*/, int /*flags*/, const char* /*face*/,
-                     const char* /*okImage*/, const char* /*cancelImage*/) override {}  // later
+  virtual void ShowAutoplayAnimation(int on);
+  // Message boxes at the screen's centre, each above the ones before (box counter 50012).
+  void ShowMessageBox(const char* text, const engine::EngineEvent* okEvent,
+                      const engine::EngineEvent* cancelEvent, int seconds, int flags,
+                      const char* face) override;
+  // OK leaves at once (80000090), Cancel closes the main window (80000091).
+  void ShowMessageAndQuit(const char* text, int seconds, int flags, const char* face) override;
+  // As ShowMessageAndQuit, with button pictures and a link opened by OK.
+  void ShowChoiceBox(const char* text, const char* link, int withSign, int seconds, int flags,
+                     const char* face, const char* okImage, const char* cancelImage) override;
   virtual void ShowMatchResult(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   virtual void PlayMatchEnd(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   virtual void HideMatchResult() {}  // later
@@ -183,21 +189,43 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void OnMatchPlayerDetail(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   virtual void OnMatchOver(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   virtual void OnMatchResult(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void OnRandomTableAssigned(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void OnPlayerEnter(nbx::hall::UserRecord& /*record*/) {}  // later
-  virtual void OnPlayerLeave(nbx::hall::UserRecord& /*record*/) {}  // later
-  virtual void OnLookerEnter(nbx::hall::UserRecord& /*record*/) {}  // later
+  // Player, looker-on, table, deposit and charge notices, told to MainGame first, then to
+  // SubSystem (80000062: SubSystem first); SubSystem then refreshes its user list (80000019)
+  // where a player or the table changed.
+  virtual void OnRandomTableAssigned(const uint8_t* data, size_t length);
+  virtual void OnPlayerEnter(nbx::hall::UserRecord& record);
+  virtual void OnPlayerLeave(nbx::hall::UserRecord& record);
+  virtual void OnLookerEnter(nbx::hall::UserRecord& record);
   // Tells MainGame and SubSystem, then (with SubSystem) clears the record and refreshes the
   // user list.
   virtual void OnLookerLeave(nbx::hall::UserRecord& record);
-  virtual void OnQuitRequest(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void OnTableChanged(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void OnDepositNotice(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void OnChargeNotice(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void ForwardEvent80000062(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void ForwardEvent80000003() {}  // later
+  // Another player asks to leave (body of 201212: user id at 0, reason from 20): a quit
+  // request box in the bottom-right corner, answered with 80000010.
+  virtual void OnQuitRequest(const uint8_t* data, size_t length);
+  virtual void OnTableChanged(const uint8_t* data, size_t length);
+  virtual void OnDepositNotice(const uint8_t* data, size_t length);
+  virtual void OnChargeNotice(const uint8_t* data, size_t length);
+  virtual void ForwardEvent80000062(const uint8_t* data, size_t length);
+  virtual void ForwardEvent80000003();
+  // The match quit board: its OK confirms the quit and closes the main window.
+  virtual void ConfirmQuit();
+  // Opens the forced-quit box (a reason for the other players) unless one is showing.
+  virtual void RequestForcedQuit();
 
   // ---- Other operations.
+  // A notice box placed below the bottom-right corner and slid up to 4 pixels from the edges,
+  // above every box before it; the window flashes unless it is in front. Nothing for null.
+  void PlaceNoticeBox(engine::Entity* box);
+  // Set once the server has let this client leave (DoQuit): the main window's close handler
+  // then closes without asking or requesting again.
+  int IsLeaveGranted() const { return leaveGranted_; }
+  void SetLeaveGranted() { leaveGranted_ = 1; }
+  // Set by the match quit board's OK: the close handler asks for the leave instead of showing
+  // the board again.
+  int IsQuitConfirmed() const { return quitConfirmed_; }
+  engine::Entity* GetForcedQuitBox() const { return forcedQuitBox_; }
+  engine::Entity* GetQuitBoard() const { return quitBoard_; }
+  engine::PictureEntity* GetAutoplayPicture() const { return autoplayPicture_; }
   // Whether the main window covers the work area exactly (sets the fit flag to the answer).
   int IsFitToWorkArea();
   int IsFitted() const { return fitted_; }
@@ -250,6 +278,9 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   void CreateMatchItems();
   // A button of the frame: image `image`, click `code` to the frame, the frame's two sounds.
   engine::Button* MakeFrameButton(const char* image, uint32_t code, uint32_t pictureStyle);
+  // The quit flow's commands 80000008 (the forced-quit reason, a heap copy in wparam),
+  // 80000009 (the forced-quit box closed) and 80000010 (the answer to another's request).
+  void OnQuitCommand(const engine::EngineEvent* ev);
   // Names and registers a child; the registered object, or null when the frame cannot take it.
   engine::LayoutObject* Adopt(engine::LayoutObject* child, const char* name);
   // Collapses the side bars when the work area is at most 800 pixels wide and they are shown.
@@ -308,6 +339,8 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   int detailPinned_ = 0;
   engine::Entity* forcedQuitBox_ = nullptr;
   int fitted_ = 1;
+  int leaveGranted_ = 0;
+  int quitConfirmed_ = 0;
 };
 
 // The application's root frame, or null (no application, or its frame is no CGameFrame).

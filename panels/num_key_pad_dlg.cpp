@@ -13,6 +13,7 @@
 #include "framework/game_app.h"
 #include "net/key_pad.h"
 #include "panels/input_widgets.h"
+#include "panels/sys_info_box.h"
 #include "platform/clock.h"
 
 namespace {
@@ -33,7 +34,6 @@ constexpr int kMessageFlags = 0x30;
 constexpr uint32_t kCaptionColour = 0x2D22;
 constexpr int kDigitCaptionSize = 18;
 constexpr int kOkCaptionSize = 14;
-constexpr int kTitleSize = 12;
 constexpr double kPartZ = 0.02;
 // Keys: 4 columns of 3 rows, centres 44 and 41 pixels apart, from the client canvas's corner.
 constexpr int kKeyColumns = 4;
@@ -92,12 +92,7 @@ void CNumKeyPadDlg::Show() {
 }
 
 void CNumKeyPadDlg::DrawTitle() {
-  engine::TextEntity* canvas = GetTitleCanvas();
-  if (!canvas) return;
-  canvas->Clear();
-  canvas->SetFont(kTitleSize, 400, kCaptionFace);
-  canvas->DrawText(5, 6, title_.c_str());
-  canvas->Refresh();
+  DrawBoxTitle(GetTitleCanvas(), title_.c_str());
 }
 
 void CNumKeyPadDlg::Create(int32_t challenge) {

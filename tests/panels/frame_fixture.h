@@ -112,7 +112,7 @@ inline std::vector<SkinPicture> FullSkin() {
   };
 }
 
-template <typename Frame = RecordingFrame>
+template <typename Frame = RecordingFrame, typename App = fwtest::TestApp>
 class FrameScene {
  public:
   // The window starts fitted to a work area of w x h at (0, 0).
@@ -188,7 +188,7 @@ class FrameScene {
   }
 
   fwtest::ScratchFolders folders;
-  fwtest::TestApp app;
+  App app;
   plat::ManualClock clock{1000};
   plat::ScopedClock scope{clock};
   engine::CVexlumenWnd host;
