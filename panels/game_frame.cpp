@@ -828,7 +828,8 @@ int CGameFrame::HandleEvent(const EngineEvent* ev) {
       return 1;
     default:
       if (ev->code >= kCmdFramePlayerDetailFirst && ev->code <= kCmdFramePlayerDetailLast) {
-        return 1;  // the player boards and the detail popup
+        OnPlayerDetailCommand(ev);  // the player boards and the detail popup
+        return 1;
       }
       return LayoutObject::HandleEvent(ev);
   }

@@ -30,6 +30,36 @@ class TextEntity;
 
 class CSplitterBar;
 
+// The match layout's record of a player (also the body of 211241), 136 bytes: user id at 0,
+// character id 16, name 20, grade 68, grade score 72, next grade's score 76, wins, losses and
+// draws 80/84/88, this match's wins, losses and draws 116/120/124.
+struct MatchPlayerDetail {
+  std::array<uint8_t, 136> bytes{};
+  uint8_t* data() { return bytes.data(); }
+  const uint8_t* data() const { return bytes.data(); }
+  int32_t UserId() const;
+  int32_t CharacterId() const;
+  std::string Name() const;
+  int32_t Word(size_t offset) const;  // 0 past the end
+};
+// The match layout's record built from a start-up player record.
+MatchPlayerDetail MatchPlayerDetailFrom(const nbx::hall::StartupPlayerRecord& record);
+// "100%" for no games, else the wins' share with two decimals ("75.00%").
+std::string PlayerWinRate(int32_t wins, int32_t losses, int32_t draws);
+// "0.00%" for no games, else the disconnects' share with two decimals.
+std::string PlayerDisconnectRate(int32_t disconnects, int32_t total);
+// The room layout's figures that the user record does not name: the experience is the
+// minutes played (offset 108); the record carries no disconnect count and no network speed,
+// which show as 0.
+struct RoomDetailFigures {
+  int32_t experience = 0;
+  int32_t disconnects = 0;
+  int32_t speed = 0;
+};
+inline RoomDetailFigures RoomDetailFiguresOf(const nbx::hall::UserRecord& r) {
+  return {r.Minutes(), 0, 0};
+}
+
 // Commands the frame handles (its buttons, its top bar and the match screens raise them).
 enum : uint32_t {
   kCmdFrameMatchReady = 80000006,
@@ -148,8 +178,12 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void OnUserAction(int32_t /*userId*/) {}
   virtual void OnSignUpButton();
   virtual void OnGiveUpButton();
-  virtual void ShowPlayerDetail(int32_t /*userId*/, int /*x*/, int /*y*/) {}  // later
-  virtual void HidePlayerDetail(int32_t /*userId*/) {}  // later
+  // A click on a player board (80000047): in a match the match layout from the start-up
+  // record, else the hall is asked (0x9108). Nothing for another player in a random-table room
+  // unless this client looks on.
+  virtual void ShowPlayerDetail(int32_t userId, int x, int y);
+  // Fades the popup out when it shows this user.
+  virtual void HidePlayerDetail(int32_t userId);
   virtual void ToggleFit();
   virtual void Minimize();
   virtual void DragMove();
@@ -160,8 +194,10 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void OpenShop();
   virtual int GetRestoredWidth();
   virtual int GetRestoredHeight() { return 600; }
-  virtual void PlacePlayerDetailAt(int32_t /*userId*/, int /*x*/, int /*y*/) {}  // later
-  virtual void PlacePlayerDetailBesideUserList(int32_t /*userId*/, int /*pinned*/) {}  // later
+  // Opens the popup towards the view's centre from (x, y), clear of the view's edges.
+  virtual void PlacePlayerDetailAt(int32_t userId, int x, int y);
+  // The popup's right edge on the view's right edge, level with the user list.
+  virtual void PlacePlayerDetailBesideUserList(int32_t userId, int pinned);
   virtual void ShowAutoplayAnimation(int on);
   // Message boxes at the screen's centre, each above the ones before (box counter 50012).
   void ShowMessageBox(const char* text, const engine::EngineEvent* okEvent,
@@ -176,9 +212,12 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void PlayMatchEnd(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   virtual void HideMatchResult() {}  // later
   virtual void RefreshPlayerDetail() {}  // later
-  virtual void ShowMatchPlayerDetail(const uint8_t* /*record*/, size_t /*length*/) {}  // later
-  virtual void ShowRoomPlayerDetail(const nbx::hall::UserRecord& /*record*/) {}  // later
-  virtual void RefreshShownPlayerDetail() {}  // later
+  // Draws the popup's match layout (a MatchPlayerDetail, zero-filled past `length`) or room
+  // layout; neither shows nor moves it.
+  virtual void ShowMatchPlayerDetail(const uint8_t* record, size_t length);
+  virtual void ShowRoomPlayerDetail(const nbx::hall::UserRecord& record);
+  // Asks again for the shown user while the popup is visible.
+  virtual void RefreshShownPlayerDetail();
   virtual void ShowMatchWelcome() {}  // later
   // The match screens' system board (the engine's board of the same name takes a time too).
   using engine::EngineObject::ShowSystemBoard;
@@ -186,7 +225,8 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void ShowEliminationRound(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   virtual void OnMatchBegin(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   virtual void ShowPromotionInfo(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void OnMatchPlayerDetail(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  // Notification 211241: the match layout, pinned beside the user list.
+  virtual void OnMatchPlayerDetail(const uint8_t* data, size_t length);
   virtual void OnMatchOver(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   virtual void OnMatchResult(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   // Player, looker-on, table, deposit and charge notices, told to MainGame first, then to
@@ -213,6 +253,16 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void RequestForcedQuit();
 
   // ---- Other operations.
+  // Room players' details from the hall (0x9108); standalone: from the table at once.
+  void RequestPlayerDetail(int32_t userId, int hideFirst);
+  // The hall's answer (copy-data kind 7): drawn, and placed at the cursor unless the popup
+  // already shows this user.
+  void OnPlayerDetailAnswer(const nbx::hall::UserRecord& record);
+  engine::TextEntity* GetPlayerDetail() const {
+    return playerDetail_;
+  }
+  int32_t GetDetailUserId() const { return detailUserId_; }
+  int IsDetailPinned() const { return detailPinned_; }
   // A notice box placed below the bottom-right corner and slid up to 4 pixels from the edges,
   // above every box before it; the window flashes unless it is in front. Nothing for null.
   void PlaceNoticeBox(engine::Entity* box);
@@ -281,6 +331,13 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   // The quit flow's commands 80000008 (the forced-quit reason, a heap copy in wparam),
   // 80000009 (the forced-quit box closed) and 80000010 (the answer to another's request).
   void OnQuitCommand(const engine::EngineEvent* ev);
+  // The player boards' and the popup's commands 80000047 to 80000051.
+  void OnPlayerDetailCommand(const engine::EngineEvent* ev);
+  // The popup canvas, made on first use with its buttons (the match layout also follows the
+  // mouse entering and leaving it).
+  engine::TextEntity* EnsurePlayerDetail(bool matchLayout);
+  // The cursor in the main window's client coordinates.
+  static void CursorInClient(int* x, int* y);
   // Names and registers a child; the registered object, or null when the frame cannot take it.
   engine::LayoutObject* Adopt(engine::LayoutObject* child, const char* name);
   // Collapses the side bars when the work area is at most 800 pixels wide and they are shown.
@@ -333,7 +390,7 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   uint64_t countdownKey_ = 0;
   int countdownSeconds_ = 15;
   std::array<int32_t, kMatchResultWords> matchResult_{};
-  engine::Entity* playerDetail_ = nullptr;
+  engine::TextEntity* playerDetail_ = nullptr;
   int32_t detailUserId_ = -1;
   int32_t detailCharacterId_ = -1;
   int detailPinned_ = 0;
