@@ -418,13 +418,25 @@ class GameApp {
   // The ranking block (header and up to 100 entries) and its entries' count as stored.
   uint8_t* MatchRanking() { return ranking_.data(); }
   int GetMatchRankingCount() const;
-  // How ShowTextAndQuit waits and how it closes the main window (tests replace them; the
-  // defaults are plat::SleepMs, which keeps the wait dialog painting, and a close message to
-  // the main window).
+  // How ShowTextAndQuit and a failed entry keep the UI thread waiting (tests replace it; the
+  // default is plat::SleepMs, during which the wait dialog keeps painting and no queued
+  // message is dispatched).
   using UiWait = std::function<void(uint32_t ms)>;
   void SetUiWait(UiWait wait) { uiWait_ = std::move(wait); }
-  using MainWindowCloser = std::function<void()>;
-  void SetMainWindowCloser(MainWindowCloser closer) { closeMainWindow_ = std::move(closer); }
+  void WaitOnUiThread(uint32_t ms);
+  // Asks the main window to close (a close message to it; nothing without a main window).
+  virtual void CloseMainWindow();
+
+  // ---- Server entry (game_entry.cpp) ----
+  static constexpr uint32_t kEntryFailedWaitMs = 2000;
+  // A match client logs in to the match, a game-table client enters its table; standalone
+  // there is no server and both give 1. On failure the reason is shown as wait text for 2 s,
+  // then the main window closes (0).
+  virtual int EnterServer();
+  virtual int EnterMatch();
+  virtual int EnterGame();
+  // Starts the frame window's keep-alive timer (a game-table client, once at its table).
+  virtual void StartKeepAlive();
   // The lookup of a start-up player record that may be written.
   nbx::hall::StartupPlayerRecord* FindStartupPlayerToWrite(int32_t userId);
 
@@ -563,5 +575,4 @@ class GameApp {
   int activeConfigFlag_ = 1;
   std::array<uint8_t, kRankingBlockSize> ranking_{};
   UiWait uiWait_;
-  MainWindowCloser closeMainWindow_;
 };

@@ -10,7 +10,6 @@
 #include "framework/body_reader.h"
 #include "framework/frame_commands.h"
 #include "framework/game_app.h"
-#include "platform/sync.h"
 
 using nbx::hall::StartupPlayerRecord;
 
@@ -158,8 +157,7 @@ QDZV_FRAME_SCREEN(ShowMatchSystemRejected)
 
 void GameApp::ShowTextAndQuit(const char* text) {
   ShowWaitText(text ? text : "", 1);
-  if (uiWait_) uiWait_(kTextAndQuitWaitMs);
-  else plat::SleepMs(kTextAndQuitWaitMs);
+  WaitOnUiThread(kTextAndQuitWaitMs);
   ShowWaitText("", 0);
-  if (closeMainWindow_) closeMainWindow_();
+  CloseMainWindow();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/game_keys.h"
+#include "net/hall_records.h"
 #include "net/nbx_socket.h"
 #include "net/proxy_socket.h"
 
@@ -165,6 +166,27 @@ class CGameConnect : public CGameChannel {
   virtual int RequestWelfareConfig(std::string& errorText, int32_t value, uint8_t record[124]);
   virtual int ClaimWelfare(std::string& errorText, int32_t value, int32_t kind, int32_t& result);
   virtual int ClaimWelfare2(std::string& errorText, int32_t value, int32_t kind, int32_t& result);
+
+  // ---- Server entry (game_entry.cpp) ----
+  static constexpr size_t kEnterRecordSize = 108;
+  static constexpr size_t kEnterBodyWithRecord = kEnterRecordSize + nbx::hall::ServerUserRecord::kSize;
+  static constexpr size_t kMatchLogonSize = 176;
+  // The enter record, the own record in the server's form and the match log-in record; each is
+  // false (and leaves its output zero) when the own user has no record at the table.
+  virtual bool FillEnterRecord(std::vector<uint8_t>& record);
+  virtual bool FillServerUserRecord(nbx::hall::ServerUserRecord& record);
+  virtual bool FillMatchLogonRecord(std::vector<uint8_t>& record);
+  // Request 200110 and its answers: 1 when the table was entered (210200, 210210, 210220).
+  virtual int EnterGame(std::string& errorText);
+  // Request 201220 and its answers: 1 when the answer is one of the match log-in answers.
+  virtual int LogonServer(std::string& errorText);
+  // The enter answers' game data, each copy bounded by the buffer the game lends:
+  // 210200 into GetGameDataBlock; 210210 into GetGameDataBlock2 (in a random-table room of a
+  // player, the players first update the chairs and the data after them is copied); 210220
+  // into GetGameDataBlock2.
+  virtual void StoreGameData(const uint8_t* data, uint32_t length);
+  virtual void StoreEnterAnswer2(const uint8_t* data, uint32_t length);
+  virtual void StoreEnterAnswer3(const uint8_t* data, uint32_t length);
 
  protected:
   // One request with a body; the answer (when wanted) lands in `answer`.

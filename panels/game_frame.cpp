@@ -667,7 +667,9 @@ void CGameFrame::OpenUrlHere(const std::string& url) {
   if (GameApp* app = GetApp()) app->OpenUrlAsync(url, 0);
 }
 
-void CGameFrame::EnterServer() {}
+void CGameFrame::EnterServer() {
+  if (GameApp* app = GetApp()) app->EnterServer();
+}
 
 // ---- Match animations ----
 

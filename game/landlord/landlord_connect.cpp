@@ -14,12 +14,6 @@ namespace rec = nbx::rec;
 
 namespace {
 
-// A table-state answer in a random-table room: a 60-byte head, then 136 bytes per player
-// (their count in word 2), then the game data.
-constexpr size_t kTableReplyHeadBytes = 60;
-constexpr size_t kTableReplyPlayerBytes = 136;
-constexpr size_t kTableReplyPlayerCountByte = 8;
-
 void CopyIntoBlock(const GameDataBlock& block, const uint8_t* data, size_t length) {
   if (block.data == nullptr || data == nullptr) return;
   std::memcpy(block.data, data, std::min(length, block.capacity));
@@ -42,33 +36,9 @@ int CLandlordConnect::RequestTableState() {
   if (app == nullptr) return 0;
   CopyIntoBlock(app->GetGameDataBlock2(), answer.Bytes(), answer.length);
   app->SetWord280(app->IsLookOn() ? 0 : 1);
-  StoreTableReply(answer.Bytes(), answer.length);
-  EnterSecondWaitPhase(answer.Bytes(), answer.length);
+  StoreEnterAnswer2(answer.Bytes(), answer.length);
+  app->OnMatchWaitPhase2(answer.Bytes(), answer.length);
   return 1;
-}
-
-void CLandlordConnect::StoreTableReply(const uint8_t* reply, uint32_t length) {
-  GameApp* app = GetApp();
-  if (app == nullptr || reply == nullptr) return;
-  if (app->IsRandomTableRoom() && !app->IsLookOn()) {
-    if (length < kTableReplyPlayerCountByte + 4) return;
-    int32_t players;
-    std::memcpy(&players, reply + kTableReplyPlayerCountByte, sizeof players);
-    if (players < 0) return;
-    const uint64_t start =
-        kTableReplyHeadBytes + kTableReplyPlayerBytes * static_cast<uint64_t>(players);
-    if (start >= length) return;
-    CopyIntoBlock(app->GetGameDataBlock2(), reply + start, length - start);
-    return;
-  }
-  CopyIntoBlock(app->GetGameDataBlock2(), reply, length);
-}
-
-void CLandlordConnect::EnterSecondWaitPhase(const uint8_t* /*reply*/, uint32_t /*length*/) {
-  GameApp* app = GetApp();
-  if (app == nullptr) return;
-  if (app->GetChairNo() == -1) app->SetChairNo(0);
-  app->SetBusy();
 }
 
 int CLandlordConnect::RequestWelfareInfo(std::string& errorText, int32_t value, int32_t third,

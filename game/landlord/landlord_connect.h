@@ -17,8 +17,9 @@ class CLandlordConnect : public CCardGameConnect {
   ~CLandlordConnect() override;
 
   // Asks for the table state and, on answer 10 with a body: the body becomes the game data,
-  // the seated word is set (1 for a player, 0 for a looker-on), the table-data step stores the
-  // answer and the second wait phase starts. 1 on success, else 0 with nothing changed.
+  // the seated word is set (1 for a player, 0 for a looker-on), the answer is stored as a
+  // chair-view enter answer (StoreEnterAnswer2) and the application's second wait phase starts
+  // (GameApp::OnMatchWaitPhase2). 1 on success, else 0 with nothing changed.
   virtual int RequestTableState();
   // 240006 with the user's name and machine id; on answer 10 with a body its first 144 bytes
   // fill `result` (zeroes where the body is shorter) and 1 returns, else 0.
@@ -28,14 +29,4 @@ class CLandlordConnect : public CCardGameConnect {
 
   int SelectDepositSection(int32_t section);
   int RequestDepositSections();
-
- protected:
-  // The framework's table-data step for a table-state answer: in a random-table room, for a
-  // player, the game data follows the answer's 60-byte head and its 136-byte player entries
-  // (their count in word 2); otherwise the whole answer is the game data. Copies stop at the
-  // game-data block's size.
-  virtual void StoreTableReply(const uint8_t* reply, uint32_t length);
-  // The framework's second wait phase after the table state: own chair -1 becomes 0 and the
-  // busy flag is set.
-  virtual void EnterSecondWaitPhase(const uint8_t* reply, uint32_t length);
 };

@@ -38,6 +38,12 @@ BodyBuilder Ranking(const std::vector<Entry>& entries, int32_t qualifyingCount =
   return b.Resize(24 + 64 * entries.size());
 }
 
+class MatchApp : public fwtest::TestApp {
+ public:
+  void CloseMainWindow() override { ++closes; }
+  int closes = 0;
+};
+
 class Match : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +64,7 @@ class Match : public ::testing::Test {
   }
 
   fwtest::ScratchFolders folders;
-  fwtest::TestApp app;
+  MatchApp app;
   fwtest::RecordingFrame frame;
 };
 
@@ -218,10 +224,12 @@ TEST_F(Match, LogInAnswerScreensShowTheirPictures) {
 
 TEST_F(Match, TextAndQuitWaitsFiveSecondsThenClosesTheMainWindow) {
   std::vector<std::string> steps;
-  app.SetUiWait([&](uint32_t ms) { steps.push_back("wait " + std::to_string(ms)); });
-  app.SetMainWindowCloser([&] { steps.push_back("close"); });
+  app.SetUiWait([&](uint32_t ms) {
+    steps.push_back("wait " + std::to_string(ms) + " closes " + std::to_string(app.closes));
+  });
   app.ShowTextAndQuit("比赛已结束");
-  EXPECT_EQ(steps, (std::vector<std::string>{"wait 5000", "close"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"wait 5000 closes 0"}));
+  EXPECT_EQ(app.closes, 1);
 }
 
 }  // namespace

@@ -48,7 +48,20 @@ inline std::string BodyText(const Bytes& body, size_t offset, size_t size) {
 class ConnectedApp : public TestApp {
  public:
   CGameConnect* GetConnect() override { return &connect; }
+  // With recordWindow set, closing the main window and starting the keep-alive are counted
+  // instead of done (tests without a frame window).
+  void CloseMainWindow() override {
+    if (recordWindow) ++closes;
+    else TestApp::CloseMainWindow();
+  }
+  void StartKeepAlive() override {
+    if (recordWindow) ++keepAlives;
+    else TestApp::StartKeepAlive();
+  }
   CGameConnect connect;
+  bool recordWindow = false;
+  int closes = 0;
+  int keepAlives = 0;
 };
 
 // One scripted answer: the reply id and its data; a delay (on the injected clock) before it.
