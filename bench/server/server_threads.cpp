@@ -65,8 +65,15 @@ void BM_ServerThreads(benchmark::State& state) {
     const int fds = CountEntries("/proc/self/fd") - fdsBefore - connections;
     state.counters["server_threads"] = threads;
     state.counters["server_fds"] = fds;
-    std::printf("%d connections: %d server threads, %d server descriptors%s\n", connections,
+    std::printf("%d connections: %d server thread(s), %d server descriptors%s\n", connections,
                 threads, fds, ok ? "" : " (a client failed)");
+    static int threadsAtFirst = -1;
+    if (threadsAtFirst < 0) {
+      threadsAtFirst = threads;
+    } else {
+      std::printf("server threads: %d, then %d with %d connections (bar: the same small number)\n",
+                  threadsAtFirst, threads, connections);
+    }
     if (!ok) state.SkipWithError("a client was not answered");
     clients.clear();
     srv.Stop();
