@@ -1,6 +1,6 @@
 // The root frame on the headless back end: a test application in scratch folders, a work area
-// of the test's choosing, a host window fitted to it with the frame as its root, and a skin of
-// solid pictures made by the .pps encoder (each picture one colour, so the pixels say which
+// of the test's choosing, a host window fitted to it with the frame as its root, and a skin pack
+// of solid pictures made by the .pps encoder and the pack writer (each picture one colour, so the pixels say which
 // picture landed where). A recording frame keeps the operations its event table reached.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "engine/core/window_helpers.h"
 #include "engine/graphics/pps_image.h"
 #include "engine/host/host_window.h"
+#include "engine/resources/pack.h"
 #include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"
 #include "panels/game_frame.h"
@@ -116,20 +117,25 @@ template <typename Frame = RecordingFrame, typename App = fwtest::TestApp>
 class FrameScene {
  public:
   // The window starts fitted to a work area of w x h at (0, 0).
-  void Start(int w, int h, const std::vector<SkinPicture>& skin, bool match = false) {
+  void Start(int w, int h, const std::vector<SkinPicture>& skin, bool match = false,
+             const std::vector<std::string>& packFiles = {}) {
     headless::Enable();
     headless::SetWorkArea({0, 0, w, h});
     app.SetMatchClient(match ? 1 : 0);
     ASSERT_TRUE(host.Create("frame", {0, 0, w, h}));
     engine::SetMainWindow(host.GetWindow());
-    auto resources = std::make_unique<engine::ResourceModule>();
+    // The skin is one pack, written by the pack writer and read from memory.
+    engine::PackWriter pack;
     for (const SkinPicture& p : skin) {
-      const std::vector<uint8_t> pps = SolidPps(p);
-      auto bytes = std::make_unique<uint8_t[]>(pps.size());
-      std::memcpy(bytes.get(), pps.data(), pps.size());
-      engine::ResKey key;
-      resources->AddData(&key, (std::string(p.name) + ".pps").c_str(), std::move(bytes),
-                         static_cast<uint32_t>(pps.size()));
+      ASSERT_TRUE(pack.AddFile(std::string(p.name) + ".pps", SolidPps(p))) << p.name;
+    }
+    auto resources = std::make_unique<engine::ResourceModule>();
+    if (!skin.empty()) {
+      const std::vector<uint8_t> bytes = pack.Build();
+      ASSERT_EQ(resources->AddPackMemory(bytes.data(), bytes.size()), skin.size());
+    }
+    for (const std::string& file : packFiles) {
+      ASSERT_GT(resources->AddPackFile(file.c_str()), 0u) << file;
     }
     auto root = std::make_unique<Frame>();
     frame = root.get();

@@ -206,3 +206,34 @@ TEST_F(FrameTest, TheRootRectIsTheFramesOwnBeforeTheViewIsSet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameTest, TheMinimiseButtonMinimisesTheMainWindow) {
+  Start(1024, 700, frametest::FullSkin());
+  ASSERT_FALSE(Win().IsMinimised());
+  EngineEvent minimise{frame->GetId(), kCmdFrameMinimize, 0, 0};
+  frame->HandleEvent(&minimise);
+  Pump(20);
+  EXPECT_TRUE(Win().IsMinimised());
+}
+
+}  // namespace
+
+namespace {
+
+// A desktop panel above the work area keeps its place: fitting puts the window on the work
+// area's own corner.
+TEST_F(FrameTest, FittingCoversTheWorkAreaWhereverItStarts) {
+  Start(1280, 700, frametest::FullSkin());
+  headless::SetWorkArea({0, 30, 1280, 730});
+  frame->ToggleFit();  // same size as the work area: fitted, so this restores
+  Pump(20);
+  EXPECT_EQ(Win().ScreenRect(), (plat::Rect{100, 100, 1150, 700}));
+  frame->ToggleFit();
+  Pump(20);
+  EXPECT_EQ(Win().ScreenRect(), (plat::Rect{0, 30, 1280, 730}));
+  EXPECT_EQ(frame->IsFitToWorkArea(), 1);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/objects/button.h"
+#include "engine/objects/picture_entity.h"
 #include "engine/objects/text_entity.h"
 #include "frame_fixture.h"
 
@@ -190,3 +191,39 @@ TEST_F(FrameTest, TheFrameWritesTheSideBarAndBoxSettings) {
 }
 
 }  // namespace
+
+#ifdef QDZV_DEFAULT_SKINS
+namespace {
+
+// The pictures the frame asks for are the ones the default skin provides: every part is sized
+// by its picture, nothing falls back to the default canvases.
+TEST(DefaultSkin, TheFrameFindsEveryPartItAsksFor) {
+  frametest::Scene scene;
+  scene.Start(1280, 700, {}, true, {std::string(QDZV_DEFAULT_SKINS) + "/frame.qjr"});
+  scene.AddChildren();
+  scene.Relayout();
+  CGameFrame* f = scene.frame;
+  for (engine::TextEntity* part :
+       {f->GetTopBar(), f->GetLeftBorder(), f->GetRightBorder(), f->GetBottomBorder()}) {
+    EXPECT_EQ(part->GetBackColor(), kFrameCanvasKey);
+  }
+  EXPECT_EQ(f->GetTopBar()->GetCanvasHeight(), 25);
+  EXPECT_EQ(f->GetLeftBorder()->GetCanvasWidth(), 4);
+  EXPECT_EQ(f->GetBottomBorder()->GetCanvasHeight(), 4);
+  double right = 1276;
+  for (engine::Button* b : {f->GetCloseButton(), f->GetFitButton(), f->GetMinimizeButton(),
+                            f->GetHelpButton(), f->GetSettingsButton(), f->GetShopButton()}) {
+    EXPECT_EQ(b->GetRight(), right);
+    right -= 28;
+  }
+  EXPECT_EQ(f->GetSplitter()->GetArrow()->GetCanvasWidth(), 8);
+  EXPECT_EQ(f->GetSplitter()->GetArrow()->GetCanvasHeight(), 85);
+  EXPECT_EQ(f->GetSplitter()->GetWidth(), 8.0);
+  EXPECT_EQ(frametest::Scene::RectOf(scene.view), (engine::Rect{4, 25, 986, 696}));
+  ASSERT_NE(f->GetWaitBoard(), nullptr);
+  EXPECT_EQ(f->GetWaitBoard()->GetWidth(), 360.0);
+  EXPECT_EQ(f->GetSignUpButton()->GetWidth(), 96.0);
+}
+
+}  // namespace
+#endif
