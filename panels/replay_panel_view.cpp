@@ -24,17 +24,17 @@ constexpr double kTipDepth = 0.1;
 constexpr int kFileListWidth = 300;
 constexpr int kFileListRowHeight = 18;
 
-struct ButtonSpec {
+struct ButtonInfo {
   const char* image;
   uint32_t code;
   const char* tip;
 };
 
-constexpr ButtonSpec kPlaySpec{"Rep_btnPlay", kReplayCmdPlay, "播放"};
-constexpr ButtonSpec kResetSpec{"Rep_btnReset", kReplayCmdReset, "停止"};
-constexpr ButtonSpec kPrevSpec{"Rep_btnPreStep", kReplayCmdPrevStep, "上一步"};
-constexpr ButtonSpec kNextSpec{"Rep_btnNextStep", kReplayCmdNextStep, "下一步"};
-constexpr ButtonSpec kOpenSpec{"Rep_btnOpenFile", kReplayCmdOpenFile, "选择录像"};
+constexpr ButtonInfo kPlayInfo{"Rep_btnPlay", kReplayCmdPlay, "播放"};
+constexpr ButtonInfo kResetInfo{"Rep_btnReset", kReplayCmdReset, "停止"};
+constexpr ButtonInfo kPrevInfo{"Rep_btnPreStep", kReplayCmdPrevStep, "上一步"};
+constexpr ButtonInfo kNextInfo{"Rep_btnNextStep", kReplayCmdNextStep, "下一步"};
+constexpr ButtonInfo kOpenInfo{"Rep_btnOpenFile", kReplayCmdOpenFile, "选择录像"};
 
 void EnableButton(Button* b, bool on) {
   if (b) b->Enable(on);
@@ -53,13 +53,13 @@ void CReplayPanel::Create() {
   EnableDrag(true);
   AddStyle(4);
 
-  auto makeButton = [this](const ButtonSpec& spec) -> Button* {
+  auto makeButton = [this](const ButtonInfo& info) -> Button* {
     auto* b = static_cast<Button*>(Register(std::make_unique<Button>()));
     if (!b) return nullptr;
     ImageRef img;
-    GetImageRef(&img, spec.image, 0);
+    GetImageRef(&img, info.image, 0);
     EngineEvent click;
-    MakeEvent(&click, GetId(), spec.code, 0, 0);
+    MakeEvent(&click, GetId(), info.code, 0, 0);
     b->Create(&img, &click, 0, 4);
     b->SetZ(GetZ() + kChildDepth);
     b->Refresh();
@@ -77,15 +77,15 @@ void CReplayPanel::Create() {
     if (b) b->MoveTo(left + b->GetWidth() / 2, y);
     return b ? b->GetRight() : left;
   };
-  play_ = makeButton(kPlaySpec);
+  play_ = makeButton(kPlayInfo);
   if (play_) play_->MoveTo(GetLeft() + 30, y);
-  reset_ = makeButton(kResetSpec);
+  reset_ = makeButton(kResetInfo);
   double right = placeAfter(reset_, (play_ ? play_->GetRight() : GetLeft()) + 15);
-  prev_ = makeButton(kPrevSpec);
+  prev_ = makeButton(kPrevInfo);
   right = placeAfter(prev_, right + 15);
-  next_ = makeButton(kNextSpec);
+  next_ = makeButton(kNextInfo);
   right = placeAfter(next_, right + 15);
-  open_ = makeButton(kOpenSpec);
+  open_ = makeButton(kOpenInfo);
   if (open_) open_->MoveTo(GetRight() - 30, y);
 
   bar_ = static_cast<ProgressBar*>(Register(std::make_unique<ProgressBar>()));
@@ -216,14 +216,14 @@ void CReplayPanel::UpdateTimeText() {
 
 void CReplayPanel::ShowButtonTip(uint32_t buttonId) {
   const char* text = nullptr;
-  const std::pair<Button*, const ButtonSpec*> buttons[] = {
-      {play_, &kPlaySpec}, {reset_, &kResetSpec}, {prev_, &kPrevSpec},
-      {next_, &kNextSpec}, {open_, &kOpenSpec}};
+  const std::pair<Button*, const ButtonInfo*> buttons[] = {
+      {play_, &kPlayInfo}, {reset_, &kResetInfo}, {prev_, &kPrevInfo},
+      {next_, &kNextInfo}, {open_, &kOpenInfo}};
   Button* button = nullptr;
-  for (const auto& [b, spec] : buttons) {
+  for (const auto& [b, info] : buttons) {
     if (b && b->GetId() == buttonId) {
       button = b;
-      text = spec->tip;
+      text = info->tip;
     }
   }
   if (!text) return;

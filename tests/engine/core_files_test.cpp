@@ -126,7 +126,7 @@ TEST_F(ProgramDir, DirectoryTreeChecksAndMakesEachFolderAfterTheFirst) {
   EXPECT_EQ(engine::CreateDirectoryTree(tree + "\\", 0), 1);
 
   // A character whose trail byte is 0x5C, right before a separator, stays one folder name.
-  const std::string gbk = Program("\x81\x5C\\x");
+  const std::string gbk = plat::FromLinuxPath(dir_.string() + "/") + "\x81\x5C\\x";
   EXPECT_EQ(engine::CreateDirectoryTree(gbk, 1), 1);
   EXPECT_TRUE(fs::is_directory(plat::ToLinuxPath(gbk)));
 

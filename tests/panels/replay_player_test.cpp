@@ -246,6 +246,34 @@ TEST_F(PlayerTest, APressOnTheSeekBarSeeks) {
   EXPECT_EQ(panel_->GetRecordIndex(), 1);
 }
 
+TEST_F(PlayerTest, WithoutAKnobPictureAPressOnTheBarStillSeeks) {
+  auto* paint = static_cast<engine::PaintModule*>(host_.GetCore()->FindModule(engine::kPaintModuleId));
+  paint->RemoveImage(CReplayPanel::kThumbImage);
+  auto* bare = static_cast<ObservedV1*>(root_->Register(std::make_unique<ObservedV1>()));
+  ASSERT_NE(bare, nullptr);
+  bare->SetDispatcher(&sink_);
+  bare->Create();
+  bare->MoveTo(320, 300);
+  bare->Show();
+  bare->Refresh();
+  panel_->Hide();
+  Pump(20);
+  CReplayV1 writer;
+  Record(writer, Hand());
+  bare->OpenReplayFile(path_);
+  engine::ProgressBar* bar = bare->SeekBar();
+  ASSERT_NE(bar, nullptr);
+  const int x = static_cast<int>(bar->GetX());
+  const int y = static_cast<int>(bar->GetY());
+  headless::InjectMouseMove(*host_.GetWindow(), x, y);
+  Pump(40);
+  headless::InjectButton(*host_.GetWindow(), headless::Button::Left, true, x, y);
+  Pump(40);
+  headless::InjectButton(*host_.GetWindow(), headless::Button::Left, false, x, y);
+  Pump(40);
+  EXPECT_EQ(bare->GetRecordIndex(), 2);
+}
+
 TEST_F(PlayerTest, ResetRestoresTheSnapshotAndDispatchesTheFirstRecord) {
   Open(Hand());
   Send(kReplayCmdNextStep);
