@@ -152,6 +152,18 @@ int CFixHtmlView::IsUrlAllowed(std::string_view url) {
   return IsUrlAllowedByList(url, list);
 }
 
+void CFixHtmlView::OnBeforeNavigate2(const std::string& url, int* cancel) {
+  if (ShouldCancelNavigation(url)) *cancel = 1;
+}
+
+HtmlView::FetchFilter CFixHtmlView::MakeFetchFilter() const {
+  if (urlCheck_ == 0) return nullptr;
+  // Copies only: the filter runs on the fetch worker and may outlive nothing of the view.
+  return [path = listPath_, key = key_](const std::string& url) {
+    return IsUrlAllowedByList(url, ReadTrustedDomainFile(path, key)) == 1;
+  };
+}
+
 int CFixHtmlView::LoadTrustedDomains(std::vector<std::string>& list) {
   list = ReadTrustedDomainFile(listPath_, key_);
   return static_cast<int>(list.size());

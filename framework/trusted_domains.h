@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/html_view.h"
 #include "framework/web_address.h"
 
 // Size of one record of the list file.
@@ -51,10 +52,10 @@ int IsUrlAllowedByList(std::string_view url, const std::vector<std::string>& lis
 
 // The navigation filter of the embedded web views: with the check switched on, a navigation to
 // an address that IsUrlAllowed refuses is cancelled.
-class CFixHtmlView {
+class CFixHtmlView : public HtmlView {
  public:
   CFixHtmlView();
-  virtual ~CFixHtmlView() = default;
+  ~CFixHtmlView() override = default;
 
   void SetDomainCheck(int flag) { urlCheck_ = flag != 0 ? 1 : 0; }
   int GetDomainCheck() const { return urlCheck_; }
@@ -71,6 +72,11 @@ class CFixHtmlView {
   bool ShouldCancelNavigation(std::string_view url) {
     return urlCheck_ != 0 && IsUrlAllowed(url) == 0;
   }
+
+  // With the check on, a navigation the check refuses is cancelled; so is every redirect,
+  // style sheet and image the worker would fetch for a page (MakeFetchFilter).
+  void OnBeforeNavigate2(const std::string& url, int* cancel) override;
+  FetchFilter MakeFetchFilter() const override;
 
  private:
   int urlCheck_ = 0;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace plat {
@@ -129,63 +130,116 @@ bool IsHttpAddress(std::string_view url) {
   return !authority.empty() && authority[0] != ':';
 }
 
-HttpResult HttpGet(std::string_view url, const HttpGetOptions& options) {
-  if (!IsHttpAddress(url)) return Fail(HttpError::kRefusedAddress, "not an http or https address");
-  EnsureCurl();
-  CURL* curl = curl_easy_init();
-  if (!curl) return Fail(HttpError::kTransfer, "curl_easy_init failed");
+namespace {
 
+struct Hop {
+  HttpResult result;
+  std::string location;  // the redirect target of a 3xx answer, "" when none
+};
+
+// One request with no redirect followed.
+Hop RequestOnce(const std::string& url, const HttpGetOptions& options, uint32_t totalTimeoutMs,
+                const std::string* postData) {
+  Hop hop;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    hop.result = Fail(HttpError::kTransfer, "curl_easy_init failed");
+    return hop;
+  }
   Transfer t;
   t.cap = options.maxBodyBytes;
   t.cancel = options.cancel;
   char errorText[CURL_ERROR_SIZE] = {};
   const std::string address = EncodeForCurl(url);
+  curl_slist* resolve = nullptr;
+  for (const std::string& entry : options.resolve) resolve = curl_slist_append(resolve, entry.c_str());
   curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeoutMs));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeoutMs));
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  if (resolve) curl_easy_setopt(curl, CURLOPT_RESOLVE, resolve);
+  if (postData) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postData->size()));
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, postData->c_str());
+  }
   const CURLcode rc = Perform(curl, t);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  const char* contentType = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType);
+  const char* location = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+  const std::string type = contentType ? contentType : "";
+  if (location) hop.location = location;
   curl_easy_cleanup(curl);
+  curl_slist_free_all(resolve);
 
   const int code = static_cast<int>(status);
   const std::string why = errorText[0] ? errorText : curl_easy_strerror(rc);
+  HttpResult& r = hop.result;
   if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
-    return Fail(HttpError::kTooLarge, "body larger than " + std::to_string(t.cap) + " bytes", code);
+    r = Fail(HttpError::kTooLarge, "body larger than " + std::to_string(t.cap) + " bytes", code);
+  } else if (t.cancelled) {
+    r = Fail(HttpError::kCancelled, "cancelled", code);
+  } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+    r = Fail(HttpError::kTimedOut, why, code);
+  } else if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_CONNECT) {
+    r = Fail(HttpError::kConnect, why, code);
+  } else if (rc == CURLE_UNSUPPORTED_PROTOCOL || rc == CURLE_URL_MALFORMAT) {
+    r = Fail(HttpError::kRefusedAddress, why, code);
+  } else if (rc != CURLE_OK) {
+    r = Fail(HttpError::kTransfer, why, code);
+  } else if (code < 200 || code > 299) {
+    r = Fail(HttpError::kHttpStatus, "HTTP status " + std::to_string(code), code);
+  } else {
+    r.status = code;
+    r.body = std::move(t.body);
   }
-  if (t.cancelled) return Fail(HttpError::kCancelled, "cancelled", code);
-  switch (rc) {
-    case CURLE_OK:
-      break;
-    case CURLE_OPERATION_TIMEDOUT:
-      return Fail(HttpError::kTimedOut, why, code);
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-      return Fail(HttpError::kConnect, why, code);
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-      return Fail(HttpError::kRefusedAddress, why, code);
-    default:
-      return Fail(HttpError::kTransfer, why, code);
+  r.contentType = type;
+  r.finalUrl = url;
+  return hop;
+}
+
+}  // namespace
+
+HttpResult HttpGet(std::string_view url, const HttpGetOptions& options) {
+  if (!IsHttpAddress(url)) return Fail(HttpError::kRefusedAddress, "not an http or https address");
+  EnsureCurl();
+  const auto started = std::chrono::steady_clock::now();
+  std::string current(url);
+  const std::string* postData = options.postData;
+  for (int redirects = 0;; ++redirects) {
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count();
+    if (spent >= options.totalTimeoutMs) return Fail(HttpError::kTimedOut, "total time-out");
+    Hop hop = RequestOnce(current, options,
+                          options.totalTimeoutMs - static_cast<uint32_t>(spent), postData);
+    const int status = hop.result.status;
+    const bool redirect = hop.result.error == HttpError::kHttpStatus && status >= 300 &&
+                          status <= 399 && !hop.location.empty();
+    if (!redirect || options.maxRedirects <= 0) return std::move(hop.result);
+    if (redirects >= options.maxRedirects) {
+      return Fail(HttpError::kTransfer, "more than " + std::to_string(options.maxRedirects) +
+                                            " redirects", status);
+    }
+    if (!IsHttpAddress(hop.location)) {
+      return Fail(HttpError::kRefusedAddress, "redirect to a refused address", status);
+    }
+    if (options.allowRedirect && !options.allowRedirect(hop.location)) {
+      return Fail(HttpError::kRefusedAddress, "redirect refused", status);
+    }
+    current = std::move(hop.location);
+    postData = nullptr;
   }
-  if (code < 200 || code > 299) {
-    return Fail(HttpError::kHttpStatus, "HTTP status " + std::to_string(code), code);
-  }
-  HttpResult r;
-  r.status = code;
-  r.body = std::move(t.body);
-  return r;
 }
 
 const char* HttpErrorName(HttpError error) {

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -28,8 +30,16 @@ struct HttpGetOptions {
   size_t maxBodyBytes = 64 * 1024;
   // Redirects are followed (to http and https only) up to this many times; 0 refuses them.
   int maxRedirects = 5;
+  // When set, every redirect target is asked first; false ends the transfer as kRefusedAddress
+  // before the target is requested.
+  std::function<bool(const std::string& url)> allowRedirect;
   // When not null, a set flag ends the transfer within about a tenth of a second.
   const std::atomic<bool>* cancel = nullptr;
+  // When not null, the first request is a POST of these bytes (a redirect after it is a GET).
+  const std::string* postData = nullptr;
+  // Fixed name resolutions "host:port:address" (curl's resolve list), for tests that send
+  // made-up host names to a local server.
+  std::vector<std::string> resolve;
 };
 
 struct HttpResult {
@@ -37,6 +47,8 @@ struct HttpResult {
   int status = 0;     // the last HTTP status received, 0 when none
   std::string body;   // the whole body when error is kNone, empty otherwise
   std::string detail; // a short English reason when error is not kNone
+  std::string contentType;  // the last answer's Content-Type header, "" when none
+  std::string finalUrl;     // the address of the last request, after redirects
   bool ok() const { return error == HttpError::kNone; }
 };
 
@@ -45,7 +57,8 @@ struct HttpResult {
 bool IsHttpAddress(std::string_view url);
 
 // Fetches the address. Blanks and bytes above 0x7E (GBK text) in the address are sent
-// percent-encoded. No proxy from the environment is used.
+// percent-encoded. No proxy from the environment is used. Redirects are followed one request at
+// a time, each target checked as an http or https address and by allowRedirect.
 HttpResult HttpGet(std::string_view url, const HttpGetOptions& options = {});
 
 // A short English name of the error, for logs.

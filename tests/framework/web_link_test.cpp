@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -145,9 +146,12 @@ TEST_F(WebLinkTest, NewLinksOpenInTheBrowser) {
   owner.posted[0].Open();
   CWebLink untrusted(&owner, "VLQNEW://elsewhere.test/pay");
   untrusted.Open();
-  const std::vector<std::string> expected = {"http://shop.trusted.test/pay?uid=10001&sign=S1GN",
-                                             "http://elsewhere.test/pay"};
-  EXPECT_EQ(Opened(), expected);
+  // Each opening runs on its own thread: the order they finish in is not fixed.
+  std::vector<std::string> opened = Opened();
+  std::sort(opened.begin(), opened.end());
+  const std::vector<std::string> expected = {"http://elsewhere.test/pay",
+                                             "http://shop.trusted.test/pay?uid=10001&sign=S1GN"};
+  EXPECT_EQ(opened, expected);
   EXPECT_TRUE(owner.navigated.empty());
 }
 

@@ -173,6 +173,52 @@ TEST(HttpGet, RedirectsAreFollowedOnlyToHttp) {
   EXPECT_EQ(kept.status, 302);
 }
 
+TEST(HttpGet, EveryRedirectTargetIsAskedBeforeItIsRequested) {
+  HttpTestServer server([](const std::string& target) {
+    if (target == "/a") return HttpReply{302, "", "Location: /b\r\n", true, Mode::kWhole, 0};
+    if (target == "/b") return HttpReply{301, "", "Location: /c\r\n", true, Mode::kWhole, 0};
+    if (target == "/loop") return HttpReply{302, "", "Location: /loop\r\n", true, Mode::kWhole, 0};
+    return HttpReply{200, "<p>c</p>", "Content-Type: text/html; charset=gbk\r\n", true,
+                     Mode::kWhole, 0};
+  });
+  std::vector<std::string> asked;
+  HttpGetOptions options = Quick();
+  options.allowRedirect = [&](const std::string& url) {
+    asked.push_back(url);
+    return url.find("/c") == std::string::npos;
+  };
+  const plat::HttpResult refused = HttpGet(server.Url("/a"), options);
+  EXPECT_EQ(refused.error, HttpError::kRefusedAddress);
+  EXPECT_EQ(asked, (std::vector<std::string>{server.Url("/b"), server.Url("/c")}));
+  EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/a", "/b"})) << "/c is never requested";
+
+  options.allowRedirect = nullptr;
+  const plat::HttpResult followed = HttpGet(server.Url("/a"), options);
+  EXPECT_EQ(followed.error, HttpError::kNone) << followed.detail;
+  EXPECT_EQ(followed.finalUrl, server.Url("/c"));
+  EXPECT_EQ(followed.contentType, "text/html; charset=gbk");
+
+  const plat::HttpResult looped = HttpGet(server.Url("/loop"), options);
+  EXPECT_EQ(looped.error, HttpError::kTransfer);
+  EXPECT_EQ(server.Targets().size(), 5u + 6u) << "the first request and five redirects";
+}
+
+TEST(HttpGet, ResolveListAndPostData) {
+  HttpTestServer server(HttpReply{200, "ok", "", true, Mode::kWhole, 0});
+  HttpGetOptions options = Quick();
+  options.resolve = {"made-up.test:" + std::to_string(server.port()) + ":127.0.0.1"};
+  const std::string form = "a=1&b=2";
+  options.postData = &form;
+  const std::string url = "http://made-up.test:" + std::to_string(server.port()) + "/form";
+  const plat::HttpResult r = HttpGet(url, options);
+  EXPECT_EQ(r.error, HttpError::kNone) << r.detail;
+  ASSERT_EQ(server.Heads().size(), 1u);
+  const std::string head = server.Heads()[0];
+  EXPECT_EQ(head.rfind("POST /form ", 0), 0u) << head;
+  EXPECT_NE(head.find("Host: made-up.test:"), std::string::npos) << head;
+  EXPECT_NE(head.find("Content-Length: 7"), std::string::npos) << head;
+}
+
 TEST(HttpGet, BlanksAndGbkBytesAreSentPercentEncoded) {
   HttpTestServer server(HttpReply{200, "ok", "", true, Mode::kWhole, 0});
   const plat::HttpResult r = HttpGet(server.Url("/a b\xD3\xCE.txt?n=\xCF\xB7"), Quick());

@@ -91,6 +91,11 @@ class HttpTestServer {
     std::lock_guard<std::mutex> lock(mutex_);
     return targets_;
   }
+  // The request heads received so far (request line and headers), in order.
+  std::vector<std::string> Heads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return heads_;
+  }
   // Waits (at most timeoutMs) until `count` requests have been received.
   bool WaitForRequests(size_t count, int timeoutMs = 5000) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -146,6 +151,7 @@ class HttpTestServer {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       targets_.push_back(target);
+      heads_.push_back(head);
     }
     const HttpReply reply = handler_(target);
     if (reply.mode == HttpReply::Mode::kStall) {
@@ -202,6 +208,7 @@ class HttpTestServer {
   std::thread thread_;
   mutable std::mutex mutex_;
   std::vector<std::string> targets_;
+  std::vector<std::string> heads_;
 };
 
 }  // namespace qdzvtest
