@@ -24,11 +24,19 @@ namespace engine {
 class Button;
 class EventQueue;
 class ImageText;
+class NumberText;
+class RichTextBox;
+struct ActionGroup;
 class PictureEntity;
 class TextEntity;
 }  // namespace engine
 
 class CSplitterBar;
+
+// The result dialog's text box markup for a result record (211191, zero-filled past length):
+// a blank line, the award text (award id > 0) in 65535, the silver and the tickets won when
+// not 0, a blank line, and the grade score won when above 0.
+std::string MatchResultMarkup(const uint8_t* record, size_t length);
 
 // The match layout's record of a player (also the body of 211241), 136 bytes: user id at 0,
 // character id 16, name 20, grade 68, grade score 72, next grade's score 76, wins, losses and
@@ -208,10 +216,15 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   // As ShowMessageAndQuit, with button pictures and a link opened by OK.
   void ShowChoiceBox(const char* text, const char* link, int withSign, int seconds, int flags,
                      const char* face, const char* okImage, const char* cancelImage) override;
-  virtual void ShowMatchResult(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void PlayMatchEnd(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void HideMatchResult() {}  // later
-  virtual void RefreshPlayerDetail() {}  // later
+  // The result dialog from a result record (zero-filled past `length`): rank, rewards, the
+  // award or exchange button, the dimmed layer beneath; a result while it shows only keeps
+  // the record.
+  virtual void ShowMatchResult(const uint8_t* data, size_t length);
+  // The end-of-match animation and sound.
+  virtual void PlayMatchEnd(const uint8_t* data, size_t length);
+  virtual void HideMatchResult();
+  // Asks the server again (201230) for the player the detail popup shows, while it shows.
+  virtual void RefreshPlayerDetail();
   // Draws the popup's match layout (a MatchPlayerDetail, zero-filled past `length`) or room
   // layout; neither shows nor moves it.
   virtual void ShowMatchPlayerDetail(const uint8_t* record, size_t length);
@@ -227,8 +240,10 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void ShowPromotionInfo(const uint8_t* /*data*/, size_t /*length*/) {}  // later
   // Notification 211241: the match layout, pinned beside the user list.
   virtual void OnMatchPlayerDetail(const uint8_t* data, size_t length);
-  virtual void OnMatchOver(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void OnMatchResult(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  // 211190 and 211191, queued through the frame's event queue (40 and 224 bytes kept), so the
+  // end animation and the dialog come on different ticks and in order.
+  virtual void OnMatchOver(const uint8_t* data, size_t length);
+  virtual void OnMatchResult(const uint8_t* data, size_t length);
   // Player, looker-on, table, deposit and charge notices, told to MainGame first, then to
   // SubSystem (80000062: SubSystem first); SubSystem then refreshes its user list (80000019)
   // where a player or the table changed.
@@ -262,6 +277,7 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
     return playerDetail_;
   }
   int32_t GetDetailUserId() const { return detailUserId_; }
+  int32_t GetShownDetailUserId() const override { return detailUserId_ > 0 ? detailUserId_ : 0; }
   int IsDetailPinned() const { return detailPinned_; }
   // A notice box placed below the bottom-right corner and slid up to 4 pixels from the edges,
   // above every box before it; the window flashes unless it is in front. Nothing for null.
@@ -276,6 +292,10 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   engine::Entity* GetForcedQuitBox() const { return forcedQuitBox_; }
   engine::Entity* GetQuitBoard() const { return quitBoard_; }
   engine::PictureEntity* GetAutoplayPicture() const { return autoplayPicture_; }
+  engine::TextEntity* GetMatchResultDialog() const { return matchResultDialog_; }
+  engine::RichTextBox* GetMatchResultText() const { return resultText_; }
+  engine::TextEntity* GetMatchResultLayer() const { return resultLayer_; }
+  engine::Button* GetMatchResultLink() const { return resultLink_; }
   // Whether the main window covers the work area exactly (sets the fit flag to the answer).
   int IsFitToWorkArea();
   int IsFitted() const { return fitted_; }
@@ -338,6 +358,9 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   engine::TextEntity* EnsurePlayerDetail(bool matchLayout);
   // The cursor in the main window's client coordinates.
   static void CursorInClient(int* x, int* y);
+  // A button of the result dialog: image, command to the frame, centre (y < 0: 10 pixels
+  // above the dialog's bottom).
+  engine::Button* AddResultButton(const char* image, uint32_t code, double x, double y);
   // Names and registers a child; the registered object, or null when the frame cannot take it.
   engine::LayoutObject* Adopt(engine::LayoutObject* child, const char* name);
   // Collapses the side bars when the work area is at most 800 pixels wide and they are shown.
@@ -375,7 +398,14 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   engine::Button* shopButton_ = nullptr;
   CSplitterBar* splitter_ = nullptr;
   // Match and player items.
-  engine::Entity* matchResultDialog_ = nullptr;
+  engine::TextEntity* matchResultDialog_ = nullptr;
+  engine::NumberText* resultRank_ = nullptr;
+  engine::RichTextBox* resultText_ = nullptr;
+  engine::TextEntity* resultLayer_ = nullptr;
+  engine::Button* resultClose_ = nullptr;
+  engine::Button* resultLink_ = nullptr;
+  // The match start's group of timed actions while it runs (a match over cancels it).
+  engine::ActionGroup* matchBeginGroup_ = nullptr;
   engine::PictureEntity* matchAnimation_ = nullptr;
   engine::PictureEntity* waitBoard_ = nullptr;
   engine::PictureEntity* autoplayPicture_ = nullptr;
