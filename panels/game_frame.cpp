@@ -733,7 +733,7 @@ void CGameFrame::StopMatchAnimation() {
 
 void CGameFrame::OnLookerLeave(nbx::hall::UserRecord& record) {
   EngineEvent left;
-  engine::MakeEvent(&left, 0, kCmdLookerLeft, reinterpret_cast<uintptr_t>(&record), 0);
+  engine::MakeEvent(&left, 0, kCmdLookerLeave, reinterpret_cast<uintptr_t>(&record), 0);
   if (mainGame_ != nullptr) mainGame_->HandleEvent(&left);
   if (subSystem_ == nullptr) return;
   subSystem_->HandleEvent(&left);

@@ -18,6 +18,7 @@
 #include "engine/core/rect.h"
 #include "engine/objects/control_base.h"
 #include "framework/game_app.h"
+#include "panels/system_bar_commands.h"
 #include "net/hall_records.h"
 
 namespace engine {
@@ -74,8 +75,7 @@ enum : uint32_t {
   kCmdFrameSendForcedQuit = 80000008,
   kCmdFrameForcedQuitBoxGone = 80000009,
   kCmdFrameAnswerQuitRequest = 80000010,
-  kCmdLookerLeft = 80000017,
-  kCmdUserListRefresh = 80000019,
+  kCmdUserListRefresh = 80000019,  // to SubSystem, beside its own codes
   kCmdFrameMatchScreen24 = 80000024,
   kCmdFramePlayMatchEnd = 80000027,
   kCmdFrameShowMatchResult = 80000029,

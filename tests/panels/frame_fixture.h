@@ -75,7 +75,7 @@ class RecordingChild : public engine::LayoutObject {
  public:
   int HandleEvent(const EngineEvent* ev) override {
     seen.push_back(*ev);
-    if (ev->wparam != 0 && ev->code == kCmdLookerLeft) {
+    if (ev->wparam != 0 && ev->code == kCmdLookerLeave) {
       const auto* r = reinterpret_cast<const nbx::hall::UserRecord*>(ev->wparam);
       userIdSeen = r->UserId();
     }

@@ -165,7 +165,7 @@ TEST_F(FrameEventsTest, ALookerLeavingIsToldToBothChildrenAndClearedWithTheSideB
   frame->OnLookerLeave(record);
   EXPECT_EQ(record.UserId(), 4711);
   ASSERT_EQ(view->seen.size(), 1u);
-  EXPECT_EQ(view->seen[0].code, kCmdLookerLeft);
+  EXPECT_EQ(view->seen[0].code, kCmdLookerLeave);
   EXPECT_EQ(view->userIdSeen, 4711);
 
   bars = new frametest::RecordingChild();
@@ -173,7 +173,7 @@ TEST_F(FrameEventsTest, ALookerLeavingIsToldToBothChildrenAndClearedWithTheSideB
   frame->OnLookerLeave(record);
   EXPECT_EQ(record, nbx::hall::UserRecord()) << "the whole record is cleared";
   ASSERT_EQ(bars->seen.size(), 2u);
-  EXPECT_EQ(bars->seen[0].code, kCmdLookerLeft);
+  EXPECT_EQ(bars->seen[0].code, kCmdLookerLeave);
   EXPECT_EQ(bars->userIdSeen, 4711) << "the side bars see the record before it is cleared";
   EXPECT_EQ(bars->seen[1].code, kCmdUserListRefresh);
 }
