@@ -23,6 +23,7 @@
 #include "panels/input_bar.h"
 #include "panels/jpeg_file.h"
 #include "panels/system_bar_commands.h"
+#include "panels/user_list_bar.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 
@@ -106,6 +107,17 @@ void CSystemBar::OnCreate() {
   CreateActivityBar();
   CreateChatBox();
   CreateInputBar();
+}
+
+void CSystemBar::CreateUserListBar() {
+  auto* bar = static_cast<CUserListBar*>(Register(std::make_unique<CUserListBar>()));
+  if (!bar) return;
+  GameApp* app = GetApp();
+  if (app && app->IsDepositRoom())
+    CUserListBar::AddSilverColumns(*bar);
+  else
+    CUserListBar::AddOrdinaryColumns(*bar);
+  bar->Create();
 }
 
 void CSystemBar::CreateChatBox() {
@@ -260,6 +272,7 @@ void CSystemBar::Layout() {
   if (Entity* bar = FindObjectByName(kUserListBarName)) {
     place(bar, W - 2, U, L + W / 2, T + O + A + U / 2);
     bar->Show();
+    if (auto* list = dynamic_cast<CUserListBar*>(bar)) list->Layout();
   }
   // The background behind the upper bars (outside matches only).
   if (background_ && W > 0 && A + U + 2 > 0) {

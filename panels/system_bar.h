@@ -77,7 +77,7 @@ class CSystemBar : public engine::LayoutObject {
   // Bar factories. Those whose bars are not built yet make nothing.
   virtual void CreateAdvertBar() {}
   virtual void CreateOperateBar() {}
-  virtual void CreateUserListBar() {}
+  virtual void CreateUserListBar();
   virtual void CreateMatchListBar() {}
   virtual void CreateActivityBar() {}
   virtual void CreateChatBox();

@@ -14,6 +14,7 @@
 #include "panels/chat_markup.h"
 #include "panels/input_bar.h"
 #include "panels/system_bar.h"
+#include "panels/user_list_bar.h"
 #include "platform/clock.h"
 
 namespace {
@@ -102,7 +103,10 @@ void CSystemBar::OnLookerLeave(const void* userRecord) {
     AppendLine(Format(" <c=%d>%s退出旁观 \r\n", static_cast<int>(kArrivalColour),
                       DisplayName(*app, user->UserId()).c_str()));
   }
-  // The user list's card viewers drop the looker-on with the user list bar.
+  // A looker-on that left may no longer see this player's cards.
+  if (auto* list = dynamic_cast<CUserListBar*>(FindObjectByName(kUserListBarName))) {
+    if (CUserListBlock* block = list->GetBlock()) block->RemoveCardViewer(user->UserId());
+  }
 }
 
 void CSystemBar::OnRandomTableAssigned() {

@@ -17,6 +17,7 @@
 #include "framework/game_utils.h"
 #include "panels/chat_markup.h"
 #include "panels/game_frame.h"
+#include "panels/input_bar.h"
 #include "panels/popup_menu.h"
 #include "panels/scroll_bar_widget.h"
 #include "platform/clipboard.h"
@@ -172,7 +173,7 @@ void CUserListBlock::ShowMenu(int show, int32_t x, int32_t y) {
   const int32_t h = ToInt(menu_->GetHeight());
   int32_t cx = x + 1 + (w + 1) / 2;
   int32_t cy = y + 1 + (h + 1) / 2;
-  if (Entity* sub = FindObjectByName("SubSystem")) {
+  if (Entity* sub = FindObjectByName(kSubSystemName)) {
     Rect r;
     sub->GetRect(&r);
     // A container that keeps no clip rectangle is bounded by its own place and size.
@@ -519,9 +520,9 @@ int CUserListBlock::HandleEvent(const EngineEvent* ev) {
       if (!IsUserRow(r)) return 1;
       SelectRow(r);
       HideMenu();
-      if (Entity* bar = FindObjectByName("InputBar")) {
+      if (auto* bar = dynamic_cast<CInputBar*>(FindObjectByName(kSideInputBarName))) {
         const std::string text = GetRowName(r) + "，";
-        if (Hooks().insertInput) Hooks().insertInput(bar, text.c_str());
+        bar->InsertInputText(text.c_str());
       }
       return 1;
     }
@@ -881,10 +882,10 @@ void CUserListBar::OnScroll(const ScrollNumbers* numbers, int32_t orientation) {
 int CUserListBar::HandleEvent(const EngineEvent* ev) {
   if (!ev) return 0;
   switch (ev->code) {
-    case kCmdRebuildUserList:
+    case kCmdRefreshUserListRows:
       RebuildRows();
       return 1;
-    case kCmdClearCardViewers:
+    case kCmdForgetCardViewers:
       if (block_) block_->ClearCardViewers();
       return ControlBase::HandleEvent(ev);
     case kEventScrollMoved:

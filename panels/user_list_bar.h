@@ -15,6 +15,7 @@
 #include "engine/core/event.h"
 #include "engine/graphics/image.h"
 #include "engine/objects/control_base.h"
+#include "framework/frame_commands.h"
 #include "net/hall_records.h"
 
 class CPopupMenu;
@@ -25,10 +26,6 @@ class EngineObject;
 class TextEntity;
 struct ScrollNumbers;
 }
-
-// Commands of the application to the user list bar.
-inline constexpr uint32_t kCmdRebuildUserList = 80000055;
-inline constexpr uint32_t kCmdClearCardViewers = 80000056;
 
 // The block's own codes: the canvas's input (lparam: the pointer state) and the menu items.
 enum UserListBlockCode : uint32_t {
@@ -68,13 +65,12 @@ struct UserListRow {
   int32_t hover = 0;
 };
 
-// Calls into objects that live outside this folder's finished parts. Each does nothing while it
-// is not set: the root frame's player details, the notification handler's call-player handler
-// (fed the local echo of a call), and the input bar's insertion into its edit line.
+// Calls into objects that are not built yet. Each does nothing while it is not set: the root
+// frame's player details, and the notification handler's call-player handler (fed the local
+// echo of a call).
 struct SideBarHooks {
   std::function<void(int32_t userId, int32_t kind)> playerDetail;
   std::function<void(const uint8_t* record, uint32_t length)> callEcho;
-  std::function<void(engine::Entity* inputBar, const char* text)> insertInput;
 };
 // Installs the hooks; returns the ones before.
 SideBarHooks SetSideBarHooks(SideBarHooks hooks);
@@ -170,7 +166,7 @@ class CUserListBlock : public engine::ControlBase {
 
 class CUserListBar : public engine::ControlBase {
  public:
-  static constexpr const char* kName = "UserListBar";
+  static constexpr const char* kName = kUserListBarName;
   static constexpr const char* kHeaderImage = "SystemUserListBar";
   static constexpr const char* kDivideImage = "SystemDivide";
   static constexpr const char* kCornerImage = "滚动角";

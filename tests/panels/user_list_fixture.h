@@ -15,6 +15,7 @@
 #include "framework/frame_commands.h"
 #include "framework/game_app.h"
 #include "framework/game_connect.h"
+#include "panels/input_bar.h"
 #include "panels/user_list_bar.h"
 #include "tests/framework/test_app.h"
 #include "tests/panels/panel_fixture.h"
@@ -74,8 +75,12 @@ class SubSystemDouble : public LayoutObject {
   std::vector<std::string> chat;
 };
 
-struct Echo {
-  std::vector<uint8_t> record;
+// The input bar with its edit line left out: keeps what it is asked to insert.
+class RecordingInputBar : public CInputBar {
+ public:
+  void OnCreate() override { SetName(kName); }
+  void InsertInputText(const char* text) override { inserted.emplace_back(text); }
+  std::vector<std::string> inserted;
 };
 
 class ListScene : public paneltest::PanelScene {
@@ -116,7 +121,6 @@ class ListScene : public paneltest::PanelScene {
     SideBarHooks hooks;
     hooks.playerDetail = [this](int32_t id, int32_t kind) { details_.emplace_back(id, kind); };
     hooks.callEcho = [this](const uint8_t* r, uint32_t n) { echoes_.emplace_back(r, r + n); };
-    hooks.insertInput = [this](Entity*, const char* text) { inserted_.emplace_back(text); };
     oldHooks_ = SetSideBarHooks(std::move(hooks));
   }
   void TearDown() override {
@@ -142,7 +146,6 @@ class ListScene : public paneltest::PanelScene {
   SideBarHooks oldHooks_;
   std::vector<std::pair<int32_t, int32_t>> details_;
   std::vector<std::vector<uint8_t>> echoes_;
-  std::vector<std::string> inserted_;
 };
 
 }  // namespace listtest

@@ -14,6 +14,7 @@
 #include "engine/objects/text_entity.h"
 #include "panels/popup_menu.h"
 #include "panels/scroll_bar_widget.h"
+#include "panels/system_bar.h"
 #include "panels/system_bar_commands.h"
 #include "platform/clipboard.h"
 #include "tests/panels/user_list_fixture.h"
@@ -105,7 +106,6 @@ TEST_F(UserListTest, EmptyTableShowsSixStripedFillerRowsThatNeverReact) {
   Right(100, RowY(1));
   EXPECT_EQ(block->GetSelected(), -1);
   EXPECT_FALSE(block->GetMenu()->IsVisible());
-  EXPECT_TRUE(inserted_.empty());
 }
 
 TEST_F(UserListTest, HoverMovesBetweenPeopleOnlyAndLeavingDropsIt) {
@@ -256,7 +256,30 @@ TEST_F(UserListTest, CardViewerSetEmptiesWhenTheLookerOnLeavesOrOnTheClearComman
   EXPECT_EQ(Caption(block, CUserListBlock::kItemCardView), CUserListBlock::kAllowCaption);
   Send(block, kUserListCloseMenu);
   allow();
-  Send(bar, kCmdClearCardViewers);
+  Send(bar, kCmdForgetCardViewers);
+  EXPECT_FALSE(block->IsCardViewer(2001));
+}
+
+TEST_F(UserListTest, SideBarContainerDropsALeavingLookerOnFromTheCardViewers) {
+  SeatPlayers();
+  AddLooker(2001, 0, "看客");
+  // The container builds the user list itself and lays it out over its rectangle.
+  panel_->DestroyObject(sub_, false);
+  Pump(20);
+  auto* bars = Make<CSystemBar>();
+  Rect r{0, 0, 300, 240};
+  bars->SetLayoutRect(&r);
+  Pump(20);
+  auto* bar = dynamic_cast<CUserListBar*>(bars->FindObjectByName(kUserListBarName));
+  ASSERT_NE(bar, nullptr);
+  CUserListBlock* block = bar->GetBlock();
+  ASSERT_NE(block, nullptr);
+  ASSERT_EQ(block->GetRowUserId(3), 2001);
+  block->SelectRow(3);
+  Send(block, kUserListCardView);
+  ASSERT_TRUE(block->IsCardViewer(2001));
+  nbx::hall::UserRecord looker = app_.LookerRecord(0);
+  Send(bars, kCmdLookerLeave, reinterpret_cast<uintptr_t>(&looker));
   EXPECT_FALSE(block->IsCardViewer(2001));
 }
 
@@ -329,13 +352,11 @@ TEST_F(UserListTest, LeftClicksAppendTheNameToTheInputLineEachTime) {
   // Without an input bar the click only selects.
   Click(40, RowY(1));
   EXPECT_EQ(bar->GetBlock()->GetSelected(), 1);
-  EXPECT_TRUE(inserted_.empty());
-  auto* input = Make<SubSystemDouble>();
-  input->SetName("InputBar");
+  auto* input = Make<RecordingInputBar>();
   Click(40, RowY(1));
   Pump(600);
   Click(40, RowY(2));
-  EXPECT_EQ(inserted_, (std::vector<std::string>{"乙方，", "丙方，"}));
+  EXPECT_EQ(input->inserted, (std::vector<std::string>{"乙方，", "丙方，"}));
 }
 
 TEST_F(UserListTest, DetailsAndCopyNameActOnTheSelectedRow) {
@@ -395,7 +416,7 @@ TEST_F(UserListTest, RandomTablePlayerSeesOnlyHisOwnSeatButEveryLookerOn) {
   EXPECT_EQ(ids, (std::vector<int32_t>{kOwnId, 2001, 2002, 0, 0, 0}));
   // A looker-on client sees everybody.
   app_.CommandLine().lookOn = 1;
-  Send(bar, kCmdRebuildUserList);
+  Send(bar, kCmdRefreshUserListRows);
   ids.clear();
   for (int r = 0; r < block->GetRowCount(); ++r) ids.push_back(block->GetRowUserId(r));
   EXPECT_EQ(ids, (std::vector<int32_t>{kOwnId, 1002, 1003, 2001, 2002, 0}));
@@ -470,9 +491,9 @@ TEST_F(UserListBareTest, MissingHeaderPictureBuildsNothing) {
   bar->ScrollDown();
   bar->ScrollRight();
   EngineEvent ev;
-  MakeEvent(&ev, bar->GetId(), kCmdRebuildUserList, 0, 0);
+  MakeEvent(&ev, bar->GetId(), kCmdRefreshUserListRows, 0, 0);
   EXPECT_EQ(bar->HandleEvent(&ev), 1);
-  MakeEvent(&ev, bar->GetId(), kCmdClearCardViewers, 0, 0);
+  MakeEvent(&ev, bar->GetId(), kCmdForgetCardViewers, 0, 0);
   bar->HandleEvent(&ev);
 }
 
