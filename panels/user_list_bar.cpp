@@ -545,7 +545,10 @@ int CUserListBlock::HandleEvent(const EngineEvent* ev) {
       if (!IsUserRow(selected_)) return 1;
       const int32_t userId = GetRowUserId(selected_);
       if (ev->code == kUserListDetails) {
-        if (Hooks().playerDetail) Hooks().playerDetail(userId, 1);
+        if (Hooks().playerDetail)
+          Hooks().playerDetail(userId, 1);
+        else if (CGameFrame* frame = FindGameFrame())
+          frame->RequestPlayerDetail(userId, 1);
       } else if (ev->code == kUserListCardView) {
         OnCardView();
       } else if (ev->code == kUserListCall) {
