@@ -300,6 +300,9 @@ class GameApp {
   // The address, with "uid=..&sign=.." of the hall's sign joined when withSign is set and the
   // address is trusted (the sign request blocks for up to 6 s).
   std::string BuildWebUrl(const std::string& address, int withSign);
+  // The charge page with hall_id, game_id, game_code, uid, sign, unix_time, v_sign and
+  // init_money, in that order; the hall sign and v_sign only for a trusted address.
+  std::string BuildChargeUrl(const std::string& url, int initMoney);
   static std::string Md5Hex(std::string_view text);
   // [ADVERT] WWW3, else the room's advert window page; [ADVERT] Pay, else "".
   std::string GetAdvertUrl() const;

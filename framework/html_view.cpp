@@ -698,10 +698,8 @@ int HtmlView::ClickAnchorsByText(std::string_view text) {
 
 void HtmlView::PointerFromEvent(const engine::EngineEvent* ev, int* x, int* y) const {
   const auto* input = reinterpret_cast<const engine::InputState*>(ev->lparam);
-  engine::Rect r;
-  GetRect(&r);
-  *x = input ? input->pointerX - r.left : 0;
-  *y = input ? input->pointerY - r.top : 0;
+  *x = input ? input->pointerX - static_cast<int>(GetLeft()) : 0;
+  *y = input ? input->pointerY - static_cast<int>(GetTop()) : 0;
 }
 
 int HtmlView::HandleEvent(const engine::EngineEvent* ev) {

@@ -105,6 +105,29 @@ std::string GameApp::BuildWebUrl(const std::string& address, int withSign) {
   return CWebLink::AppendQuery(address, params + sign);
 }
 
+std::string GameApp::BuildChargeUrl(const std::string& url, int initMoney) {
+  const long long now = static_cast<long long>(plat::UnixTime());
+  const int32_t hallId = Room().HallId();
+  std::string sign;
+  std::string digest;
+  if (IsTrustedWebAddress(url)) {
+    WebState& web = Web();
+    if (!web.signSource || !web.signSource(sign)) sign.clear();
+    char plain[512];
+    std::snprintf(plain, sizeof plain, "hall_id%dgame_id%dgame_code%suser_id%dunix_time%lld%s",
+                  hallId, GetGameId(), GetGameName().c_str(), GetUserId(), now,
+                  GetSignKey().c_str());
+    digest = Md5Hex(plain);
+  }
+  char fields[512];
+  std::snprintf(fields, sizeof fields,
+                "hall_id=%d&game_id=%d&game_code=%s&uid=%d&sign=%s&unix_time=%lld&v_sign=%s"
+                "&init_money=%d",
+                hallId, GetGameId(), GetGameName().c_str(), GetUserId(), sign.c_str(), now,
+                digest.c_str(), initMoney);
+  return url + "?" + fields;
+}
+
 std::string GameApp::BuildSignedParams(int index, int32_t& a, int32_t& b) {
   a = 0;
   b = 0;
