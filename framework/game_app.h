@@ -217,6 +217,16 @@ class GameApp {
   int IsMatchStateBelow500() const { return matchStatus_[2] < 500 ? 1 : 0; }
   int IsMatchStateAtLeast500() const { return matchStatus_[2] >= 500 ? 1 : 0; }
   int IsMatchStateAtLeast600() const { return matchStatus_[2] >= 600 ? 1 : 0; }
+  // The room's sign-up fee (kind 1 silver, 2 通宝) and the elimination round of the last table
+  // data: no record names them yet, so they are 0 until set.
+  int32_t GetMatchFeeKind() const { return matchFeeKind_; }
+  int32_t GetMatchFeeAmount() const { return matchFeeAmount_; }
+  void SetMatchFee(int32_t kind, int32_t amount) {
+    matchFeeKind_ = kind;
+    matchFeeAmount_ = amount;
+  }
+  int32_t GetEliminationRound() const { return eliminationRound_; }
+  void SetEliminationRound(int32_t round) { eliminationRound_ = round; }
 
   void SetWord280(int32_t value) { word280_ = value; }
   int32_t GetWord280() const { return word280_; }
@@ -553,6 +563,9 @@ class GameApp {
   std::map<int32_t, std::string> levelNames_;
   int disconnectedInHand_ = 0;
   int busy_ = 0;
+  int32_t matchFeeKind_ = 0;
+  int32_t matchFeeAmount_ = 0;
+  int32_t eliminationRound_ = 0;
   HallCommandLine commandLine_;
   int32_t chairNo_ = -1;
   int32_t word280_ = 0;

@@ -758,8 +758,11 @@ int CGameFrame::HandleEvent(const EngineEvent* ev) {
       OnQuitCommand(ev);
       return 1;
     case kCmdFrameMatchScreen24:
+      OnEliminationFollowUp();
+      return 1;
     case kCmdFrameMatchScreen45:
-      return 1;  // the quit flow and the match screens
+      OnMatchCountdownTick();
+      return 1;
     case kCmdFramePlayMatchEnd:
     case kCmdFrameShowMatchResult: {
       if (eventQueue_ != nullptr) eventQueue_->PostNext();

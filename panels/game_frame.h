@@ -34,6 +34,14 @@ class TextEntity;
 
 class CSplitterBar;
 
+// The match countdown's text for s seconds left: days, hours and minutes only from the
+// largest one present ("比赛倒计时:1小时2分4秒", "比赛倒计时:58秒").
+std::string MatchCountdownText(int32_t seconds);
+// The sign-up fee beside the button: kind 1 silver (两), 2 通宝, any other kind empty.
+std::string MatchFeeText(int32_t kind, int32_t amount);
+// The tables still playing, with the places promoted when there are any.
+std::string RestTablesText(int32_t tables, int32_t places);
+
 // The result dialog's text box markup for a result record (211191, zero-filled past length):
 // a blank line, the award text (award id > 0) in 65535, the silver and the tickets won when
 // not 0, a blank line, and the grade score won when above 0.
@@ -162,21 +170,21 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void SetMainGame(engine::LayoutObject* view);
   virtual void SetSubSystem(engine::LayoutObject* bars);
   virtual int GetSideBarWidth();
-  virtual void ShowMatchWaitPhase1() {}  // later
-  virtual void ShowMatchWaitPhase2() {}  // later
-  virtual void ShowMatchWaitPhase3() {}  // later
-  virtual void StartMatchCountdown() {}  // later
-  virtual void ShowMatchNotSignedUp() {}  // later
-  virtual void ShowMatchWashout() {}  // later
-  virtual void ShowMatchEnded() {}  // later
-  virtual void ShowMatchLate() {}  // later
-  virtual void ShowMatchSystemCancel() {}  // later
-  virtual void ShowMatchSelfCancel() {}  // later
-  virtual void ShowMatchWaitSignUpCheck() {}  // later
-  virtual void ShowMatchSystemRejected() {}  // later
-  virtual void ShowMatchStarted() {}  // later
-  virtual void OnSignUpOk() {}  // later
-  virtual void OnWithdrawn() {}  // later
+  virtual void ShowMatchWaitPhase1();
+  virtual void ShowMatchWaitPhase2();
+  virtual void ShowMatchWaitPhase3();
+  virtual void StartMatchCountdown();
+  virtual void ShowMatchNotSignedUp();
+  virtual void ShowMatchWashout();
+  virtual void ShowMatchEnded();
+  virtual void ShowMatchLate();
+  virtual void ShowMatchSystemCancel();
+  virtual void ShowMatchSelfCancel();
+  virtual void ShowMatchWaitSignUpCheck();
+  virtual void ShowMatchSystemRejected();
+  virtual void ShowMatchStarted();
+  virtual void OnSignUpOk();
+  virtual void OnWithdrawn();
   // The quit decision: leave at once, print the wait line, open the forced-quit box, or ask.
   virtual void AskQuit();
   // Asks the server to leave (201125); refused: the server's text in a box; granted: marks the
@@ -231,13 +239,16 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void ShowRoomPlayerDetail(const nbx::hall::UserRecord& record);
   // Asks again for the shown user while the popup is visible.
   virtual void RefreshShownPlayerDetail();
-  virtual void ShowMatchWelcome() {}  // later
+  virtual void ShowMatchWelcome();
   // The match screens' system board (the engine's board of the same name takes a time too).
   using engine::EngineObject::ShowSystemBoard;
-  virtual void ShowSystemBoard(const char* /*text*/) {}  // later
-  virtual void ShowEliminationRound(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void OnMatchBegin(const uint8_t* /*data*/, size_t /*length*/) {}  // later
-  virtual void ShowPromotionInfo(const uint8_t* /*data*/, size_t /*length*/) {}  // later
+  virtual void ShowSystemBoard(const char* text, uint32_t colour, int size);
+  // The round number comes from the application (GetEliminationRound).
+  virtual void ShowEliminationRound(const uint8_t* data, size_t length);
+  virtual void OnMatchBegin(const uint8_t* data, size_t length);
+  // 211220: a picture (flag at 16) or a chat notice (text from 28, read within the body), and
+  // the tables still playing (20) with the places promoted (24).
+  virtual void ShowPromotionInfo(const uint8_t* data, size_t length);
   // Notification 211241: the match layout, pinned beside the user list.
   virtual void OnMatchPlayerDetail(const uint8_t* data, size_t length);
   // 211190 and 211191, queued through the frame's event queue (40 and 224 bytes kept), so the
@@ -268,6 +279,15 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void RequestForcedQuit();
 
   // ---- Other operations.
+  // Match screens: hides the state board's parts and stops the countdown; the countdown's
+  // start, tick (80000045) and stop; the follow-up 15 s after an elimination round (80000024).
+  void HideMatchStateBoard();
+  void StartCountdownTimer();
+  void OnMatchCountdownTick();
+  void StopMatchCountdown();
+  void OnEliminationFollowUp();
+  engine::Entity* GetSystemBoardCanvas() const { return systemBoard_; }
+  uint64_t GetCountdownKey() const { return countdownKey_; }
   // Room players' details from the hall (0x9108); standalone: from the table at once.
   void RequestPlayerDetail(int32_t userId, int hideFirst);
   // The hall's answer (copy-data kind 7): drawn, and placed at the cursor unless the popup
@@ -361,6 +381,13 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   // A button of the result dialog: image, command to the frame, centre (y < 0: 10 pixels
   // above the dialog's bottom).
   engine::Button* AddResultButton(const char* image, uint32_t code, double x, double y);
+  // One state picture of the sign-up on the wait picture, looping; it may stop the countdown
+  // first, offer the sign-up button with the fee, or close the program 15 s later.
+  void ShowMatchStatePicture(const char* picture, bool stopsCountdown, bool signUp, bool closes);
+  // The game view's match-wait hook (the card game's frame gives it) and logging in to the
+  // match again after a sign-up answer (the application's part, not built yet).
+  virtual void OnMatchWaitHook() {}
+  virtual void EnterMatchAgain() {}
   // Names and registers a child; the registered object, or null when the frame cannot take it.
   engine::LayoutObject* Adopt(engine::LayoutObject* child, const char* name);
   // Collapses the side bars when the work area is at most 800 pixels wide and they are shown.
