@@ -2,7 +2,7 @@
 // chat edit line on its input box with the quick-phrase button and drop list, and the send
 // button. Its widgets send their commands to the side-bar container "SubSystem", which sends
 // the chat or hands the command back here. The safe-box menu and its dialogs hang off this bar
-// too; their operations are declared here and filled in with the safe-box dialogs.
+// too (input_bar_safe_box.cpp).
 #pragma once
 
 #include <array>
@@ -19,6 +19,8 @@ class EditBox;
 class ListBox;
 class TextEntity;
 }  // namespace engine
+class CNumKeyPadDlg;
+class CSafeBoxDlg;
 
 class CInputBar : public engine::ControlBase {
  public:
@@ -48,11 +50,15 @@ class CInputBar : public engine::ControlBase {
   // The safe-box menu, its dialogs and the quick silver (filled in with the safe-box dialogs).
   virtual void CreateSilverMenu(int32_t /*itemWidth*/, int32_t /*itemHeight*/) {}
   virtual void ShowSilverMenu(int /*show*/) {}
-  virtual void OpenSafeBox() {}
+  // Opens the safe box (one request framed by the wait text); made on the first success.
+  virtual void OpenSafeBox();
   virtual void OpenQuickSilverDlg() {}
-  virtual void ShowKeyPad(int /*show*/, int32_t /*challenge*/, int /*mode*/) {}
+  // show 0 hides the pad; otherwise it is made on first use and opened for the challenge and
+  // mode (while it is already shown, its challenge, mode and digits stay).
+  virtual void ShowKeyPad(int show, int32_t challenge, int mode);
   virtual void QuickTake(int32_t /*target*/, int32_t /*answer*/) {}
-  virtual int32_t GetKeyPadAnswer() { return 0; }
+  // The answer the key pad computed last; 0 without a pad.
+  virtual int32_t GetKeyPadAnswer();
   virtual void LoadQuickSilverValues() {}
   virtual void RefreshSilverMenu() {}
   virtual void ApplyQuickSilver(int32_t /*target*/) {}
@@ -69,6 +75,8 @@ class CInputBar : public engine::ControlBase {
     return i >= 0 && i < kSideButtonPlaces ? sideButtons_[static_cast<size_t>(i)] : nullptr;
   }
   const std::vector<std::string>& QuickPhrases() const { return phrases_; }
+  CSafeBoxDlg* GetSafeBox() const { return safeBox_; }
+  CNumKeyPadDlg* GetKeyPad() const { return keyPad_; }
 
  private:
   // The side-bar container's id, the target of the widgets' commands (0 when it is missing).
@@ -89,4 +97,6 @@ class CInputBar : public engine::ControlBase {
   engine::ListBox* phraseList_ = nullptr;
   engine::TextEntity* inputBox_ = nullptr;
   engine::TextEntity* barCanvas_ = nullptr;
+  CSafeBoxDlg* safeBox_ = nullptr;
+  CNumKeyPadDlg* keyPad_ = nullptr;
 };
