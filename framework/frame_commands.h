@@ -23,3 +23,23 @@ inline constexpr uint32_t kCmdMatchRankingSorted = 80000022;   // to the side ba
 inline constexpr uint32_t kCmdMatchListStopClock = 80000026;   // to the side bars (match over)
 // OK of the carried-silver question: the input bar moves silver (wparam: the room's limit).
 inline constexpr uint32_t kCmdInputBarTakeFromSafeBox = 80000082;
+
+// Events of the notification handler to the game view and the side bars. A record event
+// carries the notification body in wparam and its length in bytes in lparam (both valid
+// during the call only), unless said.
+inline constexpr uint32_t kCmdTableChatMessage = 80000058;
+inline constexpr uint32_t kCmdChatMessage = 80000059;
+// The advert bar's text (wparam: a heap text the receiver frees, made with new[]).
+inline constexpr uint32_t kCmdAdvertText = 80000060;
+inline constexpr uint32_t kCmdCharmNotice = 80000061;
+inline constexpr uint32_t kCmdNotice211920 = 80000063;  // to the view only
+inline constexpr uint32_t kCmdAvatarChanged = 80000064;
+inline constexpr uint32_t kCmdMemberChanged = 80000065;
+inline constexpr uint32_t kCmdLotteryStatus = 80000066;
+inline constexpr uint32_t kCmdLotteryChances = 80000067;
+inline constexpr uint32_t kCmdLotteryResult = 80000068;
+inline constexpr uint32_t kCmdLotteryBroadcast = 80000069;
+inline constexpr uint32_t kCmdSystemNotice = 80000070;
+inline constexpr uint32_t kCmdTaskRewardFailed = 80000071;
+// The match's sign-up count (wparam: the count itself, lparam 0).
+inline constexpr uint32_t kCmdSignUpCount = 80000028;

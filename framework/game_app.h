@@ -79,6 +79,20 @@ class IGameFrame {
   virtual void OnDepositNotice(const uint8_t* /*data*/, size_t /*length*/) {}
   virtual void OnChargeNotice(const uint8_t* /*data*/, size_t /*length*/) {}
   virtual void ForwardEvent80000062(const uint8_t* /*data*/, size_t /*length*/) {}
+  // What the notification handler hands on (bodies as received, records of the table).
+  virtual void OnQuitRequest(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void OnRandomTableAssigned(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void OnTableChanged(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void OnPlayerEnter(nbx::hall::UserRecord& /*record*/) {}
+  virtual void OnPlayerLeave(nbx::hall::UserRecord& /*record*/) {}
+  virtual void OnLookerLeave(nbx::hall::UserRecord& /*record*/) {}
+  virtual void OnMatchResult(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void ShowPromotionInfo(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void OnMatchPlayerDetail(const uint8_t* /*data*/, size_t /*length*/) {}
+  virtual void OnSignUpOk() {}
+  virtual void OnWithdrawn() {}
+  // The match screens' system board with a text (white, size 16).
+  virtual void ShowSystemBoard(const char* /*text*/) {}
 
   virtual engine::EngineObject* GetRootObject() = 0;
   virtual engine::EventQueue* GetEventQueue() = 0;
@@ -450,6 +464,12 @@ class GameApp {
   virtual int EnterGame();
   // Starts the frame window's keep-alive timer (a game-table client, once at its table).
   virtual void StartKeepAlive();
+  // The server closed the table for this client (211000): closing the window then asks
+  // nothing more.
+  virtual void ClearFrameCloseFlag();
+  // Hands a value of the server to the hall (211025, hall message kMsgHallForward with the main
+  // window's id).
+  virtual void ForwardToHall(int32_t value);
   // The lookup of a start-up player record that may be written.
   nbx::hall::StartupPlayerRecord* FindStartupPlayerToWrite(int32_t userId);
 

@@ -35,7 +35,7 @@ constexpr size_t kResultChair = 4, kResultScore1 = 24, kResultSilver1 = 28, kRes
                  kResultSilver2 = 36, kResultLevelId = 44, kResultLevelName = 48;
 constexpr size_t kPlayerResultSize = kResultLevelName + 16;
 
-constexpr size_t kChangeUser = 0, kChangeChair = 4, kChangeKind = 8, kChangeValue = 16;
+constexpr size_t kChangeChair = 4, kChangeKind = 8, kChangeValue = 16;
 constexpr size_t kChangeSize = 20;
 
 constexpr size_t kBalanceUser = 0, kBalanceDestination = 4, kBalanceCurrency = 8,

@@ -218,3 +218,7 @@ int GameApp::EnterGame() {
 void GameApp::CloseMainWindow() {}
 
 void GameApp::StartKeepAlive() {}
+
+void GameApp::ClearFrameCloseFlag() {}
+
+void GameApp::ForwardToHall(int32_t /*value*/) {}

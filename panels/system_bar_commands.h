@@ -19,21 +19,11 @@ inline constexpr uint32_t kCmdDepositNotice = 80000021;
 inline constexpr uint32_t kCmdChargeNotice = 80000104;
 // A match hook that does nothing.
 inline constexpr uint32_t kCmdMatchHook = 80000030;
-// Chat traffic (kCmdAppendChatText, 80000057, is the framework's).
-inline constexpr uint32_t kCmdTableChatMessage = 80000058;
-inline constexpr uint32_t kCmdChatMessage = 80000059;
-// The advert bar's text (wparam: a heap text the receiver frees).
-inline constexpr uint32_t kCmdAdvertText = 80000060;
-inline constexpr uint32_t kCmdCharmNotice = 80000061;
+// Chat traffic, the advert text, the charm notice and the lottery, system and task lines
+// (80000057 to 80000061 and 80000066 to 80000071) are the notification handler's, in
+// framework/frame_commands.h.
 // A frame record that nothing here uses.
 inline constexpr uint32_t kCmdFrameEvent80000062 = 80000062;
-// Lottery, system and task lines.
-inline constexpr uint32_t kCmdLotteryStatus = 80000066;
-inline constexpr uint32_t kCmdLotteryChances = 80000067;
-inline constexpr uint32_t kCmdLotteryResult = 80000068;
-inline constexpr uint32_t kCmdLotteryBroadcast = 80000069;
-inline constexpr uint32_t kCmdSystemNotice = 80000070;
-inline constexpr uint32_t kCmdTaskRewardFailed = 80000071;
 // The downloaded notice text (wparam: a heap text the receiver frees).
 inline constexpr uint32_t kCmdNoticeText = 80000072;
 // The face picker's choice: left click sends or inserts, right click inserts (wparam: the

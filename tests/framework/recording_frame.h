@@ -28,10 +28,16 @@ class RecordingObject : public engine::Entity {
     std::string line = std::string(GetName()) + ":" + std::to_string(ev->code);
     if (ev->code == kCmdAppendChatText && ev->wparam != 0)
       chat.push_back(reinterpret_cast<const char*>(ev->wparam));
+    if (ev->code == kCmdAdvertText && ev->wparam != 0) {  // the receiver frees the text
+      char* text = reinterpret_cast<char*>(ev->wparam);
+      advertTexts.push_back(text);
+      delete[] text;
+    }
     log_.push_back(line);
     return 0;
   }
   std::vector<std::string> chat;
+  std::vector<std::string> advertTexts;
 
  private:
   CallLog& log_;
@@ -39,11 +45,19 @@ class RecordingObject : public engine::Entity {
 
 class RecordingRoot : public engine::EngineObject {
  public:
+  explicit RecordingRoot(CallLog& log) : log_(log) {}
+  uint32_t PlaySound(const char* name, int plays, const engine::EngineEvent*) override {
+    log_.push_back(std::string("root:PlaySound ") + name + " " + std::to_string(plays));
+    return 0;
+  }
   engine::Entity* FindObjectByName(const char* name) const override {
     auto it = objects.find(name ? name : "");
     return it == objects.end() ? nullptr : it->second.get();
   }
   std::map<std::string, std::unique_ptr<RecordingObject>> objects;
+
+ private:
+  CallLog& log_;
 };
 
 class RecordingFrame : public IGameFrame {
@@ -89,9 +103,12 @@ class RecordingFrame : public IGameFrame {
     boxes.push_back({text, false, {}, seconds, flags, face ? face : "", true});
     log.push_back("frame:ShowMessageAndQuit");
   }
-  void ShowChoiceBox(const char*, const char*, int, int, int, const char*, const char*,
-                     const char*) override {
-    log.push_back("frame:ShowChoiceBox");
+  void ShowChoiceBox(const char* title, const char* text, int withSign, int seconds, int flags,
+                     const char* face, const char* okImage, const char* cancelImage) override {
+    log.push_back(std::string("frame:ShowChoiceBox ") + title + "/" + text + "/" +
+                  std::to_string(withSign) + "/" + std::to_string(seconds) + "/" +
+                  std::to_string(flags) + "/" + (face ? face : "(null)") + "/" + okImage + "/" +
+                  cancelImage);
   }
 
   void ShowMatchWaitPhase1() override { log.push_back("frame:ShowMatchWaitPhase1"); }
@@ -115,6 +132,20 @@ class RecordingFrame : public IGameFrame {
   void OnDepositNotice(const uint8_t*, size_t n) override { Body("OnDepositNotice", n); }
   void OnChargeNotice(const uint8_t*, size_t n) override { Body("OnChargeNotice", n); }
   void ForwardEvent80000062(const uint8_t*, size_t n) override { Body("ForwardEvent80000062", n); }
+  void OnQuitRequest(const uint8_t*, size_t n) override { Body("OnQuitRequest", n); }
+  void OnRandomTableAssigned(const uint8_t*, size_t n) override { Body("OnRandomTableAssigned", n); }
+  void OnTableChanged(const uint8_t*, size_t n) override { Body("OnTableChanged", n); }
+  void OnPlayerEnter(nbx::hall::UserRecord& r) override { User("OnPlayerEnter", r); }
+  void OnPlayerLeave(nbx::hall::UserRecord& r) override { User("OnPlayerLeave", r); }
+  void OnLookerLeave(nbx::hall::UserRecord& r) override { User("OnLookerLeave", r); }
+  void OnMatchResult(const uint8_t*, size_t n) override { Body("OnMatchResult", n); }
+  void ShowPromotionInfo(const uint8_t*, size_t n) override { Body("ShowPromotionInfo", n); }
+  void OnMatchPlayerDetail(const uint8_t*, size_t n) override { Body("OnMatchPlayerDetail", n); }
+  void OnSignUpOk() override { log.push_back("frame:OnSignUpOk"); }
+  void OnWithdrawn() override { log.push_back("frame:OnWithdrawn"); }
+  void ShowSystemBoard(const char* text) override {
+    log.push_back(std::string("frame:ShowSystemBoard ") + (text ? text : "(null)"));
+  }
 
   // The log's entries, then forgets them.
   CallLog Take() {
@@ -126,11 +157,14 @@ class RecordingFrame : public IGameFrame {
   CallLog log;
   std::vector<Box> boxes;
   int32_t shownDetailUser = 0;
-  RecordingRoot root;
+  RecordingRoot root{log};
 
  private:
   void Body(const char* name, size_t n) {
     log.push_back(std::string("frame:") + name + "(" + std::to_string(n) + ")");
+  }
+  void User(const char* name, const nbx::hall::UserRecord& r) {
+    log.push_back(std::string("frame:") + name + " " + std::to_string(r.UserId()));
   }
 };
 
