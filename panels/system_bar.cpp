@@ -17,6 +17,7 @@
 #include "framework/frame_commands.h"
 #include "framework/game_app.h"
 #include "framework/game_connect.h"
+#include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/chat_markup.h"
 #include "panels/game_frame.h"
@@ -108,6 +109,8 @@ void CSystemBar::OnCreate() {
   CreateChatBox();
   CreateInputBar();
 }
+
+void CSystemBar::CreateAdvertBar() { Register(std::make_unique<CAdvertBar>()); }
 
 void CSystemBar::CreateUserListBar() {
   auto* bar = static_cast<CUserListBar*>(Register(std::make_unique<CUserListBar>()));
@@ -262,7 +265,10 @@ void CSystemBar::Layout() {
   };
 
   if (Entity* bar = FindObjectByName(kOperateBarName)) place(bar, W, O, L + W / 2, T + O / 2);
-  if (Entity* bar = FindObjectByName(kAdvertBarName)) place(bar, W - 2, A, L + W / 2, T + A / 2);
+  if (Entity* bar = FindObjectByName(kAdvertBarName)) {
+    place(bar, W - 2, A, L + W / 2, T + A / 2);
+    if (auto* advert = dynamic_cast<CAdvertBar*>(bar)) advert->Layout();
+  }
   if (Entity* bar = FindObjectByName(kMatchListBarName)) {
     bar->MoveTo(L + W / 2, T + O + static_cast<int32_t>(bar->GetHeight()) / 2);
     bar->Resize(W, M);
@@ -463,7 +469,10 @@ int CSystemBar::HandleEvent(const EngineEvent* ev) {
       OnChatMessage(record);
       break;
     case kCmdAdvertText:
-      // The advert bar's text: the block is the receiver's, and nobody else takes it.
+      // The advert bar's page address: the block is the receiver's, and nobody else takes it.
+      if (auto* advert = dynamic_cast<CAdvertBar*>(FindObjectByName(kAdvertBarName));
+          advert && ev->wparam)
+        advert->Navigate(reinterpret_cast<const char*>(ev->wparam));
       delete[] reinterpret_cast<char*>(ev->wparam);
       break;
     case kCmdCharmNotice:

@@ -5,7 +5,7 @@
 //
 // Bars are owned by the engine with the container as their owner and found again by name; the
 // container keeps no pointers to them. A bar whose class is not built into this program yet
-// (advert, operate, user list, match list and activity bars) is simply missing, and every
+// (operate, match list and activity bars) is simply missing, and every
 // operation skips a missing bar.
 //
 // Record commands carry a notification body in wparam and its length in bytes in lparam; a
@@ -75,7 +75,7 @@ class CSystemBar : public engine::LayoutObject {
   virtual void OnMatchHook() {}
 
   // Bar factories. Those whose bars are not built yet make nothing.
-  virtual void CreateAdvertBar() {}
+  virtual void CreateAdvertBar();
   virtual void CreateOperateBar() {}
   virtual void CreateUserListBar();
   virtual void CreateMatchListBar() {}
