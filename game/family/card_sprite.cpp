@@ -125,11 +125,11 @@ void CCardSprite::UpdateImage() {
   picture_->SetMatteColor(engine::kNoColor);
   const int i = order;
   switch (handState) {
-    case kCardInPile:
+    case kSpriteInPile:
       ShowImage("牌背面50x68", 0, true);
       PlaceAt(GetPilePosition(), -i);
       return;
-    case kCardInHand:
+    case kSpriteInHand:
       if (viewPos == 0) {
         const bool face = FaceDrawn(kFamilyCards);
         if (face) {
@@ -161,7 +161,7 @@ void CCardSprite::UpdateImage() {
         PlaceAt(GetHandPosition(), (100 - i) * 10.0);
       }
       return;
-    case kCardOnTable:
+    case kSpriteOnTable:
       // A table card shows its face; without a card there is no face, so the back.
       if (card >= 0) {
         ShowImage(HandFaceName(sizeClass), GetFaceFrame(card), true);
@@ -179,7 +179,7 @@ void CCardSprite::UpdateImage() {
 }
 
 void CCardSprite::Reset() {
-  handState = kCardOut;
+  handState = kSpriteOut;
   chair = -1;
   viewPos = -1;
   order = -1;

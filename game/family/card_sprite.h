@@ -13,15 +13,15 @@
 
 // Where a card is (the sprite's hand state). Values not listed hide the sprite.
 enum CardSpriteState : int32_t {
-  kCardInPile = 0,        // family: face down in the deal pile; landlord: hidden
-  kCardInHand = 1,        // in a seat's hand
-  kCardOnTable = 2,       // in the play just made
-  kCardOut = 3,           // out of play (hidden)
-  kCardHandOver = 7,      // the hand is over (hidden)
-  kCardBottomRow = 8,     // landlord: one of the three bottom cards in their row
-  kCardWildCentre = 10,   // landlord: the wildcard rank card alone at the centre
-  kCardRevealRow = 11,    // landlord: the top row of five
-  kCardFreeStanding = 12, // landlord: at (0, 0) for a panel to place
+  kSpriteInPile = 0,        // family: face down in the deal pile; landlord: hidden
+  kSpriteInHand = 1,        // in a seat's hand
+  kSpriteOnTable = 2,       // in the play just made
+  kSpriteOut = 3,           // out of play (hidden)
+  kSpriteHandOver = 7,      // the hand is over (hidden)
+  kSpriteBottomRow = 8,     // landlord: one of the three bottom cards in their row
+  kSpriteWildCentre = 10,   // landlord: the wildcard rank card alone at the centre
+  kSpriteRevealRow = 11,    // landlord: the top row of five
+  kSpriteFreeStanding = 12, // landlord: at (0, 0) for a panel to place
 };
 
 // Commands a card sends to the view: wparam is the sprite, lparam the input state.
@@ -87,7 +87,7 @@ class CCardSprite : public engine::ControlBase {
   int32_t handX = -10000;   // last place computed
   int32_t handY = -10000;
   int32_t card = -1;        // card index, -1 none
-  int32_t handState = kCardInPile;
+  int32_t handState = kSpriteInPile;
   int32_t chair = -1;
   int32_t viewPos = -1;     // 0 own seat, 1 left, 2 right or top, 3 right (four chairs)
   int32_t inFlight = 0;     // while 1, a table refresh leaves the sprite where it is

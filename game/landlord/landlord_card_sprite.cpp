@@ -74,7 +74,7 @@ void CLandlordCardSprite::UpdateImage() {
   const int near = sizeClass == 1 ? 8 : 10;
   const int nearTop = sizeClass == 1 ? 25 : 27;
   switch (handState) {
-    case kCardInHand:
+    case kSpriteInHand:
       if (viewPos == 0) {
         if (face) {
           ShowImage(HandFaceName(sizeClass), GetFaceFrame(card), false);
@@ -133,7 +133,7 @@ void CLandlordCardSprite::UpdateImage() {
         Refresh();
       }
       return;
-    case kCardOnTable: {
+    case kSpriteOnTable: {
       if (card >= 0) {
         ShowImage(HandFaceName(sizeClass), GetFaceFrame(card), true);
       } else {
@@ -153,11 +153,11 @@ void CLandlordCardSprite::UpdateImage() {
       Refresh();
       return;
     }
-    case kCardBottomRow:
+    case kSpriteBottomRow:
       ShowBig(face);
       PlaceAt(GetBottomRowPosition(), i * 10.0);
       return;
-    case kCardWildCentre: {
+    case kSpriteWildCentre: {
       ShowBig(face);
       const CardPoint p = GetCentrePosition();
       handX = p.x;
@@ -172,7 +172,7 @@ void CLandlordCardSprite::UpdateImage() {
       Refresh();
       return;
     }
-    case kCardRevealRow: {
+    case kSpriteRevealRow: {
       ShowBig(face);
       const CardPoint p = GetRevealRowPosition();
       handX = p.x;
@@ -186,7 +186,7 @@ void CLandlordCardSprite::UpdateImage() {
       Refresh();
       return;
     }
-    case kCardFreeStanding:
+    case kSpriteFreeStanding:
       if (face) {
         ShowImage("牌正面50x68", GetFaceFrame(card), true);
       } else {

@@ -81,7 +81,7 @@ class CardScene : public frametest::FrameScene<frametest::RecordingFrame, Chairs
 
 // What the view writes into a sprite before its refresh.
 struct Fields {
-  int state = kCardInHand;
+  int state = kSpriteInHand;
   int viewPos = 0;
   int order = 0;
   int group = 1;
@@ -135,13 +135,13 @@ struct Row {
 
 const Row kRows[] = {
     // Family deal pile: two cards per 2-pixel step, a second pile across the centre line.
-    {"pile card 0", false, 3, 1000, {.state = kCardInPile, .order = 0, .faceShown = 0},
+    {"pile card 0", false, 3, 1000, {.state = kSpriteInPile, .order = 0, .faceShown = 0},
      {"牌背面50x68", 0, 50, 68, 0, 0, 527, 134}},
-    {"pile card 1", false, 3, 1000, {.state = kCardInPile, .order = 1},
+    {"pile card 1", false, 3, 1000, {.state = kSpriteInPile, .order = 1},
      {"牌背面50x68", 0, 50, 68, 0, -1, 527, 134}},
-    {"pile card 2", false, 3, 1000, {.state = kCardInPile, .order = 2},
+    {"pile card 2", false, 3, 1000, {.state = kSpriteInPile, .order = 2},
      {"牌背面50x68", 0, 50, 68, 0, -2, 527, 136}},
-    {"pile card 54", false, 3, 1000, {.state = kCardInPile, .order = 54},
+    {"pile card 54", false, 3, 1000, {.state = kSpriteInPile, .order = 54},
      {"牌背面50x68", 0, 50, 68, 0, -54, 473, 134}},
     // Own hand, class 1: face frame = card mod 54.
     {"own face", false, 3, 1000, {.order = 2, .group = 5, .card = 10},
@@ -176,17 +176,17 @@ const Row kRows[] = {
     {"small class 3", false, 3, 1401, {.viewPos = 1, .order = 0, .group = 1, .faceShown = 0},
      {"牌背面71x96", 0, 71, 96, 270, 1000, 96, 354}},
     // Table: the face even without the face flag.
-    {"table own", false, 3, 1000, {.state = kCardOnTable, .order = 1, .group = 3, .card = 5, .faceShown = 0},
+    {"table own", false, 3, 1000, {.state = kSpriteOnTable, .order = 1, .group = 3, .card = 5, .faceShown = 0},
      {"牌正面71x96", 5, 71, 96, 0, 5241, 500, 456}},
-    {"table left", false, 3, 1000, {.state = kCardOnTable, .viewPos = 1, .group = 3, .card = 5},
+    {"table left", false, 3, 1000, {.state = kSpriteOnTable, .viewPos = 1, .group = 3, .card = 5},
      {"牌正面71x96", 5, 71, 96, 0, 4916, 216, 350}},
-    {"table right", false, 3, 1000, {.state = kCardOnTable, .viewPos = 2, .group = 3, .card = 5},
+    {"table right", false, 3, 1000, {.state = kSpriteOnTable, .viewPos = 2, .group = 3, .card = 5},
      {"牌正面71x96", 5, 71, 96, 0, 4592, 736, 350}},
-    {"table top of four", false, 4, 1000, {.state = kCardOnTable, .viewPos = 2, .group = 3, .card = 5},
+    {"table top of four", false, 4, 1000, {.state = kSpriteOnTable, .viewPos = 2, .group = 3, .card = 5},
      {"牌正面71x96", 5, 71, 96, 0, 4592, 484, 184}},
-    {"out of play", false, 3, 1000, {.state = kCardOut}, {nullptr, 0, 0, 0, 0, 0, 0, 0, false}},
-    {"hand over", false, 3, 1000, {.state = kCardHandOver}, {nullptr, 0, 0, 0, 0, 0, 0, 0, false}},
-    {"family bottom row state", false, 3, 1000, {.state = kCardBottomRow},
+    {"out of play", false, 3, 1000, {.state = kSpriteOut}, {nullptr, 0, 0, 0, 0, 0, 0, 0, false}},
+    {"hand over", false, 3, 1000, {.state = kSpriteHandOver}, {nullptr, 0, 0, 0, 0, 0, 0, 0, false}},
+    {"family bottom row state", false, 3, 1000, {.state = kSpriteBottomRow},
      {nullptr, 0, 0, 0, 0, 0, 0, 0, false}},
     // Landlord: side hands and plays lifted by (350 - 120 / 2) / 3 = 96.
     {"ll own", true, 3, 1000, {.order = 2, .group = 5},
@@ -199,29 +199,29 @@ const Row kRows[] = {
      {"牌背面50x68", 0, 50, 68, 270, 990, 74, 314}},
     {"ll right", true, 3, 1000, {.viewPos = 2, .order = 1, .group = 17, .faceShown = 0},
      {"牌背面50x68", 0, 50, 68, 90, 990, 926, 194}},
-    {"ll table left", true, 3, 1000, {.state = kCardOnTable, .viewPos = 1, .group = 3, .card = 5},
+    {"ll table left", true, 3, 1000, {.state = kSpriteOnTable, .viewPos = 1, .group = 3, .card = 5},
      {"牌正面71x96", 5, 71, 96, 0, 4916, 216, 254}},
-    {"ll table own", true, 3, 1000, {.state = kCardOnTable, .order = 1, .group = 3, .card = 5},
+    {"ll table own", true, 3, 1000, {.state = kSpriteOnTable, .order = 1, .group = 3, .card = 5},
      {"牌正面71x96", 5, 71, 96, 0, 5241, 500, 456}},
-    {"ll pile is hidden", true, 3, 1000, {.state = kCardInPile}, {nullptr, 0, 0, 0, 0, 0, 0, 0, false}},
+    {"ll pile is hidden", true, 3, 1000, {.state = kSpriteInPile}, {nullptr, 0, 0, 0, 0, 0, 0, 0, false}},
     // Bottom row: n = 3 centres index 1, n = 4 puts the centre between 1 and 2.
-    {"bottom 0 of 3", true, 3, 1000, {.state = kCardBottomRow, .order = 0, .group = 3, .faceShown = 0},
+    {"bottom 0 of 3", true, 3, 1000, {.state = kSpriteBottomRow, .order = 0, .group = 3, .faceShown = 0},
      {"牌背面82x110", 0, 82, 110, 0, 0, 408, 100}},
-    {"bottom 1 of 3", true, 3, 1000, {.state = kCardBottomRow, .order = 1, .group = 3},
+    {"bottom 1 of 3", true, 3, 1000, {.state = kSpriteBottomRow, .order = 1, .group = 3},
      {"牌正面82x110", 10, 82, 110, 0, 10, 500, 100}},
-    {"bottom 1 of 4", true, 3, 1000, {.state = kCardBottomRow, .order = 1, .group = 4},
+    {"bottom 1 of 4", true, 3, 1000, {.state = kSpriteBottomRow, .order = 1, .group = 4},
      {"牌正面82x110", 10, 82, 110, 0, 10, 454, 100}},
-    {"bottom 2 of 4", true, 3, 1000, {.state = kCardBottomRow, .order = 2, .group = 4},
+    {"bottom 2 of 4", true, 3, 1000, {.state = kSpriteBottomRow, .order = 2, .group = 4},
      {"牌正面82x110", 10, 82, 110, 0, 20, 546, 100}},
-    {"bottom class 3", true, 3, 1401, {.state = kCardBottomRow, .order = 0, .group = 3},
+    {"bottom class 3", true, 3, 1401, {.state = kSpriteBottomRow, .order = 0, .group = 3},
      {"牌正面98x132", 10, 98, 132, 0, 0, 592, 100}},
-    {"wild rank centre", true, 3, 1000, {.state = kCardWildCentre, .order = 3},
+    {"wild rank centre", true, 3, 1000, {.state = kSpriteWildCentre, .order = 3},
      {"牌正面82x110", 10, 82, 110, 0, 40, 500, 350}},
-    {"reveal row 4 of 5", true, 3, 1000, {.state = kCardRevealRow, .order = 4, .group = 5},
+    {"reveal row 4 of 5", true, 3, 1000, {.state = kSpriteRevealRow, .order = 4, .group = 5},
      {"牌正面82x110", 10, 82, 110, 0, 40, 586, 100}},
-    {"free standing", true, 3, 1000, {.state = kCardFreeStanding, .order = 0},
+    {"free standing", true, 3, 1000, {.state = kSpriteFreeStanding, .order = 0},
      {"牌正面50x68", 10, 50, 68, 0, 640, 0, 0}},
-    {"free standing back", true, 3, 1000, {.state = kCardFreeStanding, .order = 2, .faceShown = 0},
+    {"free standing back", true, 3, 1000, {.state = kSpriteFreeStanding, .order = 2, .faceShown = 0},
      {"牌背面50x68", 0, 50, 68, 0, 660, 0, 0}},
     {"ll card 54 is no face", true, 3, 1000, {.card = 54},
      {"牌背面71x96", 0, 71, 96, 0, 1000, 500, 612}},
@@ -303,11 +303,11 @@ TEST(CardSprite, PlacesCountFromTheRootOrigin) {
   scene.Open(3);
   scene.SetRoot({10, 20, 1010, 720});
   CCardSprite* s = scene.NewSprite<CCardSprite>();
-  Write(s, {.state = kCardInPile, .order = 0});
+  Write(s, {.state = kSpriteInPile, .order = 0});
   EXPECT_EQ(s->GetX(), 537);
   EXPECT_EQ(s->GetY(), 154);
   CLandlordCardSprite* l = scene.NewSprite<CLandlordCardSprite>();
-  Write(l, {.state = kCardFreeStanding});
+  Write(l, {.state = kSpriteFreeStanding});
   EXPECT_EQ(l->GetX(), 0);  // a panel places it; the root does not move it
   EXPECT_EQ(l->GetY(), 0);
 }
@@ -347,7 +347,7 @@ TEST(CardSprite, AFlyingCardKeepsItsPlaceUntilTheFlightEnds) {
     Write(s, {.order = 0, .group = 1});
     const double x = s->GetX();
     const double y = s->GetY();
-    s->handState = kCardOnTable;
+    s->handState = kSpriteOnTable;
     s->viewPos = 1;
     s->inFlight = 1;
     s->UpdateImage();
@@ -372,7 +372,7 @@ TEST(CardSprite, MouseInputOnThePictureReachesTheViewUntilAPlaceRemovesIt) {
       {engine::kInputRDown, kCmdCardRDown}, {engine::kInputLDrag, kCmdCardLDrag},
       {engine::kInputEnter, kCmdCardEnter}, {engine::kInputLeave, kCmdCardLeave},
   };
-  for (int state : {kCardWildCentre, kCardFreeStanding}) {
+  for (int state : {kSpriteWildCentre, kSpriteFreeStanding}) {
     SCOPED_TRACE(state);
     CLandlordCardSprite* s = scene.NewSprite<CLandlordCardSprite>();
     for (const auto& in : inputs) {
@@ -382,7 +382,7 @@ TEST(CardSprite, MouseInputOnThePictureReachesTheViewUntilAPlaceRemovesIt) {
       EXPECT_EQ(sub->code, in[1]);
       EXPECT_EQ(sub->wparam, reinterpret_cast<uintptr_t>(static_cast<CCardSprite*>(s)));
     }
-    Write(s, {.state = kCardBottomRow});
+    Write(s, {.state = kSpriteBottomRow});
     EXPECT_EQ(s->GetPicture()->Subscriptions().size(), 6u);
     Write(s, {.state = state});
     EXPECT_TRUE(s->GetPicture()->Subscriptions().empty());
@@ -418,15 +418,15 @@ TEST(CardSprite, LandlordDecorationsStandOnTheCardAtItsPlace) {
       {"wild in the hand", {.wild = 1}, true, 464.5 + 8, 564 + 25, 0, false},
       {"wild in the hand, face not shown", {.faceShown = 0, .wild = 1}, false, 0, 0, 0, false},
       {"wild on the table, face not shown",
-       {.state = kCardOnTable, .group = 1, .faceShown = 0, .wild = 1}, true, 464.5 + 8, 408 + 25,
+       {.state = kSpriteOnTable, .group = 1, .faceShown = 0, .wild = 1}, true, 464.5 + 8, 408 + 25,
        0, false},
       {"left seat wild", {.viewPos = 1, .order = 0, .group = 1, .wild = 1}, true, 0, 0, 270,
        false},
       {"bottom-card mark", {.bottomMark = 1}, false, 0, 0, 0, true},
       {"bottom-card mark on a back", {.faceShown = 0, .bottomMark = 1}, false, 0, 0, 0, false},
-      {"centre rank card, no wild mark", {.state = kCardWildCentre}, true, 459 + 10, 295 + 27, 0,
+      {"centre rank card, no wild mark", {.state = kSpriteWildCentre}, true, 459 + 10, 295 + 27, 0,
        false},
-      {"free standing wild", {.state = kCardFreeStanding, .wild = 1}, true, -25 + 8, -34 + 23, 0,
+      {"free standing wild", {.state = kSpriteFreeStanding, .wild = 1}, true, -25 + 8, -34 + 23, 0,
        false},
       {"hand after the table", {.wild = 0}, false, 0, 0, 0, false},
   };
@@ -464,7 +464,7 @@ TEST(CardSprite, LandlordDecorationsStandOnTheCardAtItsPlace) {
     }
   }
   // The free-standing card's icon follows the card when its panel moves it.
-  Write(s, {.state = kCardFreeStanding, .wild = 1});
+  Write(s, {.state = kSpriteFreeStanding, .wild = 1});
   s->MoveTo(100, 100);
   EXPECT_EQ(s->GetWildIcon()->GetX(), 100 - 25 + 8);
   EXPECT_EQ(s->GetWildIcon()->GetY(), 100 - 34 + 23);
@@ -481,7 +481,7 @@ TEST(CardSprite, ResetClearsThePlayFieldsButNotTheLandlordMarks) {
   s->inFlight = 1;
   s->raiseTime = 5;
   s->Reset();
-  EXPECT_EQ(s->handState, kCardOut);
+  EXPECT_EQ(s->handState, kSpriteOut);
   EXPECT_EQ(s->chair, -1);
   EXPECT_EQ(s->viewPos, -1);
   EXPECT_EQ(s->order, -1);
