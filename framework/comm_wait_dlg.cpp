@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/game_utils.h"
+#include "framework/hall_link.h"
 #include "net/nbx_util.h"
 #include "platform/fs.h"
 #include "platform/image_decode.h"
@@ -161,6 +162,8 @@ void CCommWaitDlg::Changed() {
 }
 
 intptr_t CCommWaitDlg::OnMessage(plat::Message& msg) {
+  // The hall's sign answers arrive through the dialog's window on the hall link.
+  if (RunLinkTask(msg)) return 0;
   if (msg.code != plat::kMsgTimer) return plat::DefaultHandler(msg);
   if (msg.w == kAutoHideTimer) {
     plat::StopTimer(window_, kAutoHideTimer);

@@ -43,3 +43,7 @@ inline constexpr uint32_t kCmdSystemNotice = 80000070;
 inline constexpr uint32_t kCmdTaskRewardFailed = 80000071;
 // The match's sign-up count (wparam: the count itself, lparam 0).
 inline constexpr uint32_t kCmdSignUpCount = 80000028;
+// Commands of the frame window: the root frame quits once the player confirmed it (OK of the
+// close question), shows a downloaded notice (wparam: the text, valid during the call).
+inline constexpr uint32_t kCmdQuitConfirmed = 80000090;
+inline constexpr uint32_t kCmdShowNotice = 80000072;

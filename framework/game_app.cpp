@@ -6,7 +6,10 @@
 #include "engine/objects/entity.h"
 #include "engine/core/event.h"
 #include "framework/frame_commands.h"
+#include "framework/game_frame_wnd.h"
 #include "framework/game_utils.h"
+#include "framework/hall_link.h"
+#include "framework/wait_overlay.h"
 #include "net/nbx_util.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
@@ -41,6 +44,7 @@ GameApp::GameApp(const char* shortName, int defaultPort, int versionMajor, int v
 }
 
 GameApp::~GameApp() {
+  ShutDown();
   if (g_app == this) g_app = nullptr;
 }
 

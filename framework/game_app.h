@@ -17,6 +17,7 @@
 
 #include "framework/web_address.h"
 #include "net/hall_records.h"
+#include "platform/loop.h"
 
 namespace engine {
 class EngineObject;
@@ -26,9 +27,12 @@ struct EngineEvent;
 }  // namespace engine
 
 class CGameConnect;
+class CGameFrameWnd;
 class CGameNotify;
+class CWaitOverlay;
 class GameApp;
 struct ReplayPlayerRecordV1;
+class HallLink;
 
 // The application object (the one made last), or null.
 GameApp* GetApp();
@@ -103,6 +107,22 @@ class IGameFrame {
   virtual void ShowChoiceBox(const char* text, const char* link, int withSign, int seconds,
                              int flags, const char* face, const char* okImage,
                              const char* cancelImage) = 0;
+
+  // ---- What the frame window and the hall link ask of the root frame; a frame without them
+  // keeps these defaults ----
+  // Whether the frame fills the work area (the window's maximised size is then the work area).
+  virtual int IsFitted() const { return 1; }
+  virtual int GetRestoredWidth() const { return 0; }
+  virtual int GetRestoredHeight() const { return 0; }
+  // The side bars' advert page starts once the start-up is done.
+  virtual void StartAdvertPage() {}
+  virtual void OnLookerEnter(const nbx::hall::UserRecord& /*looker*/) {}
+  virtual void ShowRoomPlayerDetail(const nbx::hall::UserRecord& /*user*/) {}
+  virtual int IsShowingPlayerDetail(int32_t /*userId*/) const { return 0; }
+  // Places the detail popup of the user at a point of the main window's client area.
+  virtual void PlacePlayerDetailAt(int32_t /*userId*/, int /*x*/, int /*y*/) {}
+  virtual void ConfirmQuit() {}
+  virtual void RequestForcedQuit() {}
 };
 
 // The game view's step after a silver-range check answered 10 (requests 201165 and 201302).
@@ -523,13 +543,72 @@ class GameApp {
   void SetRoomBrief(const nbx::hall::RoomBrief& brief);
   void ConvertUserRecord148(nbx::hall::UserRecord& record, const ReplayPlayerRecordV1& player) const;
 
+  // ---- Start-up, shutdown, the main window and the hall link (app_startup.cpp, hall_link.cpp) ----
+  // The process's command line: its one argument, as bytes (main() hands it over).
+  void SetProcessCommandLine(std::string text) { processCommandLine_ = std::move(text); }
+  virtual int InitInstance();
+  virtual int ExitInstance();
+  int ParseCommandLine();
+  int ConnectGameServer();
+  void LaunchHall();
+  int Relaunch();
+  int RelaunchWithArgs(const char* text);
+  // The one argument a relaunch passes: the fifteen fields in double quotes.
+  std::string BuildRelaunchCommandLine() const;
+  // The registry key of the program's settings (the game display name once the command line
+  // is taken).
+  const std::string& GetRegistryKey() const { return registryKey_; }
+  // How a program is started (tests replace it): true when it started.
+  using ProgramStarter =
+      std::function<bool(const std::string& program, const std::vector<std::string>& args)>;
+  static void SetProgramStarter(ProgramStarter starter);
+  // What the default CreateFramePanel makes: the program installs the root frame's factory
+  // (framework/ cannot name it); without one the window has no root object.
+  using FramePanelFactory = std::function<std::unique_ptr<engine::Entity>()>;
+  static void SetFramePanelFactory(FramePanelFactory factory);
+  CGameFrameWnd* GetFrameWnd() const { return frameWnd_.get(); }
+  void SetFrameWnd(std::unique_ptr<CGameFrameWnd> wnd);
+  // The wait dialog's overlay on the UI thread (made by InitInstance); it goes before the comm
+  // thread stops.
+  void CloseWaitOverlay();
+
+  // The hall link: opened in the link folder by InitInstance (tests open their own).
+  int OpenHallLink(const std::string& linkDir);
+  void CloseHallLink();
+  HallLink* GetHallLink() const { return hallLink_.get(); }
+  // The hall key: the program ini's [Hall] HallKeyHex, else the shared default.
+  std::vector<uint8_t> GetHallKey() const;
+  // Names the frame window to the comm thread (its loop window) and to the hall (its window on
+  // the hall link).
+  void RegisterFrameWindow(plat::WindowId frameWindow, uint32_t hallLinkWindow);
+  // The main window's id on the hall link, 0 before it exists.
+  uint32_t GetMainLinkWindow() const { return mainLinkWindow_; }
+  int HallWindowExists();
+  // Leave record to the hall; 1 when the hall took it.
+  int NotifyHallLeave(uint32_t window);
+  int SendUrlToHall(const char* text, int kind);
+  std::string RequestHallSign();
+  int PostToHall(uint32_t message, uint32_t w, uint32_t l);
+  int32_t FindAdjacentRoom(int direction);
+  int RequestRoomSwitch(int32_t targetKey);
+  void SwitchToNextRoom();
+  void SwitchToPreviousRoom();
+  void ResetRoomList(int32_t switchKind);
+  void AddRoomListEntry(const nbx::hall::RoomEntry& entry);
+  const std::vector<nbx::hall::RoomEntry>& RoomList() const { return roomList_; }
+  int32_t GetRoomSwitchKind() const { return roomSwitchKind_; }
+  // Stores decoded start-up data; OnGameStartup gives 1 when the own user is at the table as
+  // the command line says.
+  int OnGameStartup(const nbx::hall::HallStartupData& data);
+  int OnMatchStartup(const nbx::hall::MatchStartupData& data);
+
   // Virtual operations with their base behaviours; those marked hook are the card game's.
   virtual int GetBusyFlag() const { return busy_; }
   virtual int IsMatch() const { return matchClient_; }
   virtual void SetBusy() { busy_ = 1; }
   virtual void ClearBusy() { busy_ = 0; }
-  virtual int CreateMainWindow() { return 1; }                // hook
-  virtual engine::EngineObject* CreateFramePanel() { return nullptr; }  // hook
+  virtual int CreateMainWindow();
+  virtual std::unique_ptr<engine::Entity> CreateFramePanel();
   virtual int GetChairCount() const = 0;                      // hook
   virtual CGameNotify* GetNotify() { return nullptr; }        // hook
   virtual CGameConnect* GetConnect() { return nullptr; }      // hook
@@ -566,6 +645,18 @@ class GameApp {
  private:
   nbx::hall::UserRecord scratchUser_;
   nbx::hall::StartupPlayerRecord scratchPlayer_;
+
+  // Start-up, the main window and the hall link.
+  // The destructor's steps: the relaunch when asked, then the frame window and the hall link.
+  void ShutDown();
+  std::string processCommandLine_;
+  std::string registryKey_;
+  std::unique_ptr<HallLink> hallLink_;
+  std::unique_ptr<CGameFrameWnd> frameWnd_;
+  std::unique_ptr<CWaitOverlay> waitOverlay_;
+  uint32_t mainLinkWindow_ = 0;
+  std::vector<nbx::hall::RoomEntry> roomList_;
+  int32_t roomSwitchKind_ = 0;
 
   int replay_ = 0;
   int smallScreen_ = 0;

@@ -5,26 +5,9 @@
 #include "platform/ini.h"
 
 namespace hall {
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::optional<std::vector<uint8_t>> HallConfig::HallKey() const {
-  if (hallKeyHex.size() != 32) return std::nullopt;
-  std::vector<uint8_t> key(16);
-  for (size_t i = 0; i < 16; ++i) {
-    int hi = HexDigit(hallKeyHex[2 * i]), lo = HexDigit(hallKeyHex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    key[i] = static_cast<uint8_t>(hi * 16 + lo);
-  }
-  return key;
+  return nbx::hall::ParseHallKeyHex(hallKeyHex);
 }
 
 HallConfig LoadHallConfig(const std::string& path, std::vector<std::string>* errors) {

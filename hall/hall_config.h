@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/hall_cipher.h"
 #include "net/user_directory.h"
 
 namespace hall {
@@ -41,7 +42,7 @@ struct RoomConfig {
 };
 
 struct HallConfig {
-  static constexpr const char* kDefaultHallKeyHex = "5e0c9a2b7d41f386a9c0e25b8d7f1a43";
+  static constexpr const char* kDefaultHallKeyHex = nbx::hall::kDefaultHallKeyHex;
 
   std::string clientPath;
   int32_t gameId = 53;

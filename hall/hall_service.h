@@ -24,7 +24,7 @@
 
 namespace hall {
 
-constexpr const char* kHallWindowClass = "DaziZadoFrame";
+constexpr const char* kHallWindowClass = nbx::hall::kHallWindowClass;
 
 struct ReceivedMessage {
   bool copyData = false;

@@ -8,6 +8,9 @@
 
 namespace nbx::hall {
 
+// The window class under which the hall registers its window.
+constexpr const char* kHallWindowClass = "DaziZadoFrame";
+
 // --- Window messages posted to the hall window ----------------------------------------------
 // w is the sender's window unless a line says otherwise.
 enum HallMessage : uint32_t {

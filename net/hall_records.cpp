@@ -110,6 +110,32 @@ std::optional<HallStartupData> HallStartupData::Decode(const uint8_t* data, size
   return d;
 }
 
+std::vector<uint8_t> MatchStartupData::Encode() const {
+  std::vector<uint8_t> out;
+  out.reserve(kSize);
+  room.AppendTo(out);
+  out.resize(kTableOffset, 0);
+  table.AppendTo(out);
+  own.AppendTo(out);
+  match.AppendTo(out);
+  return out;
+}
+
+std::optional<MatchStartupData> MatchStartupData::Decode(const uint8_t* data, size_t len) {
+  if (data == nullptr || len < kSize) return std::nullopt;
+  MatchStartupData d;
+  d.room.Load(data, len);
+  d.table.Load(data + kTableOffset, len - kTableOffset);
+  d.own.Load(data + kOwnRecordOffset, len - kOwnRecordOffset);
+  d.match.Load(data + kMatchOffset, len - kMatchOffset);
+  const int32_t p = d.table.PlayerCount();
+  const int32_t l = d.table.LookerCount();
+  if (p < 0 || static_cast<size_t>(p) > HallStartupData::kMaxPlayers || l < 0 ||
+      static_cast<size_t>(l) > HallStartupData::kMaxLookers)
+    return std::nullopt;
+  return d;
+}
+
 std::optional<std::string> UrlRecord::Url() const {
   for (size_t i = 0; i < 256; ++i)
     if (data()[20 + i] == 0) return Text(20, 256);

@@ -356,6 +356,28 @@ struct HallStartupData {
   static size_t EncodedSize(size_t players, size_t lookers, size_t rooms);
 };
 
+// Start-up data of a match client (kStartupData to a match client, before enciphering): one
+// fixed layout of 2548 bytes.
+struct MatchStartupData {
+  static constexpr size_t kTableOffset = 572;
+  static constexpr size_t kOwnRecordOffset = 748;
+  static constexpr size_t kMatchOffset = 1068;
+  static constexpr size_t kSize = kMatchOffset + MatchRecord::kSize;  // 2548
+
+  RoomRecord room;
+  TableRecord table;
+  UserRecord own;
+  MatchRecord match;
+
+  // The byte image; the 128 bytes after the room record are zero.
+  std::vector<uint8_t> Encode() const;
+  // Reads a byte image of at least kSize bytes (a deciphered payload carries zero padding), and
+  // checks the table record's counts against the same bounds as a game-table client's (players
+  // at most 8, lookers-on at most 64).
+  static std::optional<MatchStartupData> Decode(const uint8_t* data, size_t len);
+};
+static_assert(MatchStartupData::kSize == 2548);
+
 // kPlayerLeft: a player left through the hall (16 bytes).
 struct PlayerLeftRecord : FixedRecord<16> {
   uint32_t HallWindow() const { return U32(0); }

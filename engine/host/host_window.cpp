@@ -4,6 +4,7 @@
 
 #include "engine/graphics/paint_back_buffer.h"
 #include "engine/host/input_module.h"
+#include "engine/objects/control_base.h"
 #include "engine/objects/entity.h"
 #include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"
@@ -273,7 +274,8 @@ void CVexlumenWnd::OnKillFocus() {
   if (InputModule* input = Input()) input->OnKillFocus();
 }
 
-uint32_t CVexlumenWnd::OnCopyData(const plat::link::CopyData&) {
+uint32_t CVexlumenWnd::OnCopyData(const plat::link::CopyData& data) {
+  if (auto* layout = dynamic_cast<LayoutObject*>(root_)) layout->OnCopyData(&data);
   return 0;
 }
 

@@ -82,8 +82,8 @@ class CVexlumenWnd {
   virtual void OnKeyUp(uint32_t key, uint32_t repeat, uint32_t flags);
   virtual void OnChar(uint32_t ch, uint32_t repeat, uint32_t flags);
   virtual void OnKillFocus();
-  // A copy-data record from another process (the hall link hands them to the frame window).
-  // The root object takes it once the layout objects exist; until then nothing handles it.
+  // A copy-data record from another process (the hall link hands them to the frame window):
+  // a root layout object gets it (its OnCopyData with the plat::link::CopyData).
   virtual uint32_t OnCopyData(const plat::link::CopyData& data);
 
  private:

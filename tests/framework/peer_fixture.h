@@ -62,6 +62,8 @@ class ConnectedApp : public TestApp {
   bool recordWindow = false;
   int closes = 0;
   int keepAlives = 0;
+  CGameNotify* GetNotify() override { return notifyHandler; }
+  CGameNotify* notifyHandler = nullptr;  // the test's, when it has one
 };
 
 // One scripted answer: the reply id and its data; a delay (on the injected clock) before it.

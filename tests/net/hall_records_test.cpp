@@ -254,6 +254,54 @@ TEST(HallStartup, RoomListHeaderCountMismatchLeavesTheListEmpty) {
   EXPECT_TRUE(back->roomList.empty());
 }
 
+TEST(MatchStartup, FieldsSitAtTheirOffsetsAndRoundTrip) {
+  MatchStartupData d;
+  d.room.SetRoomId(300);
+  d.room.SetNoticePeriod(45);
+  d.table.SetTableNumber(9);
+  d.own = MakeUser(42, 3);
+  d.match.SetName("周末杯");
+  std::vector<uint8_t> bytes = d.Encode();
+  ASSERT_EQ(bytes.size(), 2548u);
+  auto word = [&](size_t at) {
+    return int32_t(uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 |
+                   uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24);
+  };
+  EXPECT_EQ(word(0), 300);
+  EXPECT_EQ(word(288), 45);
+  EXPECT_EQ(word(572), 9);
+  EXPECT_EQ(word(748), 42);
+  EXPECT_EQ(word(748 + 144), 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 1068 + 72), "周末杯");
+  for (size_t i = 444; i < 572; ++i) ASSERT_EQ(bytes[i], 0) << i;
+
+  // A deciphered payload carries the padding to whole blocks.
+  bytes = PadToBlocks(bytes);
+  auto back = MatchStartupData::Decode(bytes.data(), bytes.size());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->room, d.room);
+  EXPECT_EQ(back->table, d.table);
+  EXPECT_EQ(back->own, d.own);
+  EXPECT_EQ(back->match, d.match);
+}
+
+TEST(MatchStartup, ShortImagesAndCountsOutOfBoundsAreRefused) {
+  std::vector<uint8_t> good = MatchStartupData().Encode();
+  EXPECT_FALSE(MatchStartupData::Decode(good.data(), good.size() - 1).has_value());
+  EXPECT_FALSE(MatchStartupData::Decode(nullptr, 0).has_value());
+  const struct {
+    size_t offset;
+    int32_t value;
+  } cases[] = {{572 + 8, 9}, {572 + 8, -1}, {572 + 12, 65}, {572 + 12, -1}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes = good;
+    for (int i = 0; i < 4; ++i)
+      bytes[c.offset + i] = static_cast<uint8_t>(uint32_t(c.value) >> (8 * i));
+    EXPECT_FALSE(MatchStartupData::Decode(bytes.data(), bytes.size()).has_value())
+        << c.offset << " = " << c.value;
+  }
+}
+
 TEST(HallRecords, TextsMustEndWithinTheirFields) {
   SignAnswer a;
   a.SetSign("签名");
