@@ -112,11 +112,11 @@ class IGameFrame {
   // keeps these defaults ----
   // Whether the frame fills the work area (the window's maximised size is then the work area).
   virtual int IsFitted() const { return 1; }
-  virtual int GetRestoredWidth() const { return 0; }
-  virtual int GetRestoredHeight() const { return 0; }
+  virtual int GetRestoredWidth() { return 0; }
+  virtual int GetRestoredHeight() { return 0; }
   // The side bars' advert page starts once the start-up is done.
   virtual void StartAdvertPage() {}
-  virtual void OnLookerEnter(const nbx::hall::UserRecord& /*looker*/) {}
+  virtual void OnLookerEnter(nbx::hall::UserRecord& /*looker*/) {}
   virtual void ShowRoomPlayerDetail(const nbx::hall::UserRecord& /*user*/) {}
   virtual int IsShowingPlayerDetail(int32_t /*userId*/) const { return 0; }
   // Places the detail popup of the user at a point of the main window's client area.

@@ -397,20 +397,10 @@ void CGameFrameWnd::OnDestroy() {
     app->GetHallLink()->DestroyWindow(linkWindow_);
   linkWindow_ = 0;
   if (engine::GetMainWindow() == GetWindow()) engine::SetMainWindow(nullptr);
+  // The root frame goes with the engine: the application must not keep it.
+  if (GameApp* app = GetApp(); app && GetRootObject() &&
+                               app->GetGameFrame() == dynamic_cast<IGameFrame*>(GetRootObject()))
+    app->SetGameFrame(nullptr);
   engine::CVexlumenWnd::OnDestroy();
   plat::PostQuit(0);
 }
-
-// ---- Notice download ----
-
-void CGameFrameWnd::JoinNoticeThread() {
-  if (noticeJob_) noticeJob_->cancel = true;
-  if (noticeThread_) noticeThread_->Join();
-  noticeThread_.reset();
-  noticeJob_.reset();
-  noticeRunning_ = false;
-}
-
-void CGameFrameWnd::StartNoticeDownload() {}
-
-void CGameFrameWnd::OnNoticeReady(plat::Message&) {}

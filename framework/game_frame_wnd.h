@@ -24,14 +24,17 @@ constexpr uint32_t WM_GAME_STARTUPDONE = 0x85B1;  // the hall's start-up data is
 constexpr uint32_t WM_GAME_CHATTEXT = 0x85B5;     // payload: a chat text (BytesPayload)
 constexpr uint32_t WM_NOTICE_READY = 0x8617;      // payload: the finished NoticeJob
 
-// One notice download: the thread owns it until it posts it back with WM_NOTICE_READY.
+// One notice download. The thread alone touches it until it posts it back with
+// WM_NOTICE_READY (the window only ever sets `cancel`).
 struct NoticeJob {
   std::string host;
   std::string path;       // begins with '/'
-  std::string localFile;  // a Linux path
+  std::string localFile;  // a program path
   bool success = false;   // the whole text was written to localFile
   std::atomic<bool> cancel{false};
 };
+// The text a notice must begin with, compared without regard to case.
+constexpr const char* kNoticeMarker = "<notify>";
 
 class CGameFrameWnd : public engine::CVexlumenWnd {
  public:
@@ -104,6 +107,7 @@ class CGameFrameWnd : public engine::CVexlumenWnd {
   void StartTimerId(uint32_t id, uint32_t periodMs);
   void StopTimerId(uint32_t id);
   void JoinNoticeThread();
+  static void RunNoticeDownload(plat::WindowId window, std::shared_ptr<NoticeJob> job);
 
   uint32_t linkWindow_ = 0;
   uint32_t runningTimers_ = 0;  // bit n: timer n runs

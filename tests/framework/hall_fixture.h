@@ -41,7 +41,7 @@ class RecordingFrame : public engine::LayoutObject, public IGameFrame {
   }
   void ShowChoiceBox(const char*, const char*, int, int, int, const char*, const char*,
                      const char*) override {}
-  void OnLookerEnter(const UserRecord& looker) override { lookersEntered.push_back(looker.UserId()); }
+  void OnLookerEnter(UserRecord& looker) override { lookersEntered.push_back(looker.UserId()); }
   void ShowRoomPlayerDetail(const UserRecord& user) override { detailsShown.push_back(user.UserId()); }
   int IsShowingPlayerDetail(int32_t userId) const override { return userId == showing ? 1 : 0; }
   void PlacePlayerDetailAt(int32_t userId, int x, int y) override {
@@ -66,6 +66,20 @@ class RecordingFrame : public engine::LayoutObject, public IGameFrame {
   std::vector<Placement> placed;
   int32_t showing = 0;
   int confirmQuits = 0, forcedQuitRequests = 0, startupsDone = 0, copyData = 0;
+};
+
+// Side bars that record the commands they get, with the text of those that carry one.
+class RecordingBars : public engine::Entity {
+ public:
+  int HandleEvent(const engine::EngineEvent* ev) override {
+    commands.push_back({ev->code, ev->wparam ? reinterpret_cast<const char*>(ev->wparam) : ""});
+    return 1;
+  }
+  struct Command {
+    uint32_t code;
+    std::string text;
+  };
+  std::vector<Command> commands;
 };
 
 // A notification handler that records its calls and answers as told.

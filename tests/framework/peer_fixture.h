@@ -58,12 +58,16 @@ class ConnectedApp : public TestApp {
     if (recordWindow) ++keepAlives;
     else TestApp::StartKeepAlive();
   }
+  CGameNotify* GetNotify() override { return notifyHandler; }
+  engine::Entity* GetSubSystem() const override {
+    return sideBars ? sideBars : TestApp::GetSubSystem();
+  }
   CGameConnect connect;
   bool recordWindow = false;
   int closes = 0;
   int keepAlives = 0;
-  CGameNotify* GetNotify() override { return notifyHandler; }
   CGameNotify* notifyHandler = nullptr;  // the test's, when it has one
+  engine::Entity* sideBars = nullptr;    // the test's side bars, when it has them
 };
 
 // One scripted answer: the reply id and its data; a delay (on the injected clock) before it.
