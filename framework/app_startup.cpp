@@ -185,6 +185,7 @@ int GameApp::CreateMainWindow() {
     window->Raise();
   }
   if (waitOverlay_) waitOverlay_->SetCursorWindow(w->GetWindow());
+  SetUrlOpenedWindow(w->GetLoopWindow());
   RegisterFrameWindow(w->GetLoopWindow(), w->HallLinkWindow());
   return 1;
 }

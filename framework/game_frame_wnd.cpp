@@ -11,6 +11,7 @@
 #include "framework/game_connect.h"
 #include "framework/game_notify.h"
 #include "framework/hall_link.h"
+#include "framework/web_address.h"
 #include "net/game_ids.h"
 #include "net/hall_cipher.h"
 #include "net/hall_ids.h"
@@ -99,6 +100,9 @@ intptr_t CGameFrameWnd::HandleMessage(plat::Message& msg) {
       return 0;
     case WM_GAME_CHATTEXT:
       OnChatText(msg);
+      return 0;
+    case WM_URL_OPENED:
+      OnUrlOpened(msg);
       return 0;
     default:
       break;
@@ -325,6 +329,11 @@ void CGameFrameWnd::OnPlayerLeft(const hallid::PlayerLeftRecord& record) {
 void CGameFrameWnd::OnStartupDone() {
   if (auto* layout = dynamic_cast<engine::LayoutObject*>(GetRootObject())) layout->OnStartupDone();
   if (IGameFrame* frame = GetAppGameFrame()) frame->StartAdvertPage();
+}
+
+void CGameFrameWnd::OnUrlOpened(plat::Message& msg) {
+  msg.payload.reset();  // the opening thread's notice goes with the message
+  if (GameApp* app = GetApp()) app->ShowWaitText(nullptr, 0);
 }
 
 void CGameFrameWnd::OnChatText(plat::Message& msg) {

@@ -86,6 +86,8 @@ class CGameFrameWnd : public engine::CVexlumenWnd {
   void OnTimer(uint32_t id);
   void OnNoticeReady(plat::Message& msg);
   void OnChatText(plat::Message& msg);
+  // The browser was asked to open an address (WM_URL_OPENED): the opening wait text goes.
+  void OnUrlOpened(plat::Message& msg);
   void CheckHallAlive();
   void StartNoticeDownload();
   // Starts timer 2 with the room record's notice period (none for 0 or less).

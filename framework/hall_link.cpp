@@ -132,10 +132,16 @@ int GameApp::OpenHallLink(const std::string& linkDir) {
     return 0;
   }
   if (CGameCommThread* t = GetCommThread()) hallLink_->CreateSignWindow(t->Dialog().Window());
+  // Signed web addresses take their sign from the hall.
+  SetHallSignSource([this](std::string& sign) {
+    sign = RequestHallSign();
+    return sign.empty() ? 0 : 1;
+  });
   return 1;
 }
 
 void GameApp::CloseHallLink() {
+  SetHallSignSource(nullptr);
   hallLink_.reset();
   mainLinkWindow_ = 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/frame_commands.h"
+#include "framework/web_address.h"
 #include "net/nbx_socket.h"
 #include "tests/framework/hall_fixture.h"
 
@@ -271,6 +272,21 @@ TEST_F(FrameWindow, MaximisedSizeFollowsTheRootFramesFit) {
   const plat::Rect work = plat::GetWorkArea();
   EXPECT_EQ(wnd()->MaximisedSize(), (plat::Rect{0, 0, work.Width(), work.Height()}));
   EXPECT_EQ(wnd()->GetWindow()->ScreenRect(), work);
+}
+
+TEST_F(FrameWindow, UrlOpenedHidesTheWaitTextAndFreesItsNotice) {
+  ASSERT_EQ(app.StartCommThread(), 1);
+  app.ShowWaitText("正在打开网页......", 1);
+  for (int i = 0; i < 100 && !GetCommThread()->Dialog().IsVisible(); ++i) plat::SleepMs(10);
+  ASSERT_TRUE(GetCommThread()->Dialog().IsVisible());
+  UrlOpenedNotice notice;
+  notice.url = "http://a/";
+  plat::Message m(WM_URL_OPENED, 0, 0, plat::MakePayload<UrlOpenedNotice>(notice));
+  ASSERT_TRUE(plat::Post(wnd()->GetLoopWindow(), m));
+  plat::DispatchReady();
+  for (int i = 0; i < 100 && GetCommThread()->Dialog().IsVisible(); ++i) plat::SleepMs(10);
+  EXPECT_FALSE(GetCommThread()->Dialog().IsVisible());
+  app.StopCommThread();
 }
 
 TEST(LockSplitter, APressGoesOnOnlyWhileUnlocked) {
