@@ -17,6 +17,7 @@
 
 #include "engine/core/rect.h"
 #include "engine/objects/control_base.h"
+#include "framework/frame_commands.h"
 #include "framework/game_app.h"
 #include "panels/system_bar_commands.h"
 #include "net/hall_records.h"
@@ -98,7 +99,7 @@ enum : uint32_t {
   kCmdFrameHelp = 80000087,
   kCmdFrameShop = 80000088,
   kCmdFrameClose = 80000089,
-  kCmdFrameDoQuit = 80000090,
+  kCmdFrameDoQuit = kCmdQuitConfirmed,  // the OK of the frame window's close question
   kCmdFrameCloseWindow = 80000091,
   kCmdFrameToggleFit = 80000094,
   kCmdFrameMinimize = 80000095,
