@@ -50,8 +50,8 @@ class FrameWindow : public HallTest {
     });
   }
 
-  RecordingNotify notify;
-  RecordingBars bars;
+  LinkedNotify notify;
+  LinkedSideBars bars;
 };
 
 TEST_F(FrameWindow, NotificationsOfTheCurrentConnectionAreDispatchedOthersDropped) {

@@ -28,7 +28,7 @@ namespace fwtest {
 using namespace nbx::hall;
 
 // A root frame that records the frame window's calls.
-class RecordingFrame : public engine::LayoutObject, public IGameFrame {
+class LinkedFrame : public engine::LayoutObject, public IGameFrame {
  public:
   engine::EngineObject* GetRootObject() override { return this; }
   engine::EventQueue* GetEventQueue() override { return nullptr; }
@@ -69,7 +69,7 @@ class RecordingFrame : public engine::LayoutObject, public IGameFrame {
 };
 
 // Side bars that record the commands they get, with the text of those that carry one.
-class RecordingBars : public engine::Entity {
+class LinkedSideBars : public engine::Entity {
  public:
   int HandleEvent(const engine::EngineEvent* ev) override {
     commands.push_back({ev->code, ev->wparam ? reinterpret_cast<const char*>(ev->wparam) : ""});
@@ -83,7 +83,7 @@ class RecordingBars : public engine::Entity {
 };
 
 // A notification handler that records its calls and answers as told.
-class RecordingNotify : public CGameNotify {
+class LinkedNotify : public CGameNotify {
  public:
   DispatchResult Dispatch(uint32_t id, const uint8_t*, uint32_t length) override {
     dispatched.push_back({id, length});
@@ -133,7 +133,7 @@ class HallTest : public PeerTest {
   // The default main window with a recording root frame.
   CGameFrameWnd* MakeWindow() {
     GameApp::SetFramePanelFactory([this] {
-      auto f = std::make_unique<RecordingFrame>();
+      auto f = std::make_unique<LinkedFrame>();
       frame = f.get();
       return std::unique_ptr<engine::Entity>(std::move(f));
     });
@@ -183,7 +183,7 @@ class HallTest : public PeerTest {
   std::string linkDir;
   std::unique_ptr<hall::FakeHall> hall;
   std::vector<uint8_t> key;
-  RecordingFrame* frame = nullptr;
+  LinkedFrame* frame = nullptr;
 };
 
 }  // namespace fwtest

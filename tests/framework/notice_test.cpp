@@ -43,7 +43,7 @@ class Notice : public HallTest {
     return out;
   }
   std::string LocalFile() { return app.GetTempDir() + "8_53.txt"; }
-  RecordingBars bars;
+  LinkedSideBars bars;
 };
 
 TEST_F(Notice, MarkedBodiesAreShownWholeAndTheirFileGoes) {
