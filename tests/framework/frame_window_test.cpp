@@ -247,12 +247,15 @@ TEST_F(FrameWindow, TheDelayedCloseAfterAPlayerLeftNeedsTheCloseFlag) {
     wnd()->SetCloseFlag(flag);
     Advance(2900);
     EXPECT_TRUE(wnd()->IsTimerRunning(CGameFrameWnd::kDelayedCloseTimer));
-    Pumped([&] {
-      clock.Advance(200);
-      return 0;
-    });
+    clock.Advance(200);
+    plat::DispatchReady();
     EXPECT_FALSE(wnd()->IsTimerRunning(CGameFrameWnd::kDelayedCloseTimer));
-    EXPECT_EQ(WindowGone(), flag == 1);
+    if (flag == 1) {
+      EXPECT_TRUE(PumpUntil([&] { return WindowGone(); }));
+    } else {
+      plat::DispatchReady();
+      EXPECT_FALSE(WindowGone());
+    }
   }
 }
 

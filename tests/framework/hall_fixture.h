@@ -152,6 +152,12 @@ class HallTest : public PeerTest {
     plat::DispatchReady();
     return done.get();
   }
+  // Dispatches this thread's messages until `done` holds; bounded to about five seconds.
+  template <typename P>
+  bool PumpUntil(P done) {
+    for (int i = 0; i < 500 && !done(); ++i) plat::WaitAndDispatch(10);
+    return done();
+  }
   // Sends copy-data from the hall to the main window and dispatches meanwhile.
   plat::link::SendResult HallSends(uint32_t kind, std::vector<uint8_t> bytes, bool encipher = true) {
     uint32_t window = app.GetMainLinkWindow();

@@ -155,12 +155,9 @@ TEST_F(HallRecords, AfterTheFailureTextTheWindowLeavesAndTellsTheHall) {
   EXPECT_TRUE(wnd()->IsTimerRunning(CGameFrameWnd::kStartupFailedTimer));
   EXPECT_TRUE(HallCopyData(kLeave).empty());
   // Not connected: the leave request cannot be refused, so the client leaves.
-  Pumped([&] {
-    clock.Advance(200);
-    return 0;
-  });
+  clock.Advance(200);
+  EXPECT_TRUE(PumpUntil([&] { return wnd()->GetLoopWindow() == 0; }));  // destroyed
   ASSERT_TRUE(hall->WaitFor(plat::link::kCopyData, 3000, kLeave).has_value());
-  EXPECT_EQ(wnd()->GetLoopWindow(), 0u);  // destroyed
 }
 
 TEST_F(HallRecords, NoStartupDataWithinAMinuteTakesTheFailurePath) {
