@@ -9,6 +9,7 @@
 
 #include "framework/body_reader.h"
 #include "framework/game_app.h"
+#include "framework/game_frame_wnd.h"
 #include "framework/game_connect.h"
 #include "framework/game_utils.h"
 #include "net/game_ids.h"
@@ -215,9 +216,14 @@ int GameApp::EnterGame() {
   return 1;
 }
 
-void GameApp::CloseMainWindow() {}
+void GameApp::CloseMainWindow() {
+  if (frameWnd_ && frameWnd_->GetLoopWindow() != 0)
+    plat::Post(frameWnd_->GetLoopWindow(), plat::kMsgClose);
+}
 
-void GameApp::StartKeepAlive() {}
+void GameApp::StartKeepAlive() {
+  if (frameWnd_) frameWnd_->StartKeepAlive();
+}
 
 void GameApp::ClearFrameCloseFlag() {}
 

@@ -188,8 +188,6 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   virtual void OnWithdrawn();
   // The quit decision: leave at once, print the wait line, open the forced-quit box, or ask.
   virtual void AskQuit();
-  // The frame window's close request in a running match asks the player first.
-  void ConfirmQuit() override { AskQuit(); }
   // Asks the server to leave (201125); refused: the server's text in a box; granted: marks the
   // leave as granted and posts WM_CLOSE to the main window. Once granted it only posts again.
   virtual void DoQuit();
