@@ -13,6 +13,7 @@
 #include "framework/game_connect.h"
 #include "framework/game_utils.h"
 #include "net/game_ids.h"
+#include "net/hall_ids.h"
 #include "platform/loop.h"
 #include "platform/sync.h"
 
@@ -225,6 +226,10 @@ void GameApp::StartKeepAlive() {
   if (frameWnd_) frameWnd_->StartKeepAlive();
 }
 
-void GameApp::ClearFrameCloseFlag() {}
+void GameApp::ClearFrameCloseFlag() {
+  if (frameWnd_) frameWnd_->SetCloseFlag(0);
+}
 
-void GameApp::ForwardToHall(int32_t /*value*/) {}
+void GameApp::ForwardToHall(int32_t value) {
+  PostToHall(nbx::hall::kMsgHallForward, GetMainLinkWindow(), static_cast<uint32_t>(value));
+}

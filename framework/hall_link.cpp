@@ -137,11 +137,14 @@ int GameApp::OpenHallLink(const std::string& linkDir) {
     sign = RequestHallSign();
     return sign.empty() ? 0 : 1;
   });
+  // The platform's pages send their commands (clothing, membership) to the hall window.
+  SetHallPoster([this](uint32_t message, uint32_t w, uint32_t l) { return PostToHall(message, w, l); });
   return 1;
 }
 
 void GameApp::CloseHallLink() {
   SetHallSignSource(nullptr);
+  SetHallPoster(nullptr);
   hallLink_.reset();
   mainLinkWindow_ = 0;
 }

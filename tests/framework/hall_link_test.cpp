@@ -469,5 +469,24 @@ TEST_F(HallTest, UrlRecordsAreEncipheredAndCutTo255Bytes) {
   EXPECT_EQ(app.SendUrlToHall("http://a/", 1), 0);
 }
 
+TEST_F(HallTest, PageCommandsAndForwardedValuesReachTheHallAndALeftPlayerClearsTheCloseFlag) {
+  ASSERT_NE(MakeWindow(), nullptr);
+  // The platform's pages post through the hall link once it is open.
+  EXPECT_EQ(app.PostHallCommand(kMsgBecomeMember, 42, 0), 1);
+  EXPECT_TRUE(hall->WaitFor(kMsgBecomeMember, 2000).has_value());
+  // The server's value for the hall goes to it with the main link window.
+  app.ForwardToHall(-5);
+  auto forwarded = hall->WaitFor(kMsgHallForward, 2000);
+  ASSERT_TRUE(forwarded.has_value());
+  EXPECT_EQ(forwarded->wParam, app.GetMainLinkWindow());
+  EXPECT_EQ(static_cast<int32_t>(forwarded->lParam), -5);
+  app.GetFrameWnd()->SetCloseFlag(1);
+  app.ClearFrameCloseFlag();
+  EXPECT_EQ(app.GetFrameWnd()->GetCloseFlag(), 0);
+  // Once the link is closed the pages post nothing.
+  app.CloseHallLink();
+  EXPECT_EQ(app.PostHallCommand(kMsgBecomeMember, 42, 0), 0);
+}
+
 }  // namespace
 }  // namespace fwtest
