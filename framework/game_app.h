@@ -618,6 +618,9 @@ class GameApp {
   virtual IGameData* GetGameInfo() { return nullptr; }        // hook
   virtual void PlaySoundResource(const char* /*name*/, uint32_t /*flags*/) {}  // hook
   virtual int GetGameValue58() const { return 0; }            // hook
+  // The match time of the match data: negative while a match runs, minus the seconds already
+  // played, so that the match list's clock resumes from there. Nothing sets it yet: 0.
+  virtual int32_t GetMatchTimeValue() const { return 0; }
   virtual IGameFrame* GetGameFrame() const { return frame_; }
   // The root object's child "MainGame" (game view) and "SubSystem" (side bars).
   virtual engine::Entity* GetMainGame() const;

@@ -24,6 +24,7 @@
 #include "panels/input_bar.h"
 #include "panels/jpeg_file.h"
 #include "panels/system_bar_commands.h"
+#include "panels/match_list_bar.h"
 #include "panels/user_list_bar.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -41,7 +42,7 @@ constexpr uint32_t kSettingTitleImageHeight = 50011;
 
 // kAdvertBarName and kUserListBarName are the framework's (frame_commands.h).
 constexpr const char* kOperateBarName = "OpereateBar";
-constexpr const char* kMatchListBarName = "MatchListBar";
+constexpr const char* kMatchListBarName = CMatchListBar::kName;
 constexpr const char* kActivityBarName = "ActivityBar";
 constexpr const char* kSafeBoxButtonName = "系统栏划银按钮";
 
@@ -121,6 +122,10 @@ void CSystemBar::CreateUserListBar() {
   else
     CUserListBar::AddOrdinaryColumns(*bar);
   bar->Create();
+}
+
+void CSystemBar::CreateMatchListBar() {
+  Register(std::make_unique<CMatchListBar>());
 }
 
 void CSystemBar::CreateChatBox() {
@@ -274,6 +279,7 @@ void CSystemBar::Layout() {
     bar->Resize(W, M);
     bar->Show();
     bar->Refresh();
+    if (auto* list = dynamic_cast<CMatchListBar*>(bar)) list->Layout();
   }
   if (Entity* bar = FindObjectByName(kUserListBarName)) {
     place(bar, W - 2, U, L + W / 2, T + O + A + U / 2);

@@ -78,7 +78,7 @@ class CSystemBar : public engine::LayoutObject {
   virtual void CreateAdvertBar();
   virtual void CreateOperateBar() {}
   virtual void CreateUserListBar();
-  virtual void CreateMatchListBar() {}
+  virtual void CreateMatchListBar();
   virtual void CreateActivityBar() {}
   virtual void CreateChatBox();
   virtual void CreateInputBar();

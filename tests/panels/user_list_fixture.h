@@ -48,8 +48,10 @@ class ListApp : public fwtest::TestApp {
  public:
   CGameConnect* GetConnect() override { return &connect; }
   int GetBusyFlag() const override { return busyFlag; }
+  int32_t GetMatchTimeValue() const override { return matchTime; }
   RecordingConnect connect;
   int busyFlag = 1;
+  int32_t matchTime = 0;
 };
 
 class RootFrame : public IGameFrame {

@@ -131,6 +131,7 @@ const Contract kContracts[] = {
     {"ScrollBar_HorzBtn", 0, 0, 3, 0},
     {"bit_SystemBar", 0, 0, 3, 0},
     {"UserListBlock", 0, 0, 3, 0},
+    {"MatchListBlock", 270, 24, 5, 0},
     {"农民", 0, 0, 0, 2},
     {"地主", 0, 0, 0, 1},
     {"系统信息框模板", 0, 0, 2, 0},

@@ -324,6 +324,7 @@ void FramePack(Builder& b) {
   b.Glyphs("digitUserRank", 8, 12, kWhite, "0123456789");
   b.Glyphs("digitUserRest", 8, 12, kWhite, "0123456789");
   b.Misc("bitDivision", 282, 2, kRule);
+  b.Misc("MatchListBlock", 270, 24, kListRow, 5);  // frame 0 highlighted, 1 to 4 the row styles
   b.Misc("bit_Duan", 30, 30, kDuan, 10);
 
   // Replays.

@@ -588,9 +588,12 @@ void PaintMisc(Frame& f, const Item& item) {
       HorizontalBar(f, Hex(0x2F7A4A), Hex(0x145A32), Hex(0xC9A23A), 3);
       break;
     case kListRow: {
-      const Rgba fills[3] = {Hex(0xE8B93A, 0.35), Hex(0x1A4A2C, 0.7), Hex(0x143E24, 0.7)};
+      // Frame 0 is the highlighted row, 1 and 2 the stripes; the match list's rows of players
+      // outside the qualifying places use the darker 3 and 4.
+      const Rgba fills[5] = {Hex(0xE8B93A, 0.35), Hex(0x1A4A2C, 0.7), Hex(0x143E24, 0.7),
+                             Hex(0x10301C, 0.7), Hex(0x0C2816, 0.7)};
       cairo_rectangle(cr, 0, 0, w, h);
-      SetSource(cr, fills[f.index]);
+      SetSource(cr, fills[std::clamp(f.index, 0, 4)]);
       cairo_fill(cr);
       cairo_rectangle(cr, 0, h - 1, w, 1);
       SetSource(cr, Hex(0x000000, 0.3));
