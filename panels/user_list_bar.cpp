@@ -14,6 +14,7 @@
 #include "engine/objects/text_entity.h"
 #include "framework/game_app.h"
 #include "framework/game_connect.h"
+#include "framework/game_notify.h"
 #include "framework/game_utils.h"
 #include "panels/chat_markup.h"
 #include "panels/game_frame.h"
@@ -91,7 +92,11 @@ int CallSeatedPlayer(engine::EngineObject* soundSource, int32_t userId) {
   if (soundSource) soundSource->PlaySound(CUserListBlock::kCallSound, 1, nullptr);
   if (CGameConnect* connect = app->GetConnect()) connect->CallPlayer(userId);
   const std::array<uint8_t, kCallRecordSize> record = MakeLocalCallRecord(*app, userId);
-  if (Hooks().callEcho) Hooks().callEcho(record.data(), static_cast<uint32_t>(record.size()));
+  const auto length = static_cast<uint32_t>(record.size());
+  if (Hooks().callEcho)
+    Hooks().callEcho(record.data(), length);
+  else if (CGameNotify* notify = app->GetNotify())
+    notify->OnCallPlayer(record.data(), length);
   return 1;
 }
 

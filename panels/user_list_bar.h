@@ -65,9 +65,9 @@ struct UserListRow {
   int32_t hover = 0;
 };
 
-// Where the lists' commands go outside the side bars. playerDetail replaces the root frame's
-// player-detail request when set; callEcho is the notification handler's call-player handler
-// (fed the local echo of a call), which is not built yet, so without it the echo goes nowhere.
+// Where the lists' commands go outside the side bars, when set: playerDetail in place of the
+// root frame's player-detail request, callEcho in place of the notification handler's
+// call-player handler, which is fed the local echo of a call.
 struct SideBarHooks {
   std::function<void(int32_t userId, int32_t kind)> playerDetail;
   std::function<void(const uint8_t* record, uint32_t length)> callEcho;

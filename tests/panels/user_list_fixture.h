@@ -15,6 +15,7 @@
 #include "framework/frame_commands.h"
 #include "framework/game_app.h"
 #include "framework/game_connect.h"
+#include "framework/game_notify.h"
 #include "panels/input_bar.h"
 #include "panels/user_list_bar.h"
 #include "tests/framework/test_app.h"
@@ -44,9 +45,20 @@ class RecordingConnect : public CGameConnect {
   int cardViewAnswer = 1;
 };
 
+// The notification handler's call handler, reached when no replacement hook is installed.
+class RecordingNotify : public CGameNotify {
+ public:
+  void OnCallPlayer(const uint8_t* data, uint32_t length) override {
+    calls.emplace_back(data, data + length);
+  }
+  std::vector<std::vector<uint8_t>> calls;
+};
+
 class ListApp : public fwtest::TestApp {
  public:
   CGameConnect* GetConnect() override { return &connect; }
+  CGameNotify* GetNotify() override { return &notify; }
+  RecordingNotify notify;
   int GetBusyFlag() const override { return busyFlag; }
   int32_t GetMatchTimeValue() const override { return matchTime; }
   RecordingConnect connect;

@@ -344,6 +344,12 @@ TEST_F(UserListTest, LocalCallEchoIsFortyBytesFieldByField) {
   const int32_t words[] = {kOwnId, 5, 12, 0, 1003, 2};
   for (int i = 0; i < 6; ++i) std::memcpy(&want[4 * i], &words[i], 4);
   EXPECT_EQ(echoes_[0], want);
+  // Without a replacement the echo goes to the notification handler's call handler.
+  SetSideBarHooks({});
+  Right(40, RowY(2));
+  Send(block, kUserListCall);
+  ASSERT_EQ(app_.notify.calls.size(), 1u);
+  EXPECT_EQ(app_.notify.calls[0], want);
 }
 
 TEST_F(UserListTest, LeftClicksAppendTheNameToTheInputLineEachTime) {
