@@ -1,7 +1,8 @@
 // The three programs together: the local server on a port of its choosing, the local hall with
-// one seat, and the client the hall starts (headless). The client connects, shows its frame and
-// announces it; a SIGTERM to the hall asks it to close, and it leaves with one normal leave
-// record and exit code 0.
+// one seat, and the client the hall starts (headless). The client connects, enters its table
+// (the robots' arrivals fill the other two chairs), shows its frame and announces it; a SIGTERM
+// to the hall asks it to close, and it leaves the table and the server, with one normal leave
+// record to the hall and exit code 0.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -102,6 +103,8 @@ TEST(Smoke, TheHallStartsTheClientWhichConnectsShowsItsFrameAndLeavesOnSigterm) 
   qdzvtest::TempDir dir{"qdzv-smoke"};
   ASSERT_TRUE(dir.ok());
   const std::string serverOut = dir.File("server.out");
+  const std::string serverJournal = dir.File("server.journal");
+  dir.Put("server.ini", "[Server]\nJournal=" + serverJournal + "\n");
   Child server({QDZV_SERVER_PROGRAM, "--config", dir.File("server.ini"), "--port", "0"}, serverOut);
   ASSERT_TRUE(server.Started());
   ASSERT_TRUE(WaitForLine(serverOut, {"LISTEN "}, 10s));
@@ -120,11 +123,24 @@ TEST(Smoke, TheHallStartsTheClientWhichConnectsShowsItsFrameAndLeavesOnSigterm) 
 
   // The client's frame window exists and announced itself; the hall sent its start-up data.
   ASSERT_TRUE(WaitForLine(journal, {"\"event\":\"ready\""}, 30s)) << ReadAll(journal);
+  // It entered its table with its own record (the hall marks the room for it): the enter
+  // answer, then the two robots' arrivals.
+  ASSERT_TRUE(WaitForLine(serverJournal, {"\"dir\":\"push\"", "\"id\":211011"}, 30s))
+      << ReadAll(serverJournal);
 
   hall.Signal(SIGTERM);
   EXPECT_EQ(hall.Wait(30s), 0);
   server.Signal(SIGTERM);
   server.Wait(10s);
+
+  const auto served = Lines(ReadAll(serverJournal));
+  EXPECT_EQ(Count(served, {"\"dir\":\"req\"", "\"id\":200110", "\"len\":244"}), 1u)
+      << ReadAll(serverJournal);
+  EXPECT_EQ(Count(served, {"\"dir\":\"reply\"", "\"id\":200110", "\"code\":210200"}), 1u);
+  EXPECT_GE(Count(served, {"\"dir\":\"push\"", "\"id\":211011"}), 2u);
+  // Closing leaves the table, then the server: one request each.
+  EXPECT_EQ(Count(served, {"\"dir\":\"req\"", "\"id\":201130"}), 1u) << ReadAll(serverJournal);
+  EXPECT_EQ(Count(served, {"\"dir\":\"req\"", "\"id\":201125"}), 1u);
 
   const auto lines = Lines(ReadAll(journal));
   EXPECT_EQ(Count(lines, {"\"event\":\"leave\"", "\"kind\":\"2\""}), 1u) << ReadAll(journal);
