@@ -123,6 +123,10 @@ class IGameFrame {
   virtual void PlacePlayerDetailAt(int32_t /*userId*/, int /*x*/, int /*y*/) {}
   virtual void ConfirmQuit() {}
   virtual void RequestForcedQuit() {}
+  // Set once the server let this client leave: the close handler then only closes.
+  virtual int IsLeaveGranted() const { return 0; }
+  // Set once the match quit board was confirmed: the close handler asks for the leave.
+  virtual int IsQuitConfirmed() const { return 0; }
 };
 
 // The game view's step after a silver-range check answered 10 (requests 201165 and 201302).

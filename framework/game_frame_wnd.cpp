@@ -350,8 +350,14 @@ void CGameFrameWnd::OnClose() {
   if (!app) return;
   IGameFrame* frame = app->GetGameFrame();
   CGameConnect* connect = app->GetConnect();
-  if (app->IsMatch()) {
-    if (app->IsMatchStateAtLeast500() && !app->IsMatchStateAtLeast600()) {
+  // The server already let this client leave: no checks and no second leave request.
+  const bool granted = frame && frame->IsLeaveGranted();
+  if (granted) {
+    // straight to the last steps below
+  } else if (app->IsMatch()) {
+    // A confirmed match quit goes on to the leave instead of showing the board again.
+    if (app->IsMatchStateAtLeast500() && !app->IsMatchStateAtLeast600() &&
+        !(frame && frame->IsQuitConfirmed())) {
       if (frame) frame->ConfirmQuit();
       return;
     }
@@ -386,7 +392,7 @@ void CGameFrameWnd::OnClose() {
     return;
   }
   std::string error;
-  if (connect && connect->LeaveGame(error, app->GetUserId(), app->GetChairNo()) == 1) {
+  if (!granted && connect && connect->LeaveGame(error, app->GetUserId(), app->GetChairNo()) == 1) {
     engine::EngineEvent none;
     app->ShowMessageBox(error.c_str(), &none, &none, 5, 0, "");
     return;

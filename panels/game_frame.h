@@ -305,11 +305,11 @@ class CGameFrame : public engine::LayoutObject, public IGameFrame {
   void PlaceNoticeBox(engine::Entity* box);
   // Set once the server has let this client leave (DoQuit): the main window's close handler
   // then closes without asking or requesting again.
-  int IsLeaveGranted() const { return leaveGranted_; }
+  int IsLeaveGranted() const override { return leaveGranted_; }
   void SetLeaveGranted() { leaveGranted_ = 1; }
   // Set by the match quit board's OK: the close handler asks for the leave instead of showing
   // the board again.
-  int IsQuitConfirmed() const { return quitConfirmed_; }
+  int IsQuitConfirmed() const override { return quitConfirmed_; }
   engine::Entity* GetForcedQuitBox() const { return forcedQuitBox_; }
   engine::Entity* GetQuitBoard() const { return quitBoard_; }
   engine::PictureEntity* GetAutoplayPicture() const { return autoplayPicture_; }

@@ -204,6 +204,48 @@ TEST_F(FrameWindow, CloseChecks) {
   }
 }
 
+// The root frame's quit flags: a granted leave closes at once; a confirmed match quit leaves.
+TEST_F(FrameWindow, TheFramesQuitFlagsShortenTheClose) {
+  const struct {
+    const char* what;
+    int granted, confirmed;
+    int checks, leaves;  // requests the close sends
+  } cases[] = {
+      {"leave already granted", 1, 0, 0, 0},
+      {"match quit confirmed", 0, 1, 0, 1},
+  };
+  ASSERT_TRUE(Connect());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.SetMatchClient(1);
+    app.MatchStatus()[2] = 550;  // the match quit board's state
+    Script(kReqCheckHandRunning, kReplyHandRunning);
+    Script(kReqLeaveGame, kReplyOk);
+    frame->leaveGranted = c.granted;
+    frame->quitConfirmed = c.confirmed;
+    const size_t before = peer.Requests().size();
+    const size_t hallLeaves = HallCopyData(kLeave).size();
+
+    Close();
+
+    EXPECT_TRUE(WindowGone());
+    EXPECT_EQ(HallCopyData(kLeave).size(), hallLeaves + 1);
+    int checks = 0, leaves = 0;
+    const auto requests = peer.Requests();
+    for (size_t i = before; i < requests.size(); ++i) {
+      checks += requests[i].message.Id() == kReqCheckHandRunning;
+      leaves += requests[i].message.Id() == kReqLeaveGame;
+    }
+    EXPECT_EQ(checks, c.checks);
+    EXPECT_EQ(leaves, c.leaves);
+    // The root frame went with the window (no board, no question kept it); a new window next.
+    EXPECT_EQ(app.GetGameFrame(), nullptr);
+    app.SetFrameWnd(nullptr);
+    plat::DispatchReady();
+    ASSERT_NE(MakeWindow(), nullptr);
+  }
+}
+
 TEST_F(FrameWindow, ARefusedLeaveShowsTheServersTextAndStays) {
   ASSERT_TRUE(Connect());
   Script(kReqCheckHandRunning, kReplyOk);

@@ -49,6 +49,8 @@ class LinkedFrame : public engine::LayoutObject, public IGameFrame {
   }
   void ConfirmQuit() override { ++confirmQuits; }
   void RequestForcedQuit() override { ++forcedQuitRequests; }
+  int IsLeaveGranted() const override { return leaveGranted; }
+  int IsQuitConfirmed() const override { return quitConfirmed; }
   void OnStartupDone() override { ++startupsDone; }
   void OnCopyData(const void*) override { ++copyData; }
 
@@ -66,6 +68,7 @@ class LinkedFrame : public engine::LayoutObject, public IGameFrame {
   std::vector<Placement> placed;
   int32_t showing = 0;
   int confirmQuits = 0, forcedQuitRequests = 0, startupsDone = 0, copyData = 0;
+  int leaveGranted = 0, quitConfirmed = 0;
 };
 
 // Side bars that record the commands they get, with the text of those that carry one.
