@@ -661,7 +661,9 @@ std::string CGameFrame::GetShopHost() const {
   return app != nullptr ? app->GetShopHost() : std::string(kDefaultShopHost);
 }
 
-void CGameFrame::SendUrlToHall(const std::string& /*url*/, int /*kind*/) {}
+void CGameFrame::SendUrlToHall(const std::string& url, int kind) {
+  if (GameApp* app = GetApp()) app->SendUrlToHall(url.c_str(), kind);
+}
 
 void CGameFrame::OpenUrlHere(const std::string& url) {
   if (GameApp* app = GetApp()) app->OpenUrlAsync(url, 0);
