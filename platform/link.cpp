@@ -194,14 +194,15 @@ struct Endpoint::Connection {
 
 Endpoint::Endpoint(std::string dir, std::string socketName, int listenFd)
     : dir_(std::move(dir)), socketName_(std::move(socketName)), listenFd_(listenFd) {
-  plat::Event ready(true);
-  service_ = std::thread([this, &ready] {
+  // The thread holds the event too: Set may still touch it after the wait below has returned.
+  auto ready = std::make_shared<plat::Event>(true);
+  service_ = std::thread([this, ready] {
     plat::EnsureThreadQueue();
     serviceThread_ = plat::CurrentThreadId();
-    ready.Set();
+    ready->Set();
     Service();
   });
-  ready.Wait();
+  ready->Wait();
 }
 
 std::unique_ptr<Endpoint> Endpoint::Open(const std::string& dir, std::string* error) {
