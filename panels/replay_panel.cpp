@@ -12,8 +12,10 @@
 #include "engine/core/upload_task.h"
 #include "engine/objects/progress_bar.h"
 #include "framework/game_app.h"
+#include "framework/game_notify.h"
 #include "framework/game_utils.h"
 #include "framework/replay_records.h"
+#include "panels/game_frame.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
@@ -335,7 +337,26 @@ int CReplayPanel::LoadReplay(const uint8_t* bytes, uint32_t size) {
 
 void CReplayPanel::ResetPlayback() {
   Rewind();
-  if (dispatcher_ && image_.GetLength() > 0) dispatcher_->ResetView(IsMatchFormat());
+  if (image_.GetLength() > 0) GetDispatcher()->ResetView(IsMatchFormat());
+}
+
+// ---- the application's dispatcher ----
+
+void CAppReplayDispatcher::DispatchRecord(uint32_t id, const uint8_t* data, uint32_t length) {
+  GameApp* app = GetApp();
+  CGameNotify* notify = app ? app->GetNotify() : nullptr;
+  if (!notify) return;
+  if (lockOwner_) lockOwner_->LockCore();
+  notify->Dispatch(id, data, length);
+  if (lockOwner_) lockOwner_->UnlockCore();
+}
+
+void CAppReplayDispatcher::ResetView(bool matchFormat) {
+  GameApp* app = GetApp();
+  auto* frame = app ? dynamic_cast<CGameFrame*>(app->GetGameFrame()) : nullptr;
+  if (!frame) return;
+  if (matchFormat) frame->ShowEliminationRound(nullptr, 0);
+  else frame->ForwardEvent80000003();
 }
 
 // ---- playback ----
@@ -347,7 +368,7 @@ void CReplayPanel::Rewind() {
 }
 
 void CReplayPanel::DispatchRecord(uint32_t id, const uint8_t* data, uint32_t length) {
-  if (dispatcher_) dispatcher_->DispatchRecord(id, data, length);
+  GetDispatcher()->DispatchRecord(id, data, length);
 }
 
 int64_t CReplayPanel::StepReplay() {

@@ -19,6 +19,7 @@
 
 namespace engine {
 class Button;
+class Entity;
 class ListBox;
 class ProgressBar;
 class TextEntity;
@@ -34,6 +35,21 @@ class IReplayDispatcher {
   // The snapshot went back into the application: the view resets its table (first format) or
   // shows the elimination round (second format).
   virtual void ResetView(bool matchFormat) = 0;
+};
+
+// The application's own dispatcher, used by a panel that was given no other: a record goes to
+// the application's notification handler under the engine's tick lock (taken through
+// `lockOwner`), as a server notification does; a view reset goes to the root frame when it is a
+// CGameFrame (the table's reset, or the elimination round for the match format). Without a
+// handler or such a frame that part goes nowhere.
+class CAppReplayDispatcher : public IReplayDispatcher {
+ public:
+  explicit CAppReplayDispatcher(engine::Entity* lockOwner) : lockOwner_(lockOwner) {}
+  void DispatchRecord(uint32_t id, const uint8_t* data, uint32_t length) override;
+  void ResetView(bool matchFormat) override;
+
+ private:
+  engine::Entity* lockOwner_;
 };
 
 // The panel's command codes (from its own widgets and its timed step).
@@ -66,7 +82,9 @@ class CReplayPanel : public engine::ControlBase {
   void Create();
   int HandleEvent(const engine::EngineEvent* ev) override;
 
+  // A dispatcher of the caller's; null goes back to the application's own.
   void SetDispatcher(IReplayDispatcher* dispatcher) { dispatcher_ = dispatcher; }
+  IReplayDispatcher* GetDispatcher() { return dispatcher_ ? dispatcher_ : &appDispatcher_; }
 
   // Playback controls.
   virtual void TogglePlay();
@@ -159,6 +177,7 @@ class CReplayPanel : public engine::ControlBase {
 
   const replay::ReplayLayout layout_;
   IReplayDispatcher* dispatcher_ = nullptr;
+  CAppReplayDispatcher appDispatcher_{this};
   int maxGap_ = kDefaultMaxGap;
   engine::Button* play_ = nullptr;
   engine::Button* prev_ = nullptr;

@@ -58,7 +58,6 @@ class ConnectedApp : public TestApp {
     if (recordWindow) ++keepAlives;
     else TestApp::StartKeepAlive();
   }
-  CGameNotify* GetNotify() override { return notifyHandler; }
   engine::Entity* GetSubSystem() const override {
     return sideBars ? sideBars : TestApp::GetSubSystem();
   }
@@ -66,7 +65,6 @@ class ConnectedApp : public TestApp {
   bool recordWindow = false;
   int closes = 0;
   int keepAlives = 0;
-  CGameNotify* notifyHandler = nullptr;  // the test's, when it has one
   engine::Entity* sideBars = nullptr;    // the test's side bars, when it has them
 };
 

@@ -60,6 +60,7 @@ class TestApp : public GameApp {
   IGameData* GetGameInfo() override { return &info; }
   GameDataBlock GetGameDataBlock() override { return {block.data(), block.size()}; }
   GameDataBlock GetGameDataBlock2() override { return {block2.data(), block2.size()}; }
+  CGameNotify* GetNotify() override { return notifyHandler; }
   using GameApp::LoadSettings;
 
   // Seats a user on a chair (or among the lookers-on at `looker` >= 0).
@@ -77,6 +78,7 @@ class TestApp : public GameApp {
   TestGameData info;
   std::array<uint8_t, kBlockSize> block{};
   std::array<uint8_t, kBlock2Size> block2{};
+  CGameNotify* notifyHandler = nullptr;  // the test's, when it has one
 };
 
 }  // namespace fwtest

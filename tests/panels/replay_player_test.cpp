@@ -11,6 +11,8 @@
 #include "engine/objects/list_box.h"
 #include "engine/objects/progress_bar.h"
 #include "engine/objects/text_entity.h"
+#include "framework/game_notify.h"
+#include "panels/game_frame.h"
 #include "platform/fs.h"
 #include "platform/headless.h"
 #include "tests/engine/widget_button_fixture.h"
@@ -42,6 +44,66 @@ class MuteWatchingDispatcher : public RecordingDispatcher {
   ObservedV1* panel = nullptr;
   std::vector<int> mutedAtDispatch;
 };
+
+// A root frame that counts the two view resets.
+class ResetCountingFrame : public CGameFrame {
+ public:
+  void ForwardEvent80000003() override { ++tableResets; }
+  void ShowEliminationRound(const uint8_t*, size_t) override { ++roundShows; }
+  int tableResets = 0, roundShows = 0;
+};
+
+// A notification handler that keeps what it was given.
+class RecordingNotify : public CGameNotify {
+ public:
+  DispatchResult Dispatch(uint32_t id, const uint8_t* data, uint32_t length) override {
+    calls.push_back({id, std::string(reinterpret_cast<const char*>(data), length)});
+    return kHandled;
+  }
+  std::vector<std::pair<uint32_t, std::string>> calls;
+};
+
+class AppDispatcherTest : public ReplayTest {};
+
+// A panel given no dispatcher hands records to the application's notification handler and
+// view resets to the root frame; one given a dispatcher uses that one instead.
+TEST_F(AppDispatcherTest, WithoutADispatcherTheApplicationGetsTheRecordsAndTheResets) {
+  const struct {
+    const char* what;
+    bool match;
+    int tableResets, roundShows;
+  } cases[] = {{"table format", false, 1, 0}, {"match format", true, 0, 1}};
+  auto make = [](bool match) -> std::unique_ptr<CReplayPanel> {
+    if (match) return std::make_unique<CReplayV2>();
+    return std::make_unique<CReplayV1>();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetCountingFrame frame;
+    RecordingNotify notify;
+    app_.SetGameFrame(&frame);
+    app_.notifyHandler = &notify;
+    auto writer = make(c.match);
+    const std::string file = Record(*writer, Hand());
+    ASSERT_FALSE(file.empty());
+    auto player = make(c.match);
+    ASSERT_EQ(Load(*player, file), 1);
+    EXPECT_EQ(frame.tableResets, c.tableResets);
+    EXPECT_EQ(frame.roundShows, c.roundShows);
+    player->StepReplay();
+    ASSERT_EQ(notify.calls.size(), 1u);
+    EXPECT_EQ(notify.calls[0].first, 211040u);
+    EXPECT_EQ(notify.calls[0].second, "start");
+
+    RecordingDispatcher sink;
+    player->SetDispatcher(&sink);
+    player->StepReplay();
+    EXPECT_EQ(sink.Ids(), std::vector<uint32_t>{221170});
+    EXPECT_EQ(notify.calls.size(), 1u);
+    app_.notifyHandler = nullptr;
+    app_.SetGameFrame(&frame_);
+  }
+}
 
 class PlayerTest : public ReplayTest {
  protected:
