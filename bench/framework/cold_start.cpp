@@ -54,14 +54,6 @@ bool WaitPresented(plat::Window* w) {
 
 void BM_ColdStart(benchmark::State& state) {
   const uint8_t* key = nbx::GameKey(nbx::DefaultGameKeyTable(), nbx::kGameChannelKeyEntry);
-  nbxpeer::TestPeer peer(key);
-  peer.OnRequest([](nbxpeer::TestPeer& p, const nbxpeer::PeerRequest& r) {
-    if (!r.replyWanted) return;
-    std::vector<uint8_t> data;
-    if (r.message.Id() == nbx::ids::kReqVersionCheck) data = {14, 0, 0, 0, 0, 0, 0, 0};
-    p.Reply(r, nbx::ids::kReplyOk, data);
-  });
-  if (!peer.Start()) return state.SkipWithError("peer");
 
   const std::string linkDir =
       (std::filesystem::temp_directory_path() / ("qdzv-cold-start-" + std::to_string(getpid()))).string();
@@ -88,6 +80,19 @@ void BM_ColdStart(benchmark::State& state) {
       if (w) w->Present(pixels.data(), 800, 600, 800 * 4, &all, 1);
     }
     bare.push_back(Ms(Clock::now() - b0));
+
+    // The scripted server takes one client: each round gets its own, started before the clock.
+    nbxpeer::TestPeer peer(key);
+    peer.OnRequest([](nbxpeer::TestPeer& p, const nbxpeer::PeerRequest& r) {
+      if (!r.replyWanted) return;
+      std::vector<uint8_t> data;
+      if (r.message.Id() == nbx::ids::kReqVersionCheck) data = {14, 0, 0, 0, 0, 0, 0, 0};
+      p.Reply(r, nbx::ids::kReplyOk, data);
+    });
+    if (!peer.Start()) {
+      state.SkipWithError("peer");
+      break;
+    }
 
     auto t0 = Clock::now();
     {
