@@ -181,6 +181,7 @@ void CInputBar::Layout() {
     sendButton_->MoveTo(GetRight() - send.width / 2 - 10, boxCy);
     sendButton_->Refresh();
   }
+  RecentreSafeBoxDialogs();
 }
 
 int CInputBar::AddSideButton(Button* button) {
@@ -248,6 +249,6 @@ void CInputBar::ToggleQuickPhraseList() {
 }
 
 int CInputBar::HandleEvent(const EngineEvent* ev) {
-  // The safe-box menu's and dialogs' commands come with the safe-box dialogs.
+  if (ev && HandleSafeBoxCommand(ev)) return 1;
   return Entity::HandleEvent(ev);
 }

@@ -188,6 +188,7 @@ void CSystemBar::OpenSafeBoxMenu() {
   CInputBar* input = GetInputBar();
   if (!input) return;
   input->ShowSilverMenu(1);
+  input->LoadQuickSilverValues();
   input->RefreshSilverMenu();
 }
 
