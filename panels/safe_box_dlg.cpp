@@ -643,3 +643,8 @@ void CSafeBoxDlg::RecentreTransferDialogs() {
     d->Refresh();
   }
 }
+
+// Hands a platform page to the hall, which opens it signed for the player.
+void CSafeBoxDlg::SendUrlToHall(const std::string& address, int kind) {
+  if (GameApp* app = GetApp()) app->SendUrlToHall(address.c_str(), kind);
+}

@@ -177,7 +177,7 @@ class CSafeBoxDlg : public engine::DialogBase {
   void RecentreTransferDialogs();
   // Hands an address to the hall, which opens it (kind 1: in the browser). The hall link that
   // carries it is not part of this dialog; the frame's link overrides this.
-  virtual void SendUrlToHall(const std::string& /*address*/, int /*kind*/) {}
+  virtual void SendUrlToHall(const std::string& address, int kind);
 
   // How many times the content was drawn (a redraw is visible work; tests count it).
   int GetDrawCount() const { return draws_; }

@@ -548,3 +548,8 @@ int CSystemBar::HandleEvent(const EngineEvent* ev) {
   }
   return 1;
 }
+
+// Hands a platform page to the hall, which opens it signed for the player.
+void CSystemBar::SendUrlToHall(const std::string& address, int kind) {
+  if (GameApp* app = GetApp()) app->SendUrlToHall(address.c_str(), kind);
+}

@@ -118,7 +118,7 @@ class CSystemBar : public engine::LayoutObject {
   // Whether the frame fits the work area (fitted without a frame).
   virtual bool IsFrameFitted() const;
   // The address goes to the hall to be opened (the hall link's URL message once it is built).
-  virtual void SendUrlToHall(const std::string& /*address*/, int /*kind*/) {}
+  virtual void SendUrlToHall(const std::string& address, int kind);
   // Starts the main window's notice download (the frame window's once it is built).
   virtual void StartNoticeDownload() {}
   // The screenshot's folder and file name for the local time given.
