@@ -171,20 +171,7 @@ void CDepositDlgBase::CreateButtons() {
   if (okButton_) return;
   const Look look = GetLook();
   auto make = [this](const char* image, uint32_t code, const char* caption) {
-    auto* b = static_cast<engine::Button*>(Register(std::make_unique<engine::Button>()));
-    if (!b) return b;
-    engine::ImageRef ref;
-    GetImageRef(&ref, image, 0);
-    engine::EngineEvent click;
-    engine::MakeEvent(&click, GetId(), code, 0, 0);
-    b->Create(&ref, &click, 0, engine::STYLE_PIXEL_HIT);
-    b->SetSound(1, kHoverSound);
-    b->SetSound(2, kPressSound);
-    if (caption) b->SetCaption(caption, kCaptionColour, 12);
-    b->SetZ(GetZ() + kPartZ);
-    if (IsVisible()) b->Show();
-    AddChild(b, engine::kLinkFollowAll);
-    return b;
+    return MakeDialogButton(this, image, code, caption, kCaptionColour);
   };
   engine::Rect r;
   GetClientRect(&r);
@@ -514,20 +501,7 @@ void CSafeBoxDlg::DrawContent() {
 }
 
 engine::Button* CSafeBoxDlg::MakeButton(const char* image, uint32_t code, const char* caption) {
-  auto* b = static_cast<engine::Button*>(Register(std::make_unique<engine::Button>()));
-  if (!b) return nullptr;
-  engine::ImageRef ref;
-  GetImageRef(&ref, image, 0);
-  engine::EngineEvent click;
-  engine::MakeEvent(&click, GetId(), code, 0, 0);
-  b->Create(&ref, &click, 0, engine::STYLE_PIXEL_HIT);
-  b->SetSound(1, kHoverSound);
-  b->SetSound(2, kPressSound);
-  if (caption) b->SetCaption(caption, kCaptionColour, 12);
-  b->SetZ(GetZ() + kPartZ);
-  if (IsVisible()) b->Show();
-  AddChild(b, engine::kLinkFollowAll);
-  return b;
+  return MakeDialogButton(this, image, code, caption, kCaptionColour);
 }
 
 void CSafeBoxDlg::CreateButtons() {

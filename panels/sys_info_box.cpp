@@ -91,6 +91,24 @@ int NoticeWidth(int nameLength, int fontSize) {
 
 }  // namespace
 
+engine::Button* MakeDialogButton(engine::DialogBase* dialog, const char* image, uint32_t code,
+                                 const char* caption, uint32_t captionColour) {
+  auto* b = static_cast<engine::Button*>(dialog->Register(std::make_unique<engine::Button>()));
+  if (!b) return nullptr;
+  engine::ImageRef ref;
+  dialog->GetImageRef(&ref, image, 0);
+  engine::EngineEvent click;
+  engine::MakeEvent(&click, dialog->GetId(), code, 0, 0);
+  b->Create(&ref, &click, 0, engine::STYLE_PIXEL_HIT);
+  b->SetSound(1, kHoverSound);
+  b->SetSound(2, kPressSound);
+  if (caption) b->SetCaption(caption, captionColour, 12);
+  b->SetZ(dialog->GetZ() + kPartZ);
+  if (dialog->IsVisible()) b->Show();
+  dialog->AddChild(b, engine::kLinkFollowAll);
+  return b;
+}
+
 std::string EscapeOutsideText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -254,19 +272,7 @@ void CSysInfoBox::DrawFace(const char* face) {
 }
 
 engine::Button* CSysInfoBox::MakeButton(const char* image, uint32_t code) {
-  auto* b = static_cast<engine::Button*>(Register(std::make_unique<engine::Button>()));
-  if (!b) return nullptr;
-  engine::ImageRef ref;
-  GetImageRef(&ref, image, 0);
-  engine::EngineEvent click;
-  engine::MakeEvent(&click, GetId(), code, 0, 0);
-  b->Create(&ref, &click, 0, engine::STYLE_PIXEL_HIT);
-  b->SetSound(1, kHoverSound);
-  b->SetSound(2, kPressSound);
-  b->SetZ(GetZ() + kPartZ);
-  if (IsVisible()) b->Show();
-  AddChild(b, engine::kLinkFollowAll);
-  return b;
+  return MakeDialogButton(this, image, code);
 }
 
 engine::Button* CSysInfoBox::MakeOkButton(const char* image) {

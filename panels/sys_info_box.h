@@ -57,6 +57,12 @@ inline constexpr const char* kNoticeRejectImage = "拒绝";
 // the full-width '＜', so the text cannot open a colour or size tag. Multi-byte GBK characters
 // are never touched ('<' is never a trail byte).
 std::string EscapeOutsideText(std::string_view text);
+// A button of the skinned dialogs: frame 0 of `image`, a click that sends `code` to the dialog,
+// the two button sounds, an optional caption in `captionColour`, drawn just above the dialog and
+// moving with it. Null when the engine does not take it.
+engine::Button* MakeDialogButton(engine::DialogBase* dialog, const char* image, uint32_t code,
+                                 const char* caption = nullptr, uint32_t captionColour = 0);
+
 
 // The boxes' title line: the title canvas cleared, then the title in "宋体" 12 at (5, 6).
 void DrawBoxTitle(engine::TextEntity* canvas, const char* title);
