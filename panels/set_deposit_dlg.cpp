@@ -20,8 +20,6 @@ namespace {
 constexpr const char* kFrameImage = "系统信息框模板";
 constexpr const char* kCloseImage = "系统信息框_关闭";
 constexpr const char* kButtonImage = "系统通知框_按钮";
-constexpr const char* kHoverSound = "SndTouchButton";
-constexpr const char* kPressSound = "SndHitButton";
 constexpr const char* kFace = "宋体";
 constexpr const char* kNote = "你可以直接把游戏当前银子设置为下面六个设定值中的一个。";
 constexpr uint32_t kCaptionColour = 0x2E23;
