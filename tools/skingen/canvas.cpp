@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "tools/skingen/engine_io.h"
@@ -100,6 +101,15 @@ void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
 }
 
 namespace {
+
+// Cairo 1.16 races when threads set, use and drop scaled fonts at the same time (a glyph cache
+// can be torn down while another thread has it frozen, which aborts the process). Pictures are
+// painted on several threads, so every piece of text is laid out and drawn under this lock; the
+// fonts a context took are dropped before the lock is released.
+std::mutex& TextLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 void UseFont(cairo_t* cr, const Fonts& fonts, const TextStyle& style) {
   cairo_set_font_face(cr, fonts.Face(style.font));
@@ -209,6 +219,7 @@ Picture RenderPicture(int w, int h, int frames, const Fonts& fonts, Rng& rng,
 
 void MeasureText(Frame& f, std::string_view gbk, const TextStyle& style, double* w, double* h) {
   const std::string utf8 = GbkToUtf8(gbk);
+  std::lock_guard<std::mutex> hold(TextLock());
   cairo_save(f.cr);
   UseFont(f.cr, f.fonts, style);
   const InkBox e = MeasureInk(f.cr, utf8);
@@ -220,6 +231,7 @@ void MeasureText(Frame& f, std::string_view gbk, const TextStyle& style, double*
 void DrawText(Frame& f, std::string_view gbk, double x, double y, double maxWidth,
               const TextStyle& style) {
   const std::string utf8 = GbkToUtf8(gbk);
+  std::lock_guard<std::mutex> hold(TextLock());
   cairo_t* cr = f.cr;
   cairo_save(cr);
   UseFont(cr, f.fonts, style);
