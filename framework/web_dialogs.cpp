@@ -233,6 +233,11 @@ int CWebChargeDlg::Open(const std::string& url, int initMoney) {
   return Create();
 }
 
+void CWebChargeDlg::Close() {
+  view_ = nullptr;
+  CNoTemplateDialog::Close();
+}
+
 void CWebChargeDlg::OnInitDialog() {
   int W = 0, H = 0;
   CentreArea(&W, &H);
@@ -275,6 +280,11 @@ int CWebDialog::Open(const std::string& title, const std::string& url, const std
   url_ = url;
   params_ = params;
   return Create();
+}
+
+void CWebDialog::Close() {
+  view_ = nullptr;
+  CNoTemplateDialog::Close();
 }
 
 void CWebDialog::OnInitDialog() {

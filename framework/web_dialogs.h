@@ -102,6 +102,8 @@ class CWebChargeDlg : public CNoTemplateDialog {
  public:
   // 0 for an empty address; else keeps both, opens the panel and gives 1.
   int Open(const std::string& url, int initMoney);
+  // The view goes with the panel: View() is null afterwards.
+  void Close() override;
   // The event given to the game view (by a 10 ms wait) when the dialog closes; 0: none.
   void SetCloseEvent(uint32_t code) { closeEvent_ = code; }
   CChargeHtmlView* View() const { return view_; }
@@ -130,6 +132,8 @@ class CWebDialog : public CNoTemplateDialog {
   int PageHeight() const { return pageHeight_; }
   // 0 for an empty address; else keeps the texts, opens the panel and gives 1.
   int Open(const std::string& title, const std::string& url, const std::string& params);
+  // The view goes with the panel: View() is null afterwards.
+  void Close() override;
   CWebHtmlView* View() const { return view_; }
   const std::string& PageAddress() const { return address_; }
 

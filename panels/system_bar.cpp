@@ -17,6 +17,7 @@
 #include "framework/frame_commands.h"
 #include "framework/game_app.h"
 #include "framework/game_connect.h"
+#include "panels/activity_bar.h"
 #include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/chat_markup.h"
@@ -25,6 +26,7 @@
 #include "panels/jpeg_file.h"
 #include "panels/system_bar_commands.h"
 #include "panels/match_list_bar.h"
+#include "panels/operate_bar.h"
 #include "panels/user_list_bar.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
@@ -41,9 +43,9 @@ constexpr uint32_t kSettingAdvertRow = 50009;
 constexpr uint32_t kSettingTitleImageHeight = 50011;
 
 // kAdvertBarName and kUserListBarName are the framework's (frame_commands.h).
-constexpr const char* kOperateBarName = "OpereateBar";
+constexpr const char* kOperateBarName = COperateBar::kName;
 constexpr const char* kMatchListBarName = CMatchListBar::kName;
-constexpr const char* kActivityBarName = "ActivityBar";
+constexpr const char* kActivityBarName = CActivityBar::kName;
 constexpr const char* kSafeBoxButtonName = "系统栏划银按钮";
 
 const char* const kQuickPhrases[] = {
@@ -112,6 +114,14 @@ void CSystemBar::OnCreate() {
 }
 
 void CSystemBar::CreateAdvertBar() { Register(std::make_unique<CAdvertBar>()); }
+
+void CSystemBar::CreateOperateBar() { Register(std::make_unique<COperateBar>()); }
+
+void CSystemBar::CreateActivityBar() {
+  GameApp* app = GetApp();
+  if (!app || app->ActiveButtons().empty()) return;
+  Register(std::make_unique<CActivityBar>());
+}
 
 void CSystemBar::CreateUserListBar() {
   auto* bar = static_cast<CUserListBar*>(Register(std::make_unique<CUserListBar>()));
@@ -270,7 +280,10 @@ void CSystemBar::Layout() {
     e->Refresh();
   };
 
-  if (Entity* bar = FindObjectByName(kOperateBarName)) place(bar, W, O, L + W / 2, T + O / 2);
+  if (Entity* bar = FindObjectByName(kOperateBarName)) {
+    place(bar, W, O, L + W / 2, T + O / 2);
+    if (auto* strip = dynamic_cast<COperateBar*>(bar)) strip->Layout();
+  }
   if (Entity* bar = FindObjectByName(kAdvertBarName)) {
     place(bar, W - 2, A, L + W / 2, T + A / 2);
     if (auto* advert = dynamic_cast<CAdvertBar*>(bar)) advert->Layout();
@@ -306,12 +319,16 @@ void CSystemBar::Layout() {
   if (Entity* bar = FindObjectByName(kActivityBarName)) {
     bar->Resize(W, V);
     if (V > 0) {
-      bar->MoveTo(L + (W + 1) / 2, T + O + A + U + 1 + V / 2);
+      // In a match the strip the chat height leaves is directly below the match list bar.
+      const int32_t top = match ? T + O + M : T + O + A + U + 1;
+      bar->MoveTo(L + (W + 1) / 2, top + V / 2);
       bar->Show();
+      bar->Refresh();
+      if (auto* activities = dynamic_cast<CActivityBar*>(bar)) activities->Layout();
     } else {
       bar->Hide();
+      bar->Refresh();
     }
-    bar->Refresh();
   }
   if (CChatBox* chat = GetChatBox()) {
     if (X > 0) {

@@ -4,9 +4,9 @@
 // of its own (clear chat, screenshot, complaint page, safe-box menu, face picker).
 //
 // Bars are owned by the engine with the container as their owner and found again by name; the
-// container keeps no pointers to them. A bar whose class is not built into this program yet
-// (operate, match list and activity bars) is simply missing, and every
-// operation skips a missing bar.
+// container keeps no pointers to them. A bar that was not made (the operate bar, which nothing
+// creates; the activity bar without activities) is simply missing, and every operation skips a
+// missing bar.
 //
 // Record commands carry a notification body in wparam and its length in bytes in lparam; a
 // field beyond the length reads as zero, a text field stops at the body's end. The player and
@@ -74,12 +74,13 @@ class CSystemBar : public engine::LayoutObject {
   virtual void ShowNoticeText(const char* text);
   virtual void OnMatchHook() {}
 
-  // Bar factories. Those whose bars are not built yet make nothing.
+  // Bar factories. OnCreate never calls CreateOperateBar; CreateActivityBar makes its bar only
+  // when the application has active activities.
   virtual void CreateAdvertBar();
-  virtual void CreateOperateBar() {}
+  virtual void CreateOperateBar();
   virtual void CreateUserListBar();
   virtual void CreateMatchListBar();
-  virtual void CreateActivityBar() {}
+  virtual void CreateActivityBar();
   virtual void CreateChatBox();
   virtual void CreateInputBar();
 

@@ -22,17 +22,22 @@ ScrollTextBox::ScrollTextBox() {
 }
 
 void ScrollTextBox::Create(int32_t width, int32_t height, bool horizontal) {
+  // Objects stand 20 pixels apart: twice the spacing.
+  CreateStrip(width, height, horizontal, 60, 90, 10);
+}
+
+void ScrollTextBox::CreateStrip(int32_t width, int32_t height, bool horizontal,
+                                int32_t dragWidth, int32_t dragHeight, int32_t spacing) {
   const uint32_t style =
       RTB_SCROLLBARS | RTB_RENDER_NOW | (horizontal ? RTB_SINGLE_LINE : uint32_t{0});
   RichTextBox::Create(width, height, style, kStripExtra);
   TextEntity* canvas = GetTextCanvas();
   if (!canvas) return;
-  dragCanvas_ = CreateText(60, 90, kTransparent);
+  dragCanvas_ = CreateText(dragWidth, dragHeight, kTransparent);
   dragCanvas_->SetRect(static_cast<int32_t>(GetLeft()), static_cast<int32_t>(GetTop()),
                        static_cast<int32_t>(GetRight()), static_cast<int32_t>(GetBottom()));
   canvas->AddChild(dragCanvas_, kFeedbackLinks);
-  // Objects stand 20 pixels apart: twice the spacing.
-  SetCharSpacing(10);
+  SetCharSpacing(spacing);
   dropMarker_ = CreateText(4, 15, kTransparent);
   canvas->AddChild(dropMarker_, kFeedbackLinks);
   MakeTopLayer();

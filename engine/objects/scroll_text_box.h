@@ -65,6 +65,12 @@ class ScrollTextBox : public RichTextBox {
   TextEntity* GetDropMarker() const { return dropMarker_; }
   const IconStripModel& Strip() const { return *strip_; }
 
+ protected:
+  // Create with the drag canvas's size and the character spacing chosen by the caller; Create
+  // itself uses a 60 x 90 canvas and a spacing of 10.
+  void CreateStrip(int32_t width, int32_t height, bool horizontal, int32_t dragWidth,
+                   int32_t dragHeight, int32_t spacing);
+
  private:
   CaptionedIcon* IconOf(uintptr_t id) const;
   // Hides the drag copy and the marker.
