@@ -343,6 +343,22 @@ TEST_F(ActivityBarTest, AnIconWithoutItsPictureStaysEmpty) {
   icon->DrawDragImage(nullptr);
 }
 
+TEST_F(ActivityBarTest, TheDragCopyIsTheIconsPicture) {
+  Activate({3});
+  TestSystemBar* bar = MakeBar();
+  CActivityBar* activities = ActivityBarOf(bar);
+  ASSERT_TRUE(activities);
+  CActivityIcon* icon = activities->GetIcon(3);
+  ASSERT_TRUE(icon);
+  TextEntity* copy = activities->GetList()->GetDragCanvas();
+  icon->DrawDragImage(copy);
+  ASSERT_EQ(copy->GetCanvasWidth(), kIconW);
+  ASSERT_EQ(copy->GetCanvasHeight(), kIconH);
+  EXPECT_DOUBLE_EQ(copy->GetOpacity(), 0.75);
+  for (auto [x, y] : {std::pair{0, 0}, {kIconW / 2, kIconH / 2}, {kIconW - 1, kIconH - 1}})
+    EXPECT_TRUE(Shows(copy->GetPixelColor(x, y), 0xFF000013)) << x << "," << y;
+}
+
 TEST_F(ActivityBarTest, InAMatchTheBarStandsRightBelowTheMatchList) {
   app_.match = 1;
   Activate({0, 1});
