@@ -151,7 +151,9 @@ int LeadCards(const int32_t* hand, int n, int32_t* out) {
     int best = -1, bestRank = 100000;
     for (int value = 0; value < 16; ++value) {
       if (counts[value] != size) continue;
-      const int rank = MapRank(value, 0, 0);
+      // Level 1 lifts the 2 (value 1) above the ace, as the landlord scale ranks it; at level 0
+      // the mapper would rank the 2 lowest and lead it before a ten.
+      const int rank = MapRank(value, 1, 0);
       if (rank < bestRank) {
         bestRank = rank;
         best = value;
