@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "table/array_utils.h"
+#include "table/autoplay.h"
 #include "table/card_functions.h"
 #include "table/card_rules.h"
 
@@ -322,6 +323,55 @@ int PickDraggedPlay(const int32_t* dragged, int k, const CardTypeRecord& last, b
   const int count = std::clamp(record.cardCount, 0, kListCards);
   std::copy(play, play + count, out);
   return count;
+}
+
+int PickLeadCards(const int32_t* own, int n, int32_t* out) {
+  n = Bounded(own, n);
+  if (n == 0 || out == nullptr) return 0;
+  // The server's rule reads one pack of a landlord-sized hand: each card goes in as its card of
+  // the first pack, and the picked ones are mapped back to the hand's own cards.
+  constexpr int kServerHand = 20;
+  int32_t hand[kListCards];
+  int k = 0;
+  for (int i = 0; i < n; ++i)
+    if (own[i] >= 0) hand[k++] = own[i];
+  int32_t reduced[kListCards];
+  for (int i = 0; i < k; ++i) reduced[i] = hand[i] % 54;
+  int32_t picked[kListCards];
+  int m = 0;
+  if (k <= kServerHand) {
+    autoplay::Turn turn;
+    turn.hand = reduced;
+    turn.handCount = k;
+    m = autoplay::TimeOutPlay(turn, picked);
+  } else {
+    // A hand beyond the server's size: the same rule, read here.
+    int lowest = 0;
+    for (int i = 1; i < k; ++i) {
+      const int a = CardRank(reduced[i]), b = CardRank(reduced[lowest]);
+      if (a < b || (a == b && reduced[i] < reduced[lowest])) lowest = i;
+    }
+    int counts[kValueCounts];
+    CountValues(reduced, k, counts);
+    int value = GetCardValue(reduced[lowest], 0);
+    for (int size = 1; counts[value] > 3 && size <= 8; ++size) {
+      const int v = LowestValueHeld(counts, size, 1);
+      if (v != 0) value = v;
+      if (v != 0) break;
+    }
+    for (int i = 0; i < k; ++i)
+      if (GetCardValue(reduced[i], 0) == value) picked[m++] = reduced[i];
+  }
+  bool used[kListCards] = {};
+  int written = 0;
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < k; ++i) {
+      if (used[i] || reduced[i] != picked[j]) continue;
+      used[i] = true;
+      out[written++] = hand[i];
+      break;
+    }
+  return written;
 }
 
 const char* ThrowSoundName(int32_t type, int count) {

@@ -91,6 +91,12 @@ int CompletePlay(const int32_t* own, int n, const int32_t* raised, int k, const 
 int PickDraggedPlay(const int32_t* dragged, int k, const CardTypeRecord& last, bool leading,
                     int32_t* out);
 
+// The cards a time-out leads with, as the server's automatic play leads (autoplay::TimeOutPlay on
+// a free lead): the lowest card with every card of its value when that value is held at most
+// three times, else the lowest value held once, twice, ... up to eight times, the 2 ranking
+// above the ace. The cards are the hand's own (any pack). Returns how many went to out.
+int PickLeadCards(const int32_t* own, int n, int32_t* out);
+
 // The sound of a play, or nullptr (a bomb of fewer than four cards).
 const char* ThrowSoundName(int32_t type, int count);
 

@@ -262,6 +262,37 @@ TEST_F(CardViewRules, DraggedCardsKeepTheirBestPlay) {
   EXPECT_EQ(cardview::PickDraggedPlay(followed.data(), 7, Reading({C(3)}), false, out), 0);
 }
 
+TEST_F(CardViewRules, TimeOutLeadsKeepBombsAndRankTheTwoHigh) {
+  const struct {
+    const char* what;
+    std::vector<int32_t> hand;
+    std::vector<int32_t> expected;  // the cards, in any order
+  } cases[] = {
+      {"the lowest card with its value", {C(9), C(5), C(5, 1)}, {C(5), C(5, 1)}},
+      {"a bomb stays: the lowest single, not the 2 nor a joker",
+       {C(3), C(3, 1), C(3, 2), C(3, 3), C(10), C(15), C(16)},
+       {C(10)}},
+      {"cards of another pack are the hand's own", {C(9), C(4, 0, 1), C(4)}, {C(4, 0, 1), C(4)}},
+  };
+  for (const auto& k : cases) {
+    int32_t out[64];
+    const int n = cardview::PickLeadCards(k.hand.data(), static_cast<int>(k.hand.size()), out);
+    std::vector<int32_t> got(out, out + n), want = k.expected;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want) << k.what;
+  }
+  // A hand larger than the server's follows the same rule.
+  std::vector<int32_t> big;
+  for (int face = 3; face <= 7; ++face)
+    for (int suit = 0; suit < 4; ++suit) big.push_back(C(face, suit));
+  big.push_back(C(15));
+  big.push_back(C(11));
+  int32_t out[64];
+  ASSERT_EQ(cardview::PickLeadCards(big.data(), static_cast<int>(big.size()), out), 1);
+  EXPECT_EQ(out[0], C(11));
+}
+
 TEST_F(CardViewRules, ThrowSounds) {
   const struct {
     int32_t type;
