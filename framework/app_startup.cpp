@@ -170,9 +170,12 @@ std::unique_ptr<engine::Entity> GameApp::CreateFramePanel() {
   return PanelFactory() ? PanelFactory()() : nullptr;
 }
 
+std::unique_ptr<CGameFrameWnd> GameApp::MakeFrameWindow() { return std::make_unique<CGameFrameWnd>(); }
+
 int GameApp::CreateMainWindow() {
   registryKey_ = GetGameDisplayName();
-  auto wnd = std::make_unique<CGameFrameWnd>();
+  auto wnd = MakeFrameWindow();
+  if (!wnd) return 0;
   CGameFrameWnd* w = wnd.get();
   frameWnd_ = std::move(wnd);
   if (!w->CreateFrame(GetGameDisplayName().c_str())) return 0;

@@ -648,6 +648,8 @@ class GameApp {
  protected:
   // Re-reads the program ini's [Test] IsMatch and the skin colours (the constructor does it).
   void LoadSettings();
+  // The window CreateMainWindow makes: a CGameFrameWnd; the card game makes its own kind.
+  virtual std::unique_ptr<CGameFrameWnd> MakeFrameWindow();
 
  private:
   nbx::hall::UserRecord scratchUser_;

@@ -1,16 +1,21 @@
-// qdzv: the landlord client. The hall starts it with its one command-line argument.
+// qdzv: the landlord client. The hall starts it with its one command-line argument; a replay
+// file named there plays without hall or server.
 #include <memory>
+#include <string>
 
-#include "game/landlord_app.h"
+#include "game/landlord/landlord_app.h"
 #include "panels/game_frame.h"
+#include "platform/fs.h"
 #include "platform/loop.h"
 
 int main(int argc, char** argv) {
   plat::EnsureThreadQueue();
   GameApp::SetFramePanelFactory([] { return std::make_unique<CGameFrame>(); });
-  LandlordApp app;
-  app.SetProcessCommandLine(argc > 1 ? argv[1] : "");
-  if (!app.InitInstance() || !app.CreateMainWindow()) {
+  CLandlordApp app;
+  const std::string argument = argc > 1 ? argv[1] : "";
+  app.SetProcessCommandLine(argument);
+  app.SetWholeCommandLine(plat::GetExePath() + " " + argument);
+  if (!app.InitInstance()) {
     app.ExitInstance();
     return 0;
   }
