@@ -517,8 +517,8 @@ class GameApp {
   void ShowChoiceBox(const char* text, const char* link, int withSign, int seconds, int flags,
                      const char* face, const char* okImage, const char* cancelImage);
   // Sends command 80000057 with the text (the caller's; used during the call only) to the side
-  // bars at once.
-  void AppendChatText(const char* text);
+  // bars at once. Virtual so that a test harness can keep every line.
+  virtual void AppendChatText(const char* text);
 
   // The comm thread (comm_thread.cpp).
   int StartCommThread();

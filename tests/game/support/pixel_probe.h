@@ -1,0 +1,56 @@
+// The pixel probe: what the window presented, against the picture the engine decoded from a
+// skin pack. Only the picture's opaque pixels are compared (edges that blend with what lies
+// below are left out), each channel within a tolerance.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/image.h"
+#include "engine/objects/object_module.h"
+#include "engine/objects/picture_entity.h"
+#include "platform/window.h"
+
+namespace gametest {
+
+struct PixelCompare {
+  int compared = 0;
+  int mismatched = 0;
+  // The first pixel that differed, window coordinates, with both colours as 0xAARRGGBB.
+  int firstX = -1;
+  int firstY = -1;
+  uint32_t want = 0;
+  uint32_t got = 0;
+  bool Same() const { return compared > 0 && mismatched == 0; }
+  std::string Describe() const;
+};
+
+// The presented screen, read once. With the engine's object module, scene pictures are placed
+// on it as the engine draws them (its view rectangle and the paint module's centre).
+class PresentedScreen {
+ public:
+  explicit PresentedScreen(plat::Window& window, const engine::ObjectModule* objects = nullptr);
+  bool ok() const { return width_ > 0; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // 0xAARRGGBB; 0 outside the screen.
+  uint32_t At(int x, int y) const;
+
+  // Frame `frame` of the picture `ref` names, placed with its top-left at (left, top), against
+  // the screen; every `step`-th pixel in each direction is looked at.
+  PixelCompare Compare(const engine::ImageRef& ref, int frame, int left, int top, int tolerance = 2,
+                       int step = 1) const;
+  // The same for a scene picture as it stands (its picture, frame and place).
+  PixelCompare Compare(const engine::PictureEntity& picture, int tolerance = 2, int step = 1) const;
+  // Where the engine draws the top-left pixel of an unturned picture of that place and size.
+  void DrawnTopLeft(const engine::Entity& picture, int* left, int* top) const;
+
+ private:
+  std::vector<uint32_t> pixels_;
+  engine::Rect view_{};
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace gametest
