@@ -129,8 +129,7 @@ TEST(GameHarness, InjectedNotificationsReachTheClientAsTheFrameWindowHandsThemOv
   arriving.SetTable(7);
   arriving.SetChair(2);
   arriving.SetName("Comer");
-  std::vector<uint8_t> body;
-  arriving.AppendTo(body);
+  const std::vector<uint8_t> body(arriving.data(), arriving.data() + nbx::hall::ServerUserRecord::kSize);
   h.Inject(nbx::ids::kPushPlayerEnter, body);
   ASSERT_NE(h.App().FindUser(3003), nullptr);
   EXPECT_EQ(h.App().GetUserChair(3003), 2);
