@@ -1,0 +1,28 @@
+// CLandlordView: the landlord game's view over the card-game view. This header declares the
+// operations that the landlord notification handler calls; each is virtual with an empty body
+// here (the deposit-section operations too, so that a test's view can see them), and the view's
+// own work fills them in.
+#pragma once
+
+#include <cstdint>
+
+#include "game/family/card_game_view_standin.h"
+
+class CLandlordView : public CCardGameView {
+ public:
+  ~CLandlordView() override = default;
+  // The hand result when the hand had a winner, and the hand that ended without a landlord.
+  virtual void OnGameResult() {}
+  virtual void OnStandoff() {}
+  // Calling and robbing: one move (19840341) and the end of it (19840342).
+  virtual void OnRobAuction(const uint8_t* /*body*/) {}
+  virtual void OnRobAuctionFinished(const uint8_t* /*body*/) {}
+  // Another player's (or the own) welfare grant (240004).
+  virtual void OnWelfareBroadcast(const uint8_t* /*body*/) {}
+  // Deposit sections: the store has taken a new table (240009), the answer to a section
+  // request (240011), a change of the section service (240012), no table found (240013).
+  virtual void OnDepositSections() {}
+  virtual void OnDepositSectionResult(const uint8_t* /*body*/) {}
+  virtual void OnDepositSectionUpdate(const uint8_t* /*body*/) {}
+  virtual void OnNoMatchFound() {}
+};
