@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -282,10 +283,10 @@ TEST_F(LandlordNotifyTest, CountsAreBoundedAndTheirEntriesMustBeInTheBody) {
     return b;
   };
   auto message = [](int32_t inner, int32_t dataLength, Bytes data) {
-    Bytes b = Zeros(nb::kMessageDataByte);
+    Bytes b = Zeros(nb::kMessageDataByte + data.size());
     Put(b, nb::kMessageInnerByte, inner);
     Put(b, nb::kMessageLengthByte, dataLength);
-    b.insert(b.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), b.begin() + nb::kMessageDataByte);
     return b;
   };
   auto sections = [](int32_t count, size_t records) {
