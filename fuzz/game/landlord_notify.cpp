@@ -10,9 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/game_app.h"
-#include "framework/game_connect.h"
-#include "game/landlord/landlord_app_standin.h"
+#include "game/landlord/landlord_app.h"
 #include "game/landlord/landlord_game_info.h"
 #include "game/landlord/landlord_notify.h"
 #include "game/landlord/landlord_view.h"
@@ -83,27 +81,13 @@ class ReadingView : public CLandlordView {
   void RecordNotify(uint32_t, const uint8_t* b, uint32_t n) override { Touch(b, n); }
 };
 
-class FuzzApp : public GameApp, public app_standin::LandlordAppSide {
+class FuzzApp : public CLandlordApp {
  public:
-  FuzzApp() : GameApp("qdzv", 31353, 14, 0) {}
-  int GetChairCount() const override { return 3; }
-  IGameData* GetGameInfo() override { return &store; }
-  CGameConnect* GetConnect() override { return &connect; }
-  CGameNotify* GetNotify() override { return &notify; }
   engine::Entity* GetMainGame() const override { return &view; }
   int HasRoomExtFlag20000() const override { return recording; }
-  int GetRejectKanPaiAsk() const override { return reject; }
-  void SetChargeUrl(const std::string& url) override { chargeUrl = url; }
-  int& PlayerLeftFlag() override { return playerLeft; }
 
-  CLandlordGameInfo store;
-  CGameConnect connect;
-  CLandlordNotify notify;
   mutable ReadingView view;
   int recording = 0;
-  int reject = 0;
-  int playerLeft = 0;
-  std::string chargeUrl;
 };
 
 const uint32_t kIds[] = {
@@ -128,16 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 0x01) app->SetBusy(); else app->ClearBusy();
   app->SetReplayMode(flags & 0x02);
   app->recording = (flags & 0x04) ? 1 : 0;
-  app->reject = (flags & 0x08) ? 1 : 0;
+  app->Settings().rejectKanPaiAsk = (flags & 0x08) ? 1 : 0;
   app->SetMatchClient(flags & 0x10);
   const size_t length = size - 2;
   std::unique_ptr<uint8_t[]> body(length ? new uint8_t[length] : nullptr);
   if (length) std::memcpy(body.get(), data + 2, length);
-  app->notify.Dispatch(id, body.get(), static_cast<uint32_t>(length));
-  app->notify.AfterDispatch(id, body.get(), static_cast<uint32_t>(length));
-  const CLandlordGameInfo& s = app->store;
+  CGameNotify* notify = app->GetNotify();
+  notify->Dispatch(id, body.get(), static_cast<uint32_t>(length));
+  notify->AfterDispatch(id, body.get(), static_cast<uint32_t>(length));
+  const CLandlordGameInfo& s = *app->GetGameInfo();
   sink = sink + static_cast<uint32_t>(s.GetBankerChair() + s.GetCurrentChair() + s.GetTableStatus() +
                                       s.GetSection(s.GetCurrentSection())[1]) +
-         static_cast<uint32_t>(app->chargeUrl.size());
+         static_cast<uint32_t>(app->GetChargeUrl().size());
   return 0;
 }

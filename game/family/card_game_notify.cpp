@@ -2,7 +2,7 @@
 
 #include "framework/body_reader.h"
 #include "framework/game_app.h"
-#include "game/landlord/landlord_app_standin.h"
+#include "game/family/card_game_app.h"
 #include "game/landlord/landlord_game_info.h"
 #include "game/landlord/notify_bodies.h"
 #include "net/game_ids.h"
@@ -95,8 +95,8 @@ void CCardGameNotify::OnPlayerOffline(const uint8_t* data, uint32_t length) {
 void CCardGameNotify::OnAskCardView(const uint8_t* data, uint32_t length) {
   GameApp* app = GetApp();
   if (app == nullptr) return;
-  if (auto* side = dynamic_cast<app_standin::LandlordAppSide*>(app))
-    if (side->GetRejectKanPaiAsk() != 0) return;
+  if (auto* cardApp = dynamic_cast<CCardGameApp*>(app))
+    if (cardApp->GetRejectKanPaiAsk() != 0) return;
   if (app->GetUserField164(nb::ReadAsker(BodyView(data, length))) != 0) return;
   if (CCardGameView* view = GetView()) view->OnCardViewRequest(data);
 }

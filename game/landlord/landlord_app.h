@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "framework/game_notify.h"
 #include "game/family/card_game_app.h"
 #include "game/landlord/game_settings.h"
 #include "game/landlord/landlord_connect.h"
 #include "game/landlord/landlord_game_info.h"
+#include "game/landlord/landlord_notify.h"
 
 class CWebChargeDlg;
 
@@ -120,7 +120,7 @@ class CLandlordApp : public CCardGameApp {
 
   GameSetFlags settings_;
   CLandlordConnect connect_;
-  CGameNotify notify_;
+  CLandlordNotify notify_;
   CLandlordGameInfo gameInfo_;
   int playerLeft_ = 0;
   int wideTable_ = 0;

@@ -7,7 +7,7 @@
 #include "framework/body_reader.h"
 #include "framework/game_app.h"
 #include "framework/game_frame_wnd.h"
-#include "game/landlord/landlord_app_standin.h"
+#include "game/landlord/landlord_app.h"
 #include "game/landlord/landlord_game_info.h"
 #include "game/landlord/landlord_view.h"
 #include "game/landlord/notify_bodies.h"
@@ -25,9 +25,7 @@ namespace {
 constexpr int32_t kStatusAuction = 0x10;
 constexpr int32_t kStatusPlay = 0x100;
 
-app_standin::LandlordAppSide* AppSide(GameApp* app) {
-  return dynamic_cast<app_standin::LandlordAppSide*>(app);
-}
+CLandlordApp* LandlordApp(GameApp* app) { return dynamic_cast<CLandlordApp*>(app); }
 
 void RaiseMainWindow(GameApp& app) {
   CGameFrameWnd* frame = app.GetFrameWnd();
@@ -158,7 +156,7 @@ void CLandlordNotify::OnPlayerLeft(const uint8_t* data, uint32_t length) {
   CGameNotify::OnPlayerLeft(data, length);
   GameApp* app = GetApp();
   if (app == nullptr) return;
-  if (auto* side = AppSide(app)) side->PlayerLeftFlag() = 1;
+  if (CLandlordApp* landlord = LandlordApp(app)) landlord->SetPlayerLeftFlag(1);
   RaiseMainWindow(*app);
   const std::string text = PlayerLeftText(*app, nb::ReadPlayerLeft(BodyView(data, length)));
   app->ShowMessageAndQuit(text.c_str(), kPlayerLeftSeconds, kPlayerLeftFlags, kPlayerLeftFace);
@@ -174,7 +172,8 @@ void CLandlordNotify::OnWelfareBroadcast(const uint8_t* data, uint32_t /*length*
 }
 
 void CLandlordNotify::OnChargeUrl(const uint8_t* data, uint32_t length) {
-  if (auto* side = AppSide(GetApp())) side->SetChargeUrl(nb::ReadChargeUrl(BodyView(data, length)));
+  if (CLandlordApp* landlord = LandlordApp(GetApp()))
+    landlord->SetChargeUrl(nb::ReadChargeUrl(BodyView(data, length)).c_str());
 }
 
 void CLandlordNotify::OnDepositSections(const uint8_t* data, uint32_t length) {

@@ -12,7 +12,7 @@
 #include "engine/core/event.h"
 #include "framework/frame_commands.h"
 #include "framework/game_connect.h"
-#include "game/landlord/landlord_app_standin.h"
+#include "game/landlord/landlord_app.h"
 #include "game/landlord/landlord_game_info.h"
 #include "game/landlord/landlord_view.h"
 #include "game/landlord/notify_bodies.h"
@@ -120,38 +120,39 @@ class RecordingFrame : public IGameFrame {
   int seconds = 0, flags = 0, quitBoxes = 0;
 };
 
-class NotifyApp : public fwtest::TestApp, public app_standin::LandlordAppSide {
+class NotifyApp : public CLandlordApp {
  public:
-  NotifyApp() {
-    notifyHandler = &notify;
-    SetGameFrame(&frame);
-  }
+  NotifyApp() { SetGameFrame(&frame); }
   ~NotifyApp() override { SetGameFrame(nullptr); }
-  IGameData* GetGameInfo() override { return &store; }
-  CGameConnect* GetConnect() override { return &connect; }
   engine::Entity* GetMainGame() const override { return withView ? &view : nullptr; }
   engine::Entity* GetSubSystem() const override { return &bars; }
-  int HasRoomExtFlag20000() const override { return recording; }
+  // The landlord game's own answer unless the test turns recording on.
+  int HasRoomExtFlag20000() const override {
+    return recording ? 1 : CLandlordApp::HasRoomExtFlag20000();
+  }
   void UpdateTableData(const uint8_t*, size_t length) override {
     view.calls.push_back("UpdateTableData");
     tableDataLength = length;
   }
-  int GetRejectKanPaiAsk() const override { return rejectAsks; }
-  void SetChargeUrl(const std::string& url) override { chargeUrl = url; }
-  int& PlayerLeftFlag() override { return playerLeft; }
+  // Seats a user on a chair, or among the lookers-on at `looker` >= 0.
+  nbx::hall::UserRecord& Seat(int32_t userId, int chair, const char* name, int looker = -1) {
+    nbx::hall::UserRecord& r = looker >= 0 ? LookerRecord(looker) : ChairRecord(chair);
+    r.SetUserId(userId);
+    r.SetChair(chair);
+    r.SetName(name);
+    r.SetRemark("");
+    r.SetLookOn(looker >= 0 ? 1 : 0);
+    return r;
+  }
 
-  CLandlordGameInfo store;
-  CGameConnect connect;
-  CLandlordNotify notify;
+  CLandlordGameInfo& store = *GetGameInfo();
+  CLandlordNotify& notify = static_cast<CLandlordNotify&>(*GetNotify());
   RecordingFrame frame;
   mutable RecordingView view{store};
   mutable RecordingBars bars;
   bool withView = true;
   int recording = 0;
-  int rejectAsks = 0;
-  int playerLeft = 0;
   size_t tableDataLength = 0;
-  std::string chargeUrl;
 };
 
 class LandlordNotifyTest : public ::testing::Test {
@@ -493,15 +494,15 @@ TEST_F(LandlordNotifyTest, TheSpacerChatLineIsDroppedAndAnyOtherLineShown) {
 }
 
 TEST_F(LandlordNotifyTest, CardViewRequestsAreShownOnlyWhenNeitherTheUserNorTheAskerBlocksThem) {
-  app.Seat(500, -1, "旁观者", "", 0);
+  app.Seat(500, -1, "旁观者", 0);
   Bytes ask = Zeros(nb::kCardViewAskBytes);
   Put(ask, 0, 500);
 
-  app.rejectAsks = 1;
+  app.Settings().rejectKanPaiAsk = 1;
   Send(kPushCardViewRequest, ask);
   EXPECT_TRUE(Calls().empty());
 
-  app.rejectAsks = 0;
+  app.Settings().rejectKanPaiAsk = 0;
   app.LookerRecord(0).SetWord41(1);
   Send(kPushCardViewRequest, ask);
   EXPECT_TRUE(Calls().empty());
@@ -539,7 +540,7 @@ TEST_F(LandlordNotifyTest, APlayerWhoLeftEndsTheGameWithABoxNamingThemSafely) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     app.Seat(700, 2, c.name);
-    app.playerLeft = 0;
+    app.SetPlayerLeftFlag(0);
     Bytes b = Zeros(nb::kLeftBytes);
     Put(b, nb::kLeftChairByte, 2);
     Put(b, nb::kLeftForcedByte, c.forced);
@@ -547,7 +548,7 @@ TEST_F(LandlordNotifyTest, APlayerWhoLeftEndsTheGameWithABoxNamingThemSafely) {
     Put(b, nb::kLeftSilverChangeByte, c.silver);
     const int boxes = app.frame.quitBoxes;
     EXPECT_EQ(Send(kPushForcedLeave, b), CGameNotify::kHandled);
-    EXPECT_EQ(app.playerLeft, 1);
+    EXPECT_EQ(app.GetPlayerLeftFlag(), 1);
     EXPECT_EQ(app.frame.quitBoxes, boxes + 1);
     EXPECT_EQ(app.frame.quitText, c.text);
     EXPECT_EQ(app.frame.quitFace, "qjf抱歉");
@@ -560,7 +561,7 @@ TEST_F(LandlordNotifyTest, TheChargeAddressAndTheSectionsGoWhereTheyBelong) {
   const std::string url = "http://pay.qdzv.local/charge";
   Bytes b(url.begin(), url.end());  // no terminator: the address ends with the body
   Send(kPushChargeUrl, b);
-  EXPECT_EQ(app.chargeUrl, url);
+  EXPECT_EQ(app.GetChargeUrl(), url);
 
   Bytes sections = Zeros(nb::kSectionsRecordsByte + nb::kSectionRecordBytes);
   Put(sections, nb::kSectionsCountByte, 1);
@@ -580,13 +581,13 @@ TEST_F(LandlordNotifyTest, TheLastDispatchKeepsTheInnerIdOfATableMessage) {
   EXPECT_EQ(app.notify.GetLastId(), kPushGameMessage);
   EXPECT_EQ(app.notify.GetLastInnerId(), static_cast<uint32_t>(kInnerTrusteeOn + 100));
   EXPECT_EQ(app.notify.GetLastLength(), nb::kMessageDataByte);
-  EXPECT_EQ(app.connect.GetLastDispatch().innerId, static_cast<uint32_t>(kInnerTrusteeOn + 100));
+  EXPECT_EQ(app.GetConnect()->GetLastDispatch().innerId, static_cast<uint32_t>(kInnerTrusteeOn + 100));
 
   Bytes other = Zeros(nb::kPassBytes);
   Put(other, 8, kInnerTrusteeOn);
   app.notify.AfterDispatch(kPushPass, other.data(), static_cast<uint32_t>(other.size()));
   EXPECT_EQ(app.notify.GetLastInnerId(), 0u);
-  EXPECT_EQ(app.connect.GetLastDispatch().innerId, 0u);
+  EXPECT_EQ(app.GetConnect()->GetLastDispatch().innerId, 0u);
 }
 
 TEST_F(LandlordNotifyTest, OnlyACardGameThatRecordsFeedsTheRecorderAndNeverInReplay) {
