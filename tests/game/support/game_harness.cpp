@@ -120,12 +120,26 @@ bool GameHarness::Start() {
   app_->SetStandalone(1);
   app_->SetMatchClient(options_.match ? 1 : 0);
   if (options_.replay) app_->SetReplayMode(1);
+  GameApp::SetFramePanelFactory(options_.frameFactory
+                                    ? options_.frameFactory
+                                    : [] { return std::unique_ptr<engine::Entity>(new CGameFrame()); });
   FillRecords();
+  // The application's start-up makes the main window; standalone, it also fills the start-up
+  // fields as a replay would, so the run's own records are written again afterwards.
   if (!app_->InitInstance()) {
     error_ = "InitInstance failed";
     return false;
   }
   initialised_ = true;
+  FillRecords();
+  if (Window() == nullptr && !app_->CreateMainWindow()) {
+    error_ = "CreateMainWindow failed";
+    return false;
+  }
+  if (Window() == nullptr) {
+    error_ = "no main window";
+    return false;
+  }
   if (options_.peerPort != 0) {
     CGameConnect* connect = app_->GetConnect();
     connect->InitCipher();
@@ -135,13 +149,6 @@ bool GameHarness::Start() {
       error_ = "cannot connect to the peer";
       return false;
     }
-  }
-  GameApp::SetFramePanelFactory(options_.frameFactory
-                                    ? options_.frameFactory
-                                    : [] { return std::unique_ptr<engine::Entity>(new CGameFrame()); });
-  if (!app_->CreateMainWindow() || Window() == nullptr) {
-    error_ = "CreateMainWindow failed";
-    return false;
   }
   ReplaceMusicModule();
   for (const std::string& pack : options_.extraPacks) {

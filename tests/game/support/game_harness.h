@@ -20,7 +20,7 @@
 #include "engine/sound/music_module.h"
 #include "framework/game_notify.h"
 #include "game/landlord/landlord_connect.h"
-#include "game/landlord_app.h"
+#include "game/landlord/landlord_app.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "tests/game/fake_transport.h"
@@ -29,7 +29,7 @@
 namespace gametest {
 
 // The application the harness runs.
-using HarnessBaseApp = LandlordApp;
+using HarnessBaseApp = CLandlordApp;
 
 // Every chat line the client wrote, in order, whether or not a chat box exists to show it.
 class ChatCapture {
@@ -70,7 +70,7 @@ class RecordingMusic : public engine::MusicModule {
 class HarnessApp : public HarnessBaseApp {
  public:
   explicit HarnessApp(plat::ManualClock* clock) : transport(clock) {}
-  CGameConnect* GetConnect() override {
+  CLandlordConnect* GetConnect() override {
     return useFakeTransport ? &transport : HarnessBaseApp::GetConnect();
   }
   void AppendChatText(const char* text) override {
