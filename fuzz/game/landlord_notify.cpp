@@ -44,41 +44,41 @@ void Require(bool ok) {
 // where the layout has them.
 class ReadingView : public CLandlordView {
  public:
-  void OnCardsThrown(const uint8_t* b) override {
+  void OnCardsThrown(const uint8_t* b, size_t /*n*/) override {
     Touch(b, nb::kThrownRecordBytes);
     const int32_t n = Word(b, nb::kThrowCountByte);
     Require(n >= 0 && n <= nb::kMaxHandCards);
     Require(IsChair(Word(b, nb::kThrowChairByte), true));
   }
-  void OnPass(const uint8_t* b) override {
+  void OnPass(const uint8_t* b, size_t /*n*/) override {
     Touch(b, nb::kPassBytes);
     Require(IsChair(Word(b, nb::kPassChairByte), true));
   }
-  void OnCardsShown(const uint8_t* b) override {
+  void OnCardsShown(const uint8_t* b, size_t /*n*/) override {
     const int32_t n = Word(b, nb::kShownCountByte);
     Require(n >= 0 && n <= nb::kMaxHandCards && IsChair(Word(b, nb::kShownChairByte), false));
     Touch(b, nb::kShownCardsByte + 4 * static_cast<size_t>(n));
   }
-  void OnMatchWaitPhase2(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void OnPlayerStarted(int32_t chair) override { Require(IsChair(chair, false)); }
-  void OnCardViewAnswer(const uint8_t* b) override { Touch(b, nb::kCardViewAnswerBytes); }
-  void OnCardViewRequest(const uint8_t* b) override { Touch(b, nb::kCardViewAskBytes); }
-  void OnTableMessage(const uint8_t* b) override {
+  void OnMatchWaitPhase2() override {}
+  void OnPlayerStarted(int chair) override { Require(IsChair(chair, false)); }
+  void OnCardViewAnswer(const uint8_t* b, size_t /*n*/) override { Touch(b, nb::kCardViewAnswerBytes); }
+  void OnCardViewRequest(const uint8_t* b, size_t /*n*/) override { Touch(b, nb::kCardViewAskBytes); }
+  void OnTableMessage(const uint8_t* b, size_t /*n*/) override {
     const int32_t n = Word(b, nb::kMessageLengthByte);
     Require(n >= 0);
     Touch(b, nb::kMessageDataByte + static_cast<size_t>(n));
   }
-  void OnAuction(const uint8_t* b) override { Touch(b, nb::kBidBytes); }
-  void OnAuctionFinished(const uint8_t* b) override {
+  void OnAuction(const uint8_t* b, size_t /*n*/) override { Touch(b, nb::kBidBytes); }
+  void OnAuctionFinished(const uint8_t* b, size_t /*n*/) override {
     Touch(b, nb::kAuctionEndBytes);
     Require(IsChair(Word(b, nb::kAuctionLastChairByte), false));
   }
-  void OnRobAuction(const uint8_t* b) override { Touch(b, nb::kCallRobBytes); }
-  void OnRobAuctionFinished(const uint8_t* b) override { Touch(b, nb::kCallRobEndBytes); }
-  void OnWelfareBroadcast(const uint8_t* b) override { Touch(b, nb::kWelfareBroadcastBytes); }
-  void OnDepositSectionResult(const uint8_t* b) override { Touch(b, nb::kSectionResultBytes); }
-  void OnDepositSectionUpdate(const uint8_t* b) override { Touch(b, nb::kSectionUpdateBytes); }
-  void RecordNotify(uint32_t, const uint8_t* b, uint32_t n) override { Touch(b, n); }
+  void OnRobAuction(const uint8_t* b, size_t /*n*/) override { Touch(b, nb::kCallRobBytes); }
+  void OnRobAuctionFinished(const uint8_t* b, size_t /*n*/) override { Touch(b, nb::kCallRobEndBytes); }
+  void OnWelfareBroadcast(const uint8_t* b, size_t /*n*/) override { Touch(b, nb::kWelfareBroadcastBytes); }
+  void OnDepositSectionResult(const uint8_t* b, size_t /*n*/) override { Touch(b, nb::kSectionResultBytes); }
+  void OnDepositSectionUpdate(const uint8_t* b, size_t /*n*/) override { Touch(b, nb::kSectionUpdateBytes); }
+  void RecordNotify(uint32_t, const uint8_t* b, size_t n) override { Touch(b, n); }
 };
 
 class FuzzApp : public CLandlordApp {

@@ -84,8 +84,8 @@ void CCardGameNotify::OnPlayerStarted(const uint8_t* data, uint32_t length) {
   if (CCardGameView* view = GetView()) view->OnPlayerStarted(nb::ReadStartedChair(BodyView(data, length)));
 }
 
-void CCardGameNotify::OnTableMessage(const uint8_t* data, uint32_t /*length*/) {
-  if (CCardGameView* view = GetView()) view->OnTableMessage(data);
+void CCardGameNotify::OnTableMessage(const uint8_t* data, uint32_t length) {
+  if (CCardGameView* view = GetView()) view->OnTableMessage(data, length);
 }
 
 void CCardGameNotify::OnPlayerOffline(const uint8_t* data, uint32_t length) {
@@ -98,32 +98,32 @@ void CCardGameNotify::OnAskCardView(const uint8_t* data, uint32_t length) {
   if (auto* cardApp = dynamic_cast<CCardGameApp*>(app))
     if (cardApp->GetRejectKanPaiAsk() != 0) return;
   if (app->GetUserField164(nb::ReadAsker(BodyView(data, length))) != 0) return;
-  if (CCardGameView* view = GetView()) view->OnCardViewRequest(data);
+  if (CCardGameView* view = GetView()) view->OnCardViewRequest(data, length);
 }
 
-void CCardGameNotify::OnCardViewAnswer(const uint8_t* data, uint32_t /*length*/) {
-  if (CCardGameView* view = GetView()) view->OnCardViewAnswer(data);
+void CCardGameNotify::OnCardViewAnswer(const uint8_t* data, uint32_t length) {
+  if (CCardGameView* view = GetView()) view->OnCardViewAnswer(data, length);
 }
 
-void CCardGameNotify::OnCardsShown(const uint8_t* data, uint32_t /*length*/) {
-  if (CCardGameView* view = GetView()) view->OnCardsShown(data);
+void CCardGameNotify::OnCardsShown(const uint8_t* data, uint32_t length) {
+  if (CCardGameView* view = GetView()) view->OnCardsShown(data, length);
 }
 
-void CCardGameNotify::OnPass(const uint8_t* data, uint32_t /*length*/) {
-  if (CCardGameView* view = GetView()) view->OnPass(data);
+void CCardGameNotify::OnPass(const uint8_t* data, uint32_t length) {
+  if (CCardGameView* view = GetView()) view->OnPass(data, length);
 }
 
-void CCardGameNotify::OnCardsThrown(const uint8_t* data, uint32_t /*length*/) {
-  if (CCardGameView* view = GetView()) view->OnCardsThrown(data);
+void CCardGameNotify::OnCardsThrown(const uint8_t* data, uint32_t length) {
+  if (CCardGameView* view = GetView()) view->OnCardsThrown(data, length);
 }
 
-void CCardGameNotify::OnAuction(const uint8_t* data, uint32_t /*length*/) {
-  if (CCardGameView* view = GetView()) view->OnAuction(data);
+void CCardGameNotify::OnAuction(const uint8_t* data, uint32_t length) {
+  if (CCardGameView* view = GetView()) view->OnAuction(data, length);
 }
 
-void CCardGameNotify::OnAuctionFinished(const uint8_t* data, uint32_t /*length*/) {
+void CCardGameNotify::OnAuctionFinished(const uint8_t* data, uint32_t length) {
   if (CLandlordGameInfo* store = GetStore()) store->SetTableStatus(kStatusAuctionOver);
-  if (CCardGameView* view = GetView()) view->OnAuctionFinished(data);
+  if (CCardGameView* view = GetView()) view->OnAuctionFinished(data, length);
 }
 
 void CCardGameNotify::OnTableStatus() {

@@ -13,21 +13,21 @@ namespace view_standin {
 class CCardGameView : public engine::Entity {
  public:
   ~CCardGameView() override = default;
-  virtual void OnCardsThrown(const uint8_t* /*body*/) {}
-  virtual void OnPass(const uint8_t* /*body*/) {}
-  virtual void OnCardsShown(const uint8_t* /*body*/) {}
+  virtual void OnCardsThrown(const uint8_t* /*body*/, size_t /*length*/) {}
+  virtual void OnPass(const uint8_t* /*body*/, size_t /*length*/) {}
+  virtual void OnCardsShown(const uint8_t* /*body*/, size_t /*length*/) {}
   virtual void ResetHand() {}
-  virtual void OnMatchWaitPhase2(const uint8_t* /*data*/, size_t /*length*/) {}
-  virtual void OnPlayerStarted(int32_t /*chair*/) {}
+  virtual void OnMatchWaitPhase2() {}
+  virtual void OnPlayerStarted(int /*chair*/) {}
   virtual void OnGameStart() {}
   virtual void OnPlayerOffline(int32_t /*userId*/) {}
-  virtual void OnCardViewAnswer(const uint8_t* /*body*/) {}
-  virtual void OnCardViewRequest(const uint8_t* /*body*/) {}
-  virtual void OnTableMessage(const uint8_t* /*body*/) {}
-  virtual void OnAuction(const uint8_t* /*body*/) {}
-  virtual void OnAuctionFinished(const uint8_t* /*body*/) {}
+  virtual void OnCardViewAnswer(const uint8_t* /*body*/, size_t /*length*/) {}
+  virtual void OnCardViewRequest(const uint8_t* /*body*/, size_t /*length*/) {}
+  virtual void OnTableMessage(const uint8_t* /*body*/, size_t /*length*/) {}
+  virtual void OnAuction(const uint8_t* /*body*/, size_t /*length*/) {}
+  virtual void OnAuctionFinished(const uint8_t* /*body*/, size_t /*length*/) {}
   virtual void OnTableStatus() {}
-  virtual void RecordNotify(uint32_t /*id*/, const uint8_t* /*body*/, uint32_t /*length*/) {}
+  virtual void RecordNotify(uint32_t /*id*/, const uint8_t* /*body*/, size_t /*length*/) {}
 };
 
 }  // namespace view_standin

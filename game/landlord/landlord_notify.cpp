@@ -92,7 +92,7 @@ void CLandlordNotify::OnGameStart(const uint8_t* data, uint32_t length) {
   if (CLandlordView* view = GetLandlordView()) view->OnGameStart();
 }
 
-void CLandlordNotify::OnGameData(const uint8_t* data, uint32_t length) {
+void CLandlordNotify::OnGameData(const uint8_t* data, uint32_t /*length*/) {
   GameApp* app = GetApp();
   if (app == nullptr) return;
   CLandlordView* view = GetLandlordView();
@@ -105,7 +105,7 @@ void CLandlordNotify::OnGameData(const uint8_t* data, uint32_t length) {
     else
       bars->OnGameData();
   }
-  if (view) view->OnMatchWaitPhase2(data, length);
+  if (view) view->OnMatchWaitPhase2();
 }
 
 void CLandlordNotify::OnGameResult(const uint8_t* data, uint32_t length) {
@@ -135,21 +135,21 @@ void CLandlordNotify::StoreAuctionEnd(const uint8_t* data, uint32_t length) {
 
 void CLandlordNotify::OnAuctionFinished(const uint8_t* data, uint32_t length) {
   StoreAuctionEnd(data, length);
-  if (CLandlordView* view = GetLandlordView()) view->OnAuctionFinished(data);
+  if (CLandlordView* view = GetLandlordView()) view->OnAuctionFinished(data, length);
 }
 
-void CLandlordNotify::OnRobAuction(const uint8_t* data, uint32_t /*length*/) {
-  if (CLandlordView* view = GetLandlordView()) view->OnRobAuction(data);
+void CLandlordNotify::OnRobAuction(const uint8_t* data, uint32_t length) {
+  if (CLandlordView* view = GetLandlordView()) view->OnRobAuction(data, length);
 }
 
 void CLandlordNotify::OnRobAuctionFinished(const uint8_t* data, uint32_t length) {
   StoreAuctionEnd(data, length);
-  if (CLandlordView* view = GetLandlordView()) view->OnRobAuctionFinished(data);
+  if (CLandlordView* view = GetLandlordView()) view->OnRobAuctionFinished(data, length);
 }
 
 void CLandlordNotify::OnThrow(const uint8_t* data, uint32_t length) {
   const nb::ThrownCardsRecord record = nb::MakeThrownCardsRecord(data, length);
-  if (CLandlordView* view = GetLandlordView()) view->OnCardsThrown(record.data());
+  if (CLandlordView* view = GetLandlordView()) view->OnCardsThrown(record.data(), record.size());
 }
 
 void CLandlordNotify::OnPlayerLeft(const uint8_t* data, uint32_t length) {
@@ -167,8 +167,8 @@ void CLandlordNotify::OnChatMessage(const uint8_t* data, uint32_t length) {
   CGameNotify::OnChatMessage(data, length);
 }
 
-void CLandlordNotify::OnWelfareBroadcast(const uint8_t* data, uint32_t /*length*/) {
-  if (CLandlordView* view = GetLandlordView()) view->OnWelfareBroadcast(data);
+void CLandlordNotify::OnWelfareBroadcast(const uint8_t* data, uint32_t length) {
+  if (CLandlordView* view = GetLandlordView()) view->OnWelfareBroadcast(data, length);
 }
 
 void CLandlordNotify::OnChargeUrl(const uint8_t* data, uint32_t length) {
@@ -181,12 +181,12 @@ void CLandlordNotify::OnDepositSections(const uint8_t* data, uint32_t length) {
   if (CLandlordView* view = GetLandlordView()) view->OnDepositSections();
 }
 
-void CLandlordNotify::OnDepositSectionResult(const uint8_t* data, uint32_t /*length*/) {
-  if (CLandlordView* view = GetLandlordView()) view->OnDepositSectionResult(data);
+void CLandlordNotify::OnDepositSectionResult(const uint8_t* data, uint32_t length) {
+  if (CLandlordView* view = GetLandlordView()) view->OnDepositSectionResult(data, length);
 }
 
-void CLandlordNotify::OnDepositSectionUpdate(const uint8_t* data, uint32_t /*length*/) {
-  if (CLandlordView* view = GetLandlordView()) view->OnDepositSectionUpdate(data);
+void CLandlordNotify::OnDepositSectionUpdate(const uint8_t* data, uint32_t length) {
+  if (CLandlordView* view = GetLandlordView()) view->OnDepositSectionUpdate(data, length);
 }
 
 void CLandlordNotify::OnNoMatchFound() {

@@ -4,6 +4,7 @@
 // own work fills them in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/family/card_game_view_standin.h"
@@ -15,14 +16,14 @@ class CLandlordView : public CCardGameView {
   virtual void OnGameResult() {}
   virtual void OnStandoff() {}
   // Calling and robbing: one move (19840341) and the end of it (19840342).
-  virtual void OnRobAuction(const uint8_t* /*body*/) {}
-  virtual void OnRobAuctionFinished(const uint8_t* /*body*/) {}
+  virtual void OnRobAuction(const uint8_t* /*body*/, size_t /*length*/) {}
+  virtual void OnRobAuctionFinished(const uint8_t* /*body*/, size_t /*length*/) {}
   // Another player's (or the own) welfare grant (240004).
-  virtual void OnWelfareBroadcast(const uint8_t* /*body*/) {}
+  virtual void OnWelfareBroadcast(const uint8_t* /*body*/, size_t /*length*/) {}
   // Deposit sections: the store has taken a new table (240009), the answer to a section
   // request (240011), a change of the section service (240012), no table found (240013).
   virtual void OnDepositSections() {}
-  virtual void OnDepositSectionResult(const uint8_t* /*body*/) {}
-  virtual void OnDepositSectionUpdate(const uint8_t* /*body*/) {}
+  virtual void OnDepositSectionResult(const uint8_t* /*body*/, size_t /*length*/) {}
+  virtual void OnDepositSectionUpdate(const uint8_t* /*body*/, size_t /*length*/) {}
   virtual void OnNoMatchFound() {}
 };

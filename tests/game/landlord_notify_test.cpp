@@ -44,17 +44,18 @@ class RecordingView : public CLandlordView {
 
   std::vector<std::string> calls;
   std::vector<uint8_t> lastBody;  // the first bytes of the last body handed over
+  size_t lastLength = 0;          // and the length it came with
   int32_t bankerAtCall = 0;       // game-data word 13 when the last call came
   int32_t statusAtCall = 0;       // game-data word 15
   int32_t chairArg = 0;
   std::vector<uint32_t> recorded;
 
-  void OnCardsThrown(const uint8_t* b) override { Call("OnCardsThrown", b, nb::kThrownRecordBytes); }
-  void OnPass(const uint8_t* b) override { Call("OnPass", b, 4); }
-  void OnCardsShown(const uint8_t* b) override { Call("OnCardsShown", b, 4); }
+  void OnCardsThrown(const uint8_t* b, size_t n) override { Call("OnCardsThrown", b, nb::kThrownRecordBytes, n); }
+  void OnPass(const uint8_t* b, size_t n) override { Call("OnPass", b, 4, n); }
+  void OnCardsShown(const uint8_t* b, size_t n) override { Call("OnCardsShown", b, 4, n); }
   void ResetHand() override { Call("ResetHand"); }
-  void OnMatchWaitPhase2(const uint8_t*, size_t) override { Call("OnMatchWaitPhase2"); }
-  void OnPlayerStarted(int32_t chair) override {
+  void OnMatchWaitPhase2() override { Call("OnMatchWaitPhase2"); }
+  void OnPlayerStarted(int chair) override {
     chairArg = chair;
     Call("OnPlayerStarted");
   }
@@ -63,29 +64,30 @@ class RecordingView : public CLandlordView {
     chairArg = user;
     Call("OnPlayerOffline");
   }
-  void OnCardViewAnswer(const uint8_t* b) override { Call("OnCardViewAnswer", b, 4); }
-  void OnCardViewRequest(const uint8_t* b) override { Call("OnCardViewRequest", b, 4); }
-  void OnTableMessage(const uint8_t* b) override { Call("OnTableMessage", b, 4); }
-  void OnAuction(const uint8_t* b) override { Call("OnAuction", b, 4); }
-  void OnAuctionFinished(const uint8_t* b) override { Call("OnAuctionFinished", b, 4); }
+  void OnCardViewAnswer(const uint8_t* b, size_t n) override { Call("OnCardViewAnswer", b, 4, n); }
+  void OnCardViewRequest(const uint8_t* b, size_t n) override { Call("OnCardViewRequest", b, 4, n); }
+  void OnTableMessage(const uint8_t* b, size_t n) override { Call("OnTableMessage", b, 4, n); }
+  void OnAuction(const uint8_t* b, size_t n) override { Call("OnAuction", b, 4, n); }
+  void OnAuctionFinished(const uint8_t* b, size_t n) override { Call("OnAuctionFinished", b, 4, n); }
   void OnTableStatus() override { Call("OnTableStatus"); }
-  void RecordNotify(uint32_t id, const uint8_t*, uint32_t) override { recorded.push_back(id); }
+  void RecordNotify(uint32_t id, const uint8_t*, size_t) override { recorded.push_back(id); }
   void OnGameResult() override { Call("OnGameResult"); }
   void OnStandoff() override { Call("OnStandoff"); }
-  void OnRobAuction(const uint8_t* b) override { Call("OnRobAuction", b, 4); }
-  void OnRobAuctionFinished(const uint8_t* b) override { Call("OnRobAuctionFinished", b, 4); }
-  void OnWelfareBroadcast(const uint8_t* b) override { Call("OnWelfareBroadcast", b, 4); }
+  void OnRobAuction(const uint8_t* b, size_t n) override { Call("OnRobAuction", b, 4, n); }
+  void OnRobAuctionFinished(const uint8_t* b, size_t n) override { Call("OnRobAuctionFinished", b, 4, n); }
+  void OnWelfareBroadcast(const uint8_t* b, size_t n) override { Call("OnWelfareBroadcast", b, 4, n); }
   void OnDepositSections() override { Call("OnDepositSections"); }
-  void OnDepositSectionResult(const uint8_t* b) override { Call("OnDepositSectionResult", b, 4); }
-  void OnDepositSectionUpdate(const uint8_t* b) override { Call("OnDepositSectionUpdate", b, 4); }
+  void OnDepositSectionResult(const uint8_t* b, size_t n) override { Call("OnDepositSectionResult", b, 4, n); }
+  void OnDepositSectionUpdate(const uint8_t* b, size_t n) override { Call("OnDepositSectionUpdate", b, 4, n); }
   void OnNoMatchFound() override { Call("OnNoMatchFound"); }
 
  private:
-  void Call(const char* name, const uint8_t* body = nullptr, size_t keep = 0) {
+  void Call(const char* name, const uint8_t* body = nullptr, size_t keep = 0, size_t length = 0) {
     calls.push_back(name);
     bankerAtCall = store_.GetBankerChair();
     statusAtCall = store_.GetTableStatus();
-    lastBody.assign(body, body ? body + keep : body);
+    lastLength = length;
+    lastBody.assign(body, body ? body + std::min(keep, length) : body);
   }
   const CLandlordGameInfo& store_;
 };
@@ -376,6 +378,7 @@ TEST_F(LandlordNotifyTest, EachIdReachesItsViewOperationWithTheBodyAsItCame) {
     if (!app.view.lastBody.empty() && c.length >= 4 && c.id != kPushLandlord &&
         c.id != kPushCallRobEnd) {
       EXPECT_EQ(WordOf(app.view.lastBody.data(), 0), 77);
+      EXPECT_EQ(app.view.lastLength, c.id == kPushThrow ? nb::kThrownRecordBytes : c.length);
     }
   }
 }
