@@ -242,6 +242,42 @@ TEST(LandlordAppSettings, SixFlagsAreReadAtStartAndWrittenAtExitKeepingOtherLine
     EXPECT_EQ(plat::GetIniString("GAMESET", key, "", app.GetIniPath()), "0") << key;
 }
 
+TEST(LandlordAppSlots, TheFrameworksQuestionsAreAnsweredFromTheGameAndItsStore) {
+  Scratch s;
+  TestLandlordApp app;
+  GameApp& base = app;
+  EXPECT_EQ(base.GetChairCount(), 3);
+  EXPECT_EQ(base.GetEnterValue(), 0);
+  EXPECT_EQ(base.GetGameInfo(), static_cast<IGameData*>(app.GetGameInfo()));
+  EXPECT_EQ(base.GetConnect(), static_cast<CGameConnect*>(app.GetConnect()));
+  EXPECT_NE(base.GetNotify(), nullptr);
+  // A room that records hands and refuses forced quits still gets neither here.
+  app.Room().SetExtFlags(static_cast<int32_t>(kRoomExtFlag20000));
+  EXPECT_EQ(base.HasRoomExtFlag20000(), 0);
+  EXPECT_EQ(base.CanRequestForcedQuit(), 0);
+  // The framework's two data slots are the store's table block and its game data.
+  const GameDataBlock table = base.GetGameDataBlock();
+  EXPECT_EQ(table.data, app.GetGameInfo()->TableBlockBytes());
+  EXPECT_EQ(table.capacity, CLandlordGameInfo::kTableBlockBytes);
+  const GameDataBlock data = base.GetGameDataBlock2();
+  EXPECT_EQ(data.data, reinterpret_cast<uint8_t*>(app.GetGameData()));
+  EXPECT_EQ(data.capacity, sizeof(LandlordGameData));
+  // The view's questions.
+  CCardGameApp& family = app;
+  app.GetGameData()->header.throwWait = 25;
+  EXPECT_EQ(family.GetTurnSeconds(), 25);
+  EXPECT_EQ(family.GetLevelValue(), 1);
+  EXPECT_EQ(family.GetSeatCardCapacity(), 20);
+  EXPECT_EQ(family.GetRejectKanPaiAsk(), 0);
+  app.Settings().rejectKanPaiAsk = 1;
+  EXPECT_EQ(family.GetRejectKanPaiAsk(), 1);
+  // The flags the views keep here.
+  app.SetWideTable(5);
+  EXPECT_EQ(app.IsWideTable(), 1);
+  app.SetPlayerLeftFlag(1);
+  EXPECT_EQ(app.GetPlayerLeftFlag(), 1);
+}
+
 TEST(LandlordAppSound, SoundResourcesPlayOnlyWhileTheSoundEffectsAreOn) {
   Scratch s;
   struct Case {
@@ -430,6 +466,22 @@ TEST_F(LandlordAppCharge, OneDialogOpensOnThePageWithTheTierAndNeverTwice) {
   EXPECT_NE(dialog->PageAddress().find("&init_money=1"), std::string::npos);
   EXPECT_EQ(ChargeDialogs(), 1);
   EXPECT_TRUE(server_.WaitForRequests(1));
+}
+
+TEST_F(LandlordAppCharge, WithSectionsOnTheTierFollowsTheStoresCurrentSection) {
+  // Section records from byte 28, 36 bytes each, the minimum silver in word 1.
+  std::vector<uint8_t> body(28 + 2 * 36, 0);
+  auto put = [&](size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) body[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  };
+  put(0, 2);            // the current section
+  put(8, 2);            // two sections
+  put(28 + 4, 50000);   // section 1
+  put(28 + 40, 400000);  // section 2
+  app_.GetGameInfo()->SetDepositSections(body.data(), body.size());
+  app_.GetGameInfo()->SetSectionsEnabled(1);
+  EXPECT_EQ(app_.GetChargeTier(), 50);    // 399000 short of section 2
+  EXPECT_EQ(app_.GetChargeTier(1), 10);   // the view's choice: 49000 short
 }
 
 }  // namespace
