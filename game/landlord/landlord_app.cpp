@@ -29,7 +29,13 @@ constexpr const char* kGameIconImage = "GameIcon";
 
 CLandlordApp::CLandlordApp() : CCardGameApp(kShortName, kDefaultPort, kVersionMajor, kVersionMinor) {}
 
-CLandlordApp::~CLandlordApp() = default;
+CLandlordApp::~CLandlordApp() {
+  // The window and its engine go first, while the game's members still live: the entities they
+  // free may still ask the application for its store, connection or handler, which the
+  // framework's own destructor could no longer give.
+  CloseWaitOverlay();
+  SetFrameWnd(nullptr);
+}
 
 // ---- Start-up and end ----
 

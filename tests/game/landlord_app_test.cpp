@@ -200,6 +200,32 @@ TEST(LandlordAppWindow, TheMainWindowIsAMainFrameWithItsTopBarUnderTheDisplayNam
   EXPECT_EQ(app.GetGameFrame(), s.root);
 }
 
+// A root frame that asks the application for its store when the engine frees it.
+class AskingRoot : public fwtest::LinkedFrame {
+ public:
+  explicit AskingRoot(int* storeSeen) : storeSeen_(storeSeen) {}
+  ~AskingRoot() override {
+    GameApp* app = GetApp();
+    *storeSeen_ = app && app->GetGameInfo() ? 1 : 0;
+  }
+
+ private:
+  int* storeSeen_;
+};
+
+TEST(LandlordAppWindow, TheWindowGoesBeforeTheGamesMembers) {
+  Scratch s;
+  int storeSeen = -1;
+  GameApp::SetFramePanelFactory(
+      [&] { return std::unique_ptr<engine::Entity>(std::make_unique<AskingRoot>(&storeSeen)); });
+  {
+    TestLandlordApp app;
+    app.SetReplayMode(1);
+    ASSERT_EQ(app.CreateMainWindow(), 1);
+  }
+  EXPECT_EQ(storeSeen, 1);
+}
+
 TEST(LandlordAppSettings, SixFlagsAreReadAtStartAndWrittenAtExitKeepingOtherLines) {
   Scratch s;
   {
