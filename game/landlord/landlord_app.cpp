@@ -43,7 +43,9 @@ int CLandlordApp::InitInstance() {
   RegisterReplayFileType();
   LoadGameSet();
   ParseReplayCommandLine();
-  if (IsStandalone()) FillReplayStartup();
+  // Only a replay stands in for the hall here (in the program replay mode is what makes the
+  // client standalone).
+  if (IsReplayMode()) FillReplayStartup();
   if (!GameApp::InitInstance()) return 0;
   if (!CreateMainWindow()) return 0;
   if (!IsReplayMode()) return 1;

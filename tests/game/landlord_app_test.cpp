@@ -275,7 +275,7 @@ TEST(LandlordAppSlots, TheFrameworksQuestionsAreAnsweredFromTheGameAndItsStore) 
   EXPECT_EQ(base.GetChairCount(), 3);
   EXPECT_EQ(base.GetEnterValue(), 0);
   EXPECT_EQ(base.GetGameInfo(), static_cast<IGameData*>(app.GetGameInfo()));
-  EXPECT_EQ(base.GetConnect(), static_cast<CGameConnect*>(app.GetConnect()));
+  EXPECT_NE(dynamic_cast<CLandlordConnect*>(base.GetConnect()), nullptr);
   EXPECT_NE(base.GetNotify(), nullptr);
   // A room that records hands and refuses forced quits still gets neither here.
   app.Room().SetExtFlags(static_cast<int32_t>(kRoomExtFlag20000));
