@@ -259,6 +259,28 @@ TEST(GameHarness, ProbesReadSpritesBoardsAndThePresentedPixels) {
   }
 }
 
+// Told it was started by a hall, the client enters its table over the transport; a refused
+// entry shows its text and closes the window (the pause before it passes on the manual clock).
+TEST(GameHarness, WithoutStandaloneTheEntryGoesOutOnTheTransport) {
+  HarnessOptions o = Options();
+  o.standalone = false;
+  GameHarness h(o);
+  h.Transport().script.push_back(gametest::Outcome::Text("no room"));
+  ASSERT_TRUE(h.Start()) << h.Error();
+  ASSERT_FALSE(h.Transport().sent.empty());
+  EXPECT_EQ(h.Transport().sent[0].id, nbx::ids::kReqEnterGame);
+  EXPECT_TRUE(h.Closed());
+}
+
+TEST(GameHarness, AClientWithNoHandRunningClosesWhenAsked) {
+  GameHarness h(Options());
+  ASSERT_TRUE(h.Start()) << h.Error();
+  EXPECT_FALSE(h.Closed());
+  h.RequestClose();
+  EXPECT_TRUE(h.Closed());
+  EXPECT_EQ(h.Window(), nullptr);
+}
+
 TEST(GameHarness, SoundsAndMuteGoThroughTheRecordingModule) {
   Table t;
   ASSERT_TRUE(t.Open()) << t.harness.Error();

@@ -57,7 +57,14 @@ std::string GameHarness::SkinDirectory() {
 #endif
 }
 
-GameHarness::GameHarness(HarnessOptions options) : options_(std::move(options)) {}
+GameHarness::GameHarness(HarnessOptions options) : options_(std::move(options)) {
+  // The application exists from here on (its transport can be scripted before Start); it reads
+  // its settings from the scratch program folder, on the manual clock.
+  plat::EnsureThreadQueue();
+  PrepareFolders();
+  clockScope_ = std::make_unique<plat::ScopedClock>(clock_);
+  app_ = std::make_unique<HarnessApp>(&clock_);
+}
 
 GameHarness::~GameHarness() { Stop(); }
 
@@ -105,18 +112,17 @@ void GameHarness::FillRecords() {
 }
 
 bool GameHarness::Start() {
-  if (app_) return Running();
+  if (started_) return Running();
+  started_ = true;
   if (SkinDirectory().empty() || !std::filesystem::exists(SkinDirectory() + "/skin.ini")) {
     error_ = "the generated skin is missing: " + SkinDirectory();
     return false;
   }
-  plat::EnsureThreadQueue();
   headless::Enable();
   headless::SetWorkArea({0, 0, options_.width, options_.height});
-  PrepareFolders();
-  clockScope_ = std::make_unique<plat::ScopedClock>(clock_);
-  app_ = std::make_unique<HarnessApp>(&clock_);
   app_->useFakeTransport = options_.peerPort == 0;
+  // The client's blocking pauses on the UI thread pass on the manual clock, at once.
+  app_->SetUiWait([this](uint32_t ms) { clock_.Advance(ms); });
   app_->SetStandalone(1);
   app_->SetMatchClient(options_.match ? 1 : 0);
   if (options_.replay) app_->SetReplayMode(1);
@@ -132,6 +138,7 @@ bool GameHarness::Start() {
   }
   initialised_ = true;
   FillRecords();
+  if (!options_.standalone) app_->SetStandalone(0);
   if (Window() == nullptr && !app_->CreateMainWindow()) {
     error_ = "CreateMainWindow failed";
     return false;
@@ -183,6 +190,15 @@ void GameHarness::Stop() {
     headless::SetWorkArea({0, 0, 1024, 768});
     foldersSet_ = false;
   }
+}
+
+void GameHarness::RequestClose() {
+  if (plat::Window* w = Window()) headless::InjectClose(*w);
+  Advance(kSettleMs);
+}
+
+bool GameHarness::Closed() const {
+  return app_ != nullptr && app_->GetFrameWnd() != nullptr && app_->GetFrameWnd()->GetLoopWindow() == 0;
 }
 
 void GameHarness::ReplaceMusicModule() {

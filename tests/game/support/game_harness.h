@@ -115,6 +115,9 @@ struct HarnessOptions {
   std::function<std::unique_ptr<engine::Entity>()> frameFactory;
   // Hands the start-up-done message to the frame window, as the hall's start-up data does.
   bool startupDone = true;
+  // false: the client is told it was started by a hall once its start-up ran (so that entering
+  // the game goes out on the transport); there is still no hall link.
+  bool standalone = true;
   // Skin packs of bin/skins the harness adds itself, by file name, after the frame has loaded
   // its own (for roots that load none).
   std::vector<std::string> extraPacks;
@@ -136,11 +139,17 @@ class GameHarness {
   GameHarness(const GameHarness&) = delete;
   GameHarness& operator=(const GameHarness&) = delete;
 
-  // Starts the client; false (with Error()) when something on the way failed.
+  // Starts the client (once); false (with Error()) when something on the way failed. The
+  // application and its fake transport exist from construction, so a test may script replies
+  // and set records before.
   bool Start();
   // Closes the window and ends the application; the destructor does it too.
   void Stop();
   bool Running() const { return app_ != nullptr && Window() != nullptr; }
+  // Asks the window to close as the close box does; the client's own checks decide.
+  void RequestClose();
+  // Whether the main window was destroyed (the client agreed to close).
+  bool Closed() const;
   const std::string& Error() const { return error_; }
 
   // One notification from the server, dispatched under the engine's lock as the frame window
@@ -203,6 +212,7 @@ class GameHarness {
   std::unique_ptr<plat::ScopedClock> clockScope_;
   std::unique_ptr<HarnessApp> app_;
   RecordingMusic* music_ = nullptr;
+  bool started_ = false;
   bool initialised_ = false;
   bool foldersSet_ = false;
 };
