@@ -60,9 +60,11 @@ TEST(LandlordViewPlaces, BidAndCallRowsAtEachWidth) {
     EXPECT_DOUBLE_EQ(landlordview::CallButtonX(view, 2), centre - 61.5);
     EXPECT_DOUBLE_EQ(landlordview::CallButtonX(view, 3), centre + 58.5);
   }
-  // The row: above the own hand (50019) and the own board (50016), centred on the pass button.
+  // The row: above the own hand (50019) and the own board (50016), centred on the pass button;
+  // half an odd button height is kept until the whole is truncated (580 - 20.5 gives 559).
   const engine::Rect view{0, 10, 1280, 810};
-  EXPECT_EQ(landlordview::ButtonRowY(view, 110, 90, 41), 810 - 110 - 90 - 30 - 20);
+  EXPECT_EQ(landlordview::ButtonRowY(view, 110, 90, 41), 559);
+  EXPECT_EQ(landlordview::ButtonRowY(view, 110, 90, 40), 560);
 }
 
 TEST(LandlordViewPlaces, QrPanelCornerByWorkAreaFit) {
