@@ -69,13 +69,18 @@ void CLandlordFrame::CreateFrameButtons() {
 
 void CLandlordFrame::PaintTopBar() {
   CGameFrame::PaintTopBar();
-  if (forumButton_ == nullptr || topBar_ == nullptr) return;
-  // Left of the leftmost frame button, on the bar's middle line.
+  if (topBar_ == nullptr) return;
+  // The framework's painting shows the frame buttons without refreshing them, which leaves
+  // them out of the drawn (and clickable) objects until something else refreshes them.
   double left = topBar_->GetRight() - 4;
   for (engine::Button* b : {closeButton_, fitButton_, minButton_, helpButton_, settingsButton_,
                             shopButton_}) {
-    if (b != nullptr && b->GetLeft() < left) left = b->GetLeft();
+    if (b == nullptr) continue;
+    b->Refresh();
+    if (b->GetLeft() < left) left = b->GetLeft();
   }
+  if (forumButton_ == nullptr) return;
+  // Left of the leftmost frame button, on the bar's middle line.
   const int w = static_cast<int>(std::lround(forumButton_->GetWidth()));
   const int start = static_cast<int>(std::lround(left)) - w;
   forumButton_->MoveTo(start + (w + 1) / 2, topBar_->GetY());

@@ -15,6 +15,7 @@
 #include "panels/system_bar.h"
 #include "platform/fs.h"
 #include "platform/ini.h"
+#include "tests/game/support/game_harness.h"
 #include "tests/panels/frame_fixture.h"
 
 namespace {
@@ -248,6 +249,41 @@ TEST(LandlordFrameMatch, TheFirstEliminationRoundIsShown) {
   ASSERT_NE(round, nullptr);
   s.frame->ShowEliminationRound1();
   EXPECT_TRUE(round->IsVisible());
+}
+
+// The whole client on the skin the build generates, with this frame as its root: every pack is
+// there, and the real close button, pressed with the mouse, meets the exit prompt.
+TEST(LandlordFrameClient, TheClientRunsOnTheLandlordFrameAndItsCloseButton) {
+  gametest::HarnessOptions o;
+  o.width = 1280;
+  o.roomExtFlags = 0x40000;
+  o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
+  o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
+  gametest::GameHarness h(o);
+  ASSERT_TRUE(h.Start()) << h.Error();
+  auto* frame = dynamic_cast<CLandlordFrame*>(h.Root());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->GetPackLoads().size(), 9u);
+  for (const CLandlordFrame::PackLoad& load : frame->GetPackLoads()) {
+    EXPECT_NE(load.result, 0u) << load.path;
+  }
+  EXPECT_NE(dynamic_cast<CGameViewBase*>(h.View()), nullptr);
+  EXPECT_NE(dynamic_cast<CSystemBar*>(h.SideBars()), nullptr);
+  ASSERT_NE(frame->GetForumButton(), nullptr);
+  EXPECT_TRUE(frame->GetForumButton()->IsVisible());
+
+  // Busy as a player: a box, and the window stays.
+  h.App().SetBusy();
+  const int boxes = frame->GetInt(kSettingBoxStackCounter);
+  h.Click(frame->GetCloseButton());
+  h.Advance(100);
+  ASSERT_TRUE(h.Running());
+  EXPECT_EQ(frame->GetInt(kSettingBoxStackCounter), boxes + 1);
+  // Not busy: the close goes to the main window's own handling.
+  h.App().ClearBusy();
+  h.Click(frame->GetCloseButton());
+  h.Advance(100);
+  EXPECT_FALSE(h.Running());
 }
 
 }  // namespace
