@@ -11,6 +11,7 @@
 #include "engine/objects/button.h"
 #include "engine/objects/list_box.h"
 #include "engine/objects/text_entity.h"
+#include "game/landlord/card_master_feed.h"
 #include "game/landlord/card_master_panel.h"
 #include "tests/panels/frame_fixture.h"
 
@@ -401,6 +402,57 @@ TEST(CardMaster, TheSmallCardImageWrapsThePack) {
     EXPECT_EQ(ref.frame, card % 54) << card;
     EXPECT_EQ(ref.width, 24);
   }
+}
+
+TEST(CardMasterFeed, TheCounterNeedsItsRoomFlagAndASeatedPlayer) {
+  CounterScene s;
+  EXPECT_FALSE(CardMasterAllowed(s.app, false));
+  s.app.Room().SetExtFlags(kRoomExtFlag40000);
+  EXPECT_TRUE(CardMasterAllowed(s.app, false));
+  EXPECT_FALSE(CardMasterAllowed(s.app, true));
+}
+
+TEST(CardMasterFeed, AHandReachesTheCounterStepByStep) {
+  CounterScene s;
+  s.app.SetChairNo(1);
+  std::vector<DealtCard> hands;
+  const std::vector<int> own = LowHand();
+  for (int c : own) hands.push_back({1, c, true});
+  // Chair 2 shows its first card; chair 0 shows nothing.
+  int next = 5 + 1;
+  for (int chair : {2, 0}) {
+    for (int i = 0; i < 17; ++i) hands.push_back({chair, next++ % 54, chair == 2 && i == 0});
+  }
+  FeedDeal(*s.panel, 1, hands);
+  EXPECT_EQ(s.panel->GetOutCount(), 37);
+  const auto& right = *s.panel->GetPlayerCards(s.panel->ChairToOffset(2));
+  EXPECT_EQ(right[0], 6);
+  EXPECT_EQ(right[1], kUnseen);
+  EXPECT_EQ(right[17], -1);
+
+  FeedBottomCards(*s.panel, 1, 0, {50, 51, 52});
+  EXPECT_EQ((*s.panel->GetPlayerCards(s.panel->ChairToOffset(0)))[19], kUnseen);
+  EXPECT_EQ(s.panel->GetOutCount(), 37);
+
+  FeedPlay(*s.panel, 1, 1, {Card(1, 5)});  // the own play
+  EXPECT_EQ(s.panel->GetOutCount(), 37);
+  FeedPlay(*s.panel, 1, 0, {kBigJoker});
+  EXPECT_EQ(s.panel->GetOutCount(), 36);
+  EXPECT_EQ((*s.panel->GetPlayerCards(s.panel->ChairToOffset(0)))[0], kBigJoker);
+
+  const Rect view{0, 0, 1000, 700};
+  ToggleCardMaster(*s.panel, view, 24);
+  EXPECT_TRUE(s.panel->IsVisible());
+  EXPECT_DOUBLE_EQ(s.panel->GetRight(), 1000);
+  EXPECT_DOUBLE_EQ(s.panel->GetBottom(), 700 - 24);
+  EXPECT_EQ(s.Column(0), (std::vector<int>{13}));  // the small joker alone
+  ToggleCardMaster(*s.panel, view, 24);
+  EXPECT_FALSE(s.panel->IsVisible());
+
+  ToggleCardMaster(*s.panel, view, 24);
+  FeedHandEnd(*s.panel);
+  EXPECT_FALSE(s.panel->IsVisible());
+  EXPECT_EQ(s.panel->GetOutCount(), 0);
 }
 
 }  // namespace
