@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "framework/game_notify.h"
-#include "game/family/card_game_view_standin.h"
+#include "game/family/card_game_view.h"
 
 class CLandlordGameInfo;
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/family/card_game_view_standin.h"
+#include "game/family/card_game_view.h"
 
 class CLandlordView : public CCardGameView {
  public:
