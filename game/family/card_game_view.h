@@ -31,7 +31,9 @@
 
 #include "engine/core/event.h"
 #include "game/family/card_sprite.h"
+#include "game/family/card_view_hands.h"
 #include "game/family/game_view_base.h"
+#include "net/game_ids.h"
 #include "table/card_types.h"
 #include "table/landlord_game_data.h"
 
@@ -47,6 +49,7 @@ class Cursor;
 }  // namespace plat
 
 class CCardGameApp;
+class CCardGameConnect;
 class CLandlordGameInfo;
 class CPlayerBoard;
 namespace nbx::hall {
@@ -89,19 +92,39 @@ inline constexpr uint32_t kCmdViewBid3 = 80000146;
 inline constexpr uint32_t kCmdViewNoBid = 80000147;
 inline constexpr uint32_t kCmdViewLastButton = 80000147;
 inline constexpr uint32_t kCmdViewAutoPass = 80000150;
+// Table events of the frame and the framework.
+inline constexpr uint32_t kCmdViewArrangeTable = 80000002;
+inline constexpr uint32_t kCmdViewResetTable = 80000003;
+inline constexpr uint32_t kCmdViewWaitSolo = 80000011;
+inline constexpr uint32_t kCmdViewMatchWait2 = 80000012;
+inline constexpr uint32_t kCmdViewMatchWait3 = 80000013;
+inline constexpr uint32_t kCmdViewPlayerEnter = 80000014;
+inline constexpr uint32_t kCmdViewLookerEnter = 80000015;
+inline constexpr uint32_t kCmdViewPlayerLeave = 80000016;
+inline constexpr uint32_t kCmdViewLookerLeave = 80000017;
+inline constexpr uint32_t kCmdViewRefreshBoards = 80000018;
+inline constexpr uint32_t kCmdViewRefreshSeats = 80000020;
+inline constexpr uint32_t kCmdViewMatchRanks = 80000022;
+inline constexpr uint32_t kCmdViewOwnBoard = 80000030;
+inline constexpr uint32_t kCmdViewOwnNamePlate = 80000052;
+inline constexpr uint32_t kCmdViewStopClock = 80000053;
+inline constexpr uint32_t kCmdViewIgnored = 80000084;
+inline constexpr uint32_t kCmdViewSoundSetting = 80000085;
+inline constexpr uint32_t kCmdViewChangeTable = 80000101;
+inline constexpr uint32_t kCmdViewRoomAction = 80000102;
 // Delivered to the ask-view button 15 seconds after a request: it takes the mouse again.
-inline constexpr uint32_t kCmdAskViewUnlock = 19840355;
+inline constexpr uint32_t kCmdAskViewUnlock = engine::kEventEnabled;
 
 // Inner ids of the table messages (notification 229500, request 229510).
-inline constexpr int32_t kTableMsgPlayerBack = 19840324;
-inline constexpr int32_t kTableMsgPlayPhase = 19840325;
-inline constexpr int32_t kTableMsgOverTime = 19840327;
-inline constexpr int32_t kTableMsgTrusteeOn = 19840329;
-inline constexpr int32_t kTableMsgTrusteeOff = 19840330;
+inline constexpr int32_t kTableMsgPlayerBack = nbx::ids::kInnerComeBack;
+inline constexpr int32_t kTableMsgPlayPhase = nbx::ids::kInnerBack;
+inline constexpr int32_t kTableMsgOverTime = nbx::ids::kInnerTimeOutHint;
+inline constexpr int32_t kTableMsgTrusteeOn = nbx::ids::kInnerTrusteeOn;
+inline constexpr int32_t kTableMsgTrusteeOff = nbx::ids::kInnerTrusteeOff;
 inline constexpr int32_t kTableMsgSeatLast = 19840332;
-inline constexpr int32_t kTableMsgCardFirst = 19840335;
-inline constexpr int32_t kTableMsgCardsShown = 19840337;
-inline constexpr int32_t kTableMsgOfflineClock = 19840340;
+inline constexpr int32_t kTableMsgCardFirst = nbx::ids::kInner19840335;
+inline constexpr int32_t kTableMsgCardsShown = nbx::ids::kInnerCardsShown;
+inline constexpr int32_t kTableMsgOfflineClock = nbx::ids::kInnerOfflineClock;
 
 class CCardGameView : public CGameViewBase {
  public:
@@ -117,6 +140,38 @@ class CCardGameView : public CGameViewBase {
   static constexpr uint32_t kHoverAfterRaiseMs = 300;
   static constexpr int kTrusteeTickLimitDefault = 2;
   static constexpr int kCardViewColor = 2906200;
+  static constexpr int32_t kFourJokersType = 0x80000;
+  static constexpr int kSortBigButton = 4;  // "btn_SortBig" in the sort buttons
+  static constexpr int kAvatarPopupW = 135;
+  static constexpr int kAvatarPopupH = 270;
+  static constexpr uint32_t kAvatarPopupLink = 0x13C0EB;
+  static constexpr double kButtonZ = 10000.0;
+  static constexpr double kClockZ = 10500.0;
+  static constexpr double kBackgroundZ = -999990.0;
+  static constexpr double kWaitPictureZ = 52000.0;
+  static constexpr int kToolTipWidth = 120;
+  static constexpr int kPassBodyBytes = 56;
+  static constexpr int kReplyOk = 10;
+  static constexpr int kNoReply = 10100;
+  static constexpr int kMbIconInformation = 0x40;
+  static constexpr int kActionButtonGap = 80;
+  // A thrown card's flight to the table, and the pass mark's kind.
+  static constexpr uint32_t kFlightMs = 130;
+  static constexpr int32_t kPassTextKind = 0x20000000;
+  static constexpr double kRequestBoxZ = 90000.0;
+  static constexpr int kStartedColor = 8421504;
+  static constexpr int kOfflineColor = 4953725;
+  // Bytes before a table message's inner data.
+  static constexpr size_t kTableMessageHead = 20;
+  // Engine integers published with the card images (the others are named by the board and
+  // the frame).
+  static constexpr uint32_t kIntGreyColour = 50015;
+  static constexpr uint32_t kIntOwnCardWidth = 50018;
+  static constexpr uint32_t kIntSideCardWidth = 50020;
+  // The colour of a returning player's line (the frame's highlight setting).
+  static constexpr uint32_t kSettingBackColour = 50014;
+  // A hint walk stops after this many searches whatever the rules answer.
+  static constexpr int kMaxHintSteps = 256;
 
   CCardGameView();
   ~CCardGameView() override;
@@ -351,6 +406,34 @@ class CCardGameView : public CGameViewBase {
   const CardTypeRecord& LastPlayRecord();
   // Cancels the pending automatic pass (80000150).
   void CancelAutoPass();
+  // The sprites in use (GetCardCount, at most kMaxSprites) with the own chair and level.
+  int SpriteCount() const;
+  cardview::SpritePool Pool() const;
+  // The board of a chair's view position, null for a chair outside the table.
+  CPlayerBoard* BoardOfChair(int chair);
+  // The application's turn seconds (the family default without a card-game application).
+  int TurnSeconds() const;
+  // The match ranking's flag word: non-zero when every player is ranked.
+  static constexpr size_t kRankingFlagWord = 5;
+  int MatchRankingFlag() const;
+  CCardGameConnect* CardConnect() const;
+  // Pieces of the commands.
+  void ShowAvatarPopup(int characterId);
+  void DragOver(CCardSprite* sprite, int x);
+  int HoverCard(CCardSprite* sprite);
+  void RebindPlayerBoards();
+  void ShowReadyMarks();
+  // After a play or pass request: anything but success writes the server's text and gives
+  // the turn back while the own chair is still on turn.
+  void AfterTurnRequest(int result, const std::string& error);
+  void BeginTypeSelection();
+  bool RepeatedTypeSelection(uint32_t code);
+  void FinishSort();
+  // The information box's canvas (made once, with the frame image's size), a picture drawn
+  // into it, and its placement and showing.
+  bool MakeInfoCanvas(const char* frameImage);
+  void DrawInfoImage(const char* name, int x, int y);
+  void PresentInfoBox(int inset);
 
   // ---- Fields, in their order.
   const plat::Cursor* handCursor_ = nullptr;
@@ -398,4 +481,6 @@ class CCardGameView : public CGameViewBase {
   engine::NumberText* digitPen2_ = nullptr;
   engine::Entity* inputCatcher_ = nullptr;
   uint64_t autoPassAction_ = 0;
+  // The error text of the last play request (ThrowCards).
+  std::string requestError_;
 };
