@@ -57,8 +57,9 @@ TEST_F(Accounts, UsersWhoLeftAndHoldNothingAreDropped) {
         bytes.insert(bytes.end(), f.begin(), f.end());
     }
     ASSERT_TRUE(c.SendRaw(bytes.data(), bytes.size()));
-    // One answered request per batch: the server has handled the batch before the next.
-    ASSERT_TRUE(c.Request(kReqVersionCheck, {}, true, 10000).has_value()) << "batch from " << first;
+    // One answered request per batch: the server has handled the batch before the next. The
+    // wait is generous, since a sanitizer build on a busy machine takes seconds for a batch.
+    ASSERT_TRUE(c.Request(kReqVersionCheck, {}, true, 60000).has_value()) << "batch from " << first;
   }
   // The last user is really served: it enters and is answered.
   auto a = c.Request(kReqEnterGame, EnterBody(99999, 0));
