@@ -19,6 +19,8 @@
 #include "game/landlord/landlord_game_info.h"
 #include "net/game_ids.h"
 #include "panels/game_frame.h"
+#include "panels/replay_format.h"
+#include "panels/replay_panel.h"
 #include "table/card_functions.h"
 #include "tests/game/support/game_harness.h"
 
@@ -61,6 +63,7 @@ class TestView : public CCardGameView {
     ++tableMessages;
     CCardGameView::OnTableMessage(body, length);
   }
+  void AttachRecorder(CReplayPanel* recorder) { replayObject_ = recorder; }
   using CCardGameView::BoardOfChair;
   using CCardGameView::requestError_;
   using CCardGameView::sortMode_;
@@ -80,6 +83,7 @@ HarnessOptions Options() {
   o.width = 1280;
   o.height = 800;
   o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
+  o.extraPacks = {"common.qjr"};  // the table's pictures
   return o;
 }
 
@@ -263,8 +267,14 @@ TEST(CardGameViewSelection, DraggingPastEitherEndOfTheHandReachesTheEndCard) {
     bool right;
     int lo, hi;
   };
-  const Row rows[] = {{"past the right end", 2, true, 2, 5}, {"past the left end", 3, false, 0, 3}};
-  for (const Row& r : rows) {
+  // overLast: the pointer on the right edge of the last card, which no other card covers.
+  struct Case : Row {
+    bool overLast;
+  };
+  const Case rows[] = {{{"past the right end", 2, true, 2, 5}, false},
+                       {{"past the left end", 3, false, 0, 3}, false},
+                       {{"over the last card", 1, true, 1, 5}, true}};
+  for (const Case& r : rows) {
     SCOPED_TRACE(r.name);
     Table t;
     ASSERT_TRUE(t.Open()) << t.h.Error();
@@ -274,6 +284,12 @@ TEST(CardGameViewSelection, DraggingPastEitherEndOfTheHandReachesTheEndCard) {
     t.Event(kCmdCardLDown, reinterpret_cast<uintptr_t>(from));
     engine::InputState in;
     in.pointerX = r.right ? 5000 : -5000;
+    if (r.overLast) {
+      engine::PictureEntity* last = t.view->FindSeatSpriteAt(0, 5)->GetPicture();
+      ASSERT_NE(last, nullptr);
+      ASSERT_GT(last->GetWidth(), 0);
+      in.pointerX = static_cast<int32_t>(last->GetRight()) - 1;
+    }
     t.Event(kCmdCardLDrag, reinterpret_cast<uintptr_t>(from), reinterpret_cast<uintptr_t>(&in));
     for (int order = 0; order < 6; ++order) {
       EXPECT_EQ(t.view->FindSeatSpriteAt(0, order)->dragMark, order >= r.lo && order <= r.hi ? 1 : 0)
@@ -335,12 +351,18 @@ TEST(CardGameViewSelection, SortButtonsWalkTheModes) {
   ASSERT_TRUE(t.Open()) << t.h.Error();
   TestView& v = *t.view;
   ASSERT_EQ(v.GetSortMode(), 1);
+  const auto shows = [&](const char* image) {
+    engine::ImageRef shown, wanted;
+    v.GetSortButton(CCardGameView::kSortBigButton)->GetPicture()->GetImageRef(&shown);
+    v.GetImageRef(&wanted, image, 0);
+    return wanted.image != nullptr && shown.key == wanted.key;
+  };
   v.SortByRank();
   EXPECT_EQ(v.GetSortMode(), 4);
-  engine::ImageRef small;
-  t.h.Objects();
+  EXPECT_TRUE(shows("btn_SortSmall"));
   v.SortByRank();
   EXPECT_EQ(v.GetSortMode(), 1);
+  EXPECT_TRUE(shows("btn_SortBig"));
   v.sortMode_ = 6;
   v.savedSortMode_ = 4;
   v.SortByCount();
@@ -876,6 +898,75 @@ TEST(CardGameViewInfoBox, TheBoxesShareOneCanvas) {
   const double x = first->GetX();
   t.view->ShowMatchInfoBox();
   EXPECT_EQ(first->GetX(), x);
+}
+
+TEST(CardGameViewSeats, OnlyAChairOfTheTableBecomesActive) {
+  Table t;
+  ASSERT_TRUE(t.Open()) << t.h.Error();
+  t.Info().SetTableStatus(0x101);
+  t.view->SetActiveSeat(2, 15);
+  EXPECT_EQ(t.Info().GetCurrentChair(), 2);
+  for (const int chair : {-1, 3, 8, 100}) {
+    t.view->SetActiveSeat(chair, 9);
+    EXPECT_EQ(t.Info().GetCurrentChair(), 2) << chair;
+  }
+  EXPECT_EQ(t.view->GetClock()->GetNumber(), 15);
+  EXPECT_EQ(t.view->BoardOfChair(2)->GetTurnFlag(), 1);
+}
+
+TEST(CardGameViewCommands, TheAvatarPopupWaitsForTheResultBox) {
+  Table t;
+  ASSERT_TRUE(t.Open()) << t.h.Error();
+  t.Event(kCmdViewShowAvatar, 1);
+  t.Event(kCmdViewHideAvatar);
+  EXPECT_EQ(t.view->GetAvatarPopup(), nullptr);
+}
+
+TEST(CardGameViewInfoBox, TheGameBoxGrowsIntoPlace) {
+  Table t;
+  ASSERT_TRUE(t.Open()) << t.h.Error();
+  t.view->ShowInfoBox();
+  engine::TextEntity* box = t.view->GetInfoBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_LT(box->GetWidth(), box->GetCanvasWidth());
+  t.h.Advance(1000);
+  EXPECT_EQ(static_cast<int>(box->GetWidth()), box->GetCanvasWidth());
+  // Its top-left corner 10 pixels in from the view's.
+  EXPECT_EQ(static_cast<int>(box->GetLeft()), 10);
+  EXPECT_EQ(static_cast<int>(box->GetTop()), 10);
+}
+
+// A recorder that notes what the view feeds it.
+class NotingRecorder : public CReplayPanel {
+ public:
+  NotingRecorder() : CReplayPanel(replay::kLayoutV1) {}
+  void WriteGameBlock() override {}
+  void WritePlayerRecord(int) override {}
+  void AddRecord(uint32_t id, const void*, uint32_t) override { added.push_back(id); }
+  std::string SaveReplay(int) override {
+    ++saves;
+    return "C:\\replays\\hand.vqrep";
+  }
+  std::vector<uint32_t> added;
+  int saves = 0;
+};
+
+TEST(CardGameViewReplay, ATableGameIsRecordedFromTheHandStartAndSavedOnce) {
+  Table t;
+  ASSERT_TRUE(t.Open()) << t.h.Error();
+  NotingRecorder recorder;
+  t.view->AttachRecorder(&recorder);
+  const uint8_t body[8] = {};
+  t.h.Chat().Clear();
+  t.view->RecordNotify(ids::kPushThrow, body, sizeof body);
+  EXPECT_TRUE(recorder.added.empty());
+  t.view->RecordNotify(ids::kPushDeal, body, sizeof body);
+  t.view->RecordNotify(ids::kPushThrow, body, sizeof body);
+  t.view->RecordNotify(ids::kPushResult, body, sizeof body);
+  EXPECT_EQ(recorder.added, (std::vector<uint32_t>{ids::kPushDeal, ids::kPushThrow, ids::kPushResult}));
+  EXPECT_EQ(recorder.saves, 1);
+  EXPECT_EQ(t.h.Chat().Count("游戏录像已保存到"), 1u);
+  t.view->AttachRecorder(nullptr);
 }
 
 TEST(CardGameViewNumbers, RoundNumberText) {
