@@ -19,7 +19,9 @@
 // one for every code it leaves), Layout, OnStartupDone, OnArrangeTable, OnHandEnd and
 // OnBankerDecided. Everything else (seat mapping, lookups and lists, the type selections and
 // sorting commands, trustee switching, the clock, the table messages, the game-request wrapper)
-// it inherits as it is; ThrowSelected's and Pass's family bodies are usable by it as well.
+// it inherits as it is; ThrowSelected's and Pass's family bodies are usable by it as well
+// (a ThrowCards of its own leaves the server's refusal text in requestError_, which
+// ThrowSelected writes to the chat).
 //
 // Family operations that read or write the last play or a seat record need GetTableState and
 // GetSeatRecord; in this class both return null and those operations then do nothing.

@@ -710,6 +710,33 @@ TEST(CardGameViewFamily, ASkippedThrownCardKeepsItsIndexAndABombOfThreeIsSilent)
   EXPECT_EQ(orders, (std::vector<int>{0, 2}));
 }
 
+TEST(CardGameViewFamily, ThrownCardsLeaveOneAfterAnother) {
+  Table t;
+  ASSERT_TRUE(t.Open()) << t.h.Error();
+  t.Deal(1, 0, {-1, -1, -1, -1});
+  t.Info().SetTableStatus(0x101);
+  std::vector<int32_t> body(12, 0);
+  body[3] = 1;
+  body[5] = 2;
+  body.insert(body.end(), {0x4, 0, 0, 3, C(8), C(8, 1), C(8, 2)});
+  const std::vector<uint8_t> bytes = Words(body);
+  t.view->OnCardsThrown(bytes.data(), bytes.size());
+  CCardSprite* cards[3] = {};
+  for (int i = 0; i < 4; ++i) {
+    CCardSprite* s = t.view->GetSprite(i);
+    if (s->handState == kSpriteOnTable && s->order >= 0 && s->order < 3) cards[s->order] = s;
+  }
+  ASSERT_TRUE(cards[0] && cards[1] && cards[2]);
+  double x0[3];
+  for (int i = 0; i < 3; ++i) x0[i] = cards[i]->GetPicture()->GetX();
+  // Each card waits 30 ms more than the one before it.
+  t.h.Advance(45);
+  EXPECT_NE(cards[0]->GetPicture()->GetX(), x0[0]);
+  EXPECT_EQ(cards[2]->GetPicture()->GetX(), x0[2]);
+  t.h.Advance(400);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cards[i]->inFlight, 0) << i;
+}
+
 TEST(CardGameViewFamily, ANewRoundPassClearsTheTableBeforeTheNextSeat) {
   Table t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
@@ -920,6 +947,17 @@ TEST(CardGameViewCommands, TheAvatarPopupWaitsForTheResultBox) {
   t.Event(kCmdViewShowAvatar, 1);
   t.Event(kCmdViewHideAvatar);
   EXPECT_EQ(t.view->GetAvatarPopup(), nullptr);
+}
+
+TEST(CardGameViewInfoBox, InReplayModeTheBoxShowsAtFullSizeAtOnce) {
+  Table t;
+  ASSERT_TRUE(t.Open()) << t.h.Error();
+  t.h.App().SetReplayMode(1);
+  t.view->ShowInfoBox();
+  engine::TextEntity* box = t.view->GetInfoBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->IsVisible());
+  EXPECT_EQ(static_cast<int>(box->GetWidth()), box->GetCanvasWidth());
 }
 
 TEST(CardGameViewInfoBox, TheGameBoxGrowsIntoPlace) {
