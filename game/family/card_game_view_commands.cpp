@@ -325,11 +325,10 @@ void CCardGameView::OnWaitSolo() {
     board->SetChair(chair);
     if (info != nullptr && info->IsPlayerStarted(chair) != 0) board->ShowReady();
   }
-  if (app->HasRoomConfig2() == 0 || app->IsRelaunched() != 0) return;
-  if (app->IsLookOn() != 0) return;
-  if (app->GetBusyFlag() == 0) {
-    PlayWaitSoloAnimation();
-  } else {
+  // Rooms that seat players by themselves show the wait picture; others the start button.
+  if (app->HasRoomConfig2() != 0 && app->IsRelaunched() == 0) {
+    if (app->IsLookOn() == 0 && app->GetBusyFlag() == 0) PlayWaitSoloAnimation();
+  } else if (app->IsLookOn() == 0) {
     ShowStartButton();
   }
 }

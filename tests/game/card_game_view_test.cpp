@@ -941,6 +941,34 @@ TEST(CardGameViewSeats, OnlyAChairOfTheTableBecomesActive) {
   EXPECT_EQ(t.view->BoardOfChair(2)->GetTurnFlag(), 1);
 }
 
+TEST(CardGameViewCommands, WaitingAloneShowsTheWaitPictureOrTheStartButton) {
+  struct Row {
+    const char* name;
+    uint32_t configs;
+    int lookOn;
+    bool picture;
+    bool start;
+  };
+  const Row rows[] = {{"a room that seats by itself", 0x2, 0, true, false},
+                      {"a plain room", 0, 0, false, true},
+                      {"a plain room, looking on", 0, 1, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    HarnessOptions o = Options();
+    o.roomConfigs = r.configs;
+    o.lookOn = r.lookOn;
+    Table t(o);
+    ASSERT_TRUE(t.Open()) << t.h.Error();
+    if (engine::Button* start = t.view->GetStartButton()) {
+      start->Hide();
+      start->Refresh();
+    }
+    t.Event(kCmdViewWaitSolo);
+    EXPECT_EQ(t.Visible(t.view->GetWaitPicture()), r.picture);
+    EXPECT_EQ(t.Visible(t.view->GetStartButton()), r.start);
+  }
+}
+
 TEST(CardGameViewCommands, TheAvatarPopupWaitsForTheResultBox) {
   Table t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
