@@ -101,9 +101,20 @@ int Search(const int32_t* cards, int n, const CardTypeRecord& last, CardTypeReco
   if (!found && want(CT_BOMB) && BombAllowed(lt, kLandlordBombBeats))
     found = tryRecord(
         [&](CardTypeRecord& r) { return rules.IsBomb(cards, n, counts, 16, wild, r, 4); });
-  if (!found && razz.razzMode != 0 && want(CT_RAZZ_BOMB) && BombAllowed(lt, kRazzBombBeats))
-    found = tryRecord(
-        [&](CardTypeRecord& r) { return rules.IsRazzBomb(cards, n, counts, 16, wild, r, 4); });
+  if (!found && razz.razzMode != 0 && want(CT_RAZZ_BOMB) && BombAllowed(lt, kRazzBombBeats)) {
+    // The recogniser reads a play: with the wildcards counted apart it finds the bomb only in
+    // cards that are all wildcards. A hand is searched through its wildcards alone.
+    int32_t wilds[kReadingCards];
+    int nw = 0;
+    for (int i = 0; i < n; ++i)
+      if (rules.IsRazzCard(cards[i])) wilds[nw++] = cards[i];
+    int wildCounts[cards::kValueSlots] = {};
+    int spare = 0;
+    rules.CountValues(wilds, nw, wildCounts, cards::kValueSlots, spare);
+    found = tryRecord([&](CardTypeRecord& r) {
+      return rules.IsRazzBomb(wilds, nw, wildCounts, 16, spare, r, 4);
+    });
+  }
   if (!found && want(CT_ROCKET) && BombAllowed(lt, kLandlordTypesMask))
     found =
         tryRecord([&](CardTypeRecord& r) { return rules.IsRocket(cards, n, counts, 16, wild, r); });

@@ -86,6 +86,43 @@ TEST(FindTypeInMask, RunLengthsShortFirstOrLongFirst) {
   EXPECT_EQ(Faces(beat.cards, beat.cardCount), (std::vector<int>{4, 5, 6, 7, 8, 9}));
 }
 
+// The razz bomb of a hand: its four wildcards, whatever else the hand holds.
+TEST(FindTypeInMask, RazzBombIsTheHandsFourWildcards) {
+  const autoplay::RazzSetup razz{1, 10};  // the queens
+  const std::vector<int32_t> four = {C(3), C(12, 0), C(5), C(12, 1), C(12, 2), C(9), C(12, 3)};
+  const std::vector<int32_t> three = {C(3), C(12, 0), C(5), C(12, 1), C(12, 2), C(9)};
+  CardTypeRecord bomb = {};
+  StartRecord(bomb, CT_BOMB, kLandlordBombBeats, 3, 4);
+  CardTypeRecord razzBomb = {};
+  StartRecord(razzBomb, CT_RAZZ_BOMB, kRazzBombBeats, 1, 4);
+  struct Case {
+    const char* what;
+    const std::vector<int32_t>& hand;
+    CardTypeRecord last;
+    bool found;
+  };
+  const Case cases[] = {
+      {"free lead", four, {}, true},
+      {"against a bomb", four, bomb, true},
+      {"against a razz bomb", four, razzBomb, false},
+      {"three wildcards", three, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CardTypeRecord out = {};
+    int32_t cards[64];
+    std::fill(std::begin(cards), std::end(cards), -1);
+    const int ok = autoplay::FindTypeInMask(c.hand.data(), static_cast<int>(c.hand.size()), c.last,
+                                            &out, CT_RAZZ_BOMB, razz, cards);
+    ASSERT_EQ(ok, c.found ? 1 : 0);
+    if (!c.found) continue;
+    EXPECT_EQ(out.type, CT_RAZZ_BOMB);
+    std::vector<int32_t> got(cards, cards + out.cardCount);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int32_t>{C(12, 0), C(12, 1), C(12, 2), C(12, 3)}));
+  }
+}
+
 struct TimeOutCase {
   const char* what;
   std::vector<int32_t> hand;
