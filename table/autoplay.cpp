@@ -19,7 +19,11 @@ cards::LandlordRules MakeRules(const RazzSetup& razz) {
     s.razzMode = 1;
     s.razzRank = razz.razzRank;
   }
-  return cards::LandlordRules(s);
+  cards::LandlordRules rules(s);
+  rules.SetSubsetWalk(razz.walk == SubsetWalk::kEveryMask
+                          ? cards::LandlordRules::SubsetWalk::kEveryMask
+                          : cards::LandlordRules::SubsetWalk::kSized);
+  return rules;
 }
 
 // Whether a standing play of type `last` lets a plain type be tried.
@@ -30,9 +34,12 @@ bool BombAllowed(int32_t last, int32_t beats) {
   return last == 0 || (last & beats) != 0;
 }
 
-int Search(const int32_t* cards, int n, const CardTypeRecord& last, CardTypeRecord* out,
+int Search(const int32_t* cards, int n, const CardTypeRecord& lastIn, CardTypeRecord* out,
            int32_t mask, const RazzSetup& razz, int32_t* outCards, bool longFirst) {
   if (cards == nullptr || out == nullptr || n <= 0) return 0;
+  // Callers step through the plays by passing the record they got back as the threshold: a copy
+  // keeps the threshold intact while failed recognisers scribble on *out.
+  const CardTypeRecord last = lastIn;
   n = std::min(n, kReadingCards);
   cards::LandlordRules rules = MakeRules(razz);
   int counts[cards::kValueSlots] = {};
@@ -175,17 +182,6 @@ int LeadCards(const int32_t* hand, int n, int32_t* out) {
   return 0;
 }
 
-// Whether the play takes every card of each value it uses.
-bool UsesWholeGroups(const CardTypeRecord& play, const int32_t* hand, int n) {
-  int inHand[16] = {}, inPlay[16] = {};
-  for (int i = 0; i < n; ++i) ++inHand[ValueOf(hand[i])];
-  for (int i = 0; i < play.cardCount && i < kReadingCards; ++i)
-    if (play.cards[i] >= 0) ++inPlay[ValueOf(play.cards[i])];
-  for (int v = 0; v < 16; ++v)
-    if (inPlay[v] != 0 && inPlay[v] != inHand[v]) return false;
-  return true;
-}
-
 int CopyPlay(const CardTypeRecord& play, int32_t* out) {
   const int k = std::clamp(play.cardCount, 0, kMaxHand);
   std::copy(play.cards, play.cards + k, out);
@@ -221,6 +217,17 @@ int FollowCards(const Turn& t, const int32_t* hand, int n, int32_t* out) {
 }
 
 }  // namespace
+
+bool UsesWholeGroups(const CardTypeRecord& play, const int32_t* hand, int n) {
+  int inHand[16] = {}, inPlay[16] = {};
+  for (int i = 0; hand != nullptr && i < n; ++i)
+    if (hand[i] >= 0 && hand[i] < 54) ++inHand[ValueOf(hand[i])];
+  for (int i = 0; i < play.cardCount && i < kReadingCards; ++i)
+    if (play.cards[i] >= 0 && play.cards[i] < 54) ++inPlay[ValueOf(play.cards[i])];
+  for (int v = 0; v < 16; ++v)
+    if (inPlay[v] != 0 && inPlay[v] != inHand[v]) return false;
+  return true;
+}
 
 int FindTypeInMask(const int32_t* cards, int n, const CardTypeRecord& last, CardTypeRecord* out,
                    int32_t typeMask, const RazzSetup& razz, int32_t* outCards) {
@@ -268,6 +275,173 @@ int RobotBid(const int32_t* hand, int n, int running) {
   else if (bigs >= 3)
     points = 1;
   return points > running ? points : 0;
+}
+
+namespace {
+
+// Every landlord type bit, in the order the completion walks them: bit i + 4j for j = 0 .. 7
+// within i = 0 .. 3 (0x1, 0x100, 0x1000, 0x100000, 0x1000000, 0x2, 0x20, ...).
+constexpr int32_t kCompletionOrder[] = {CT_SINGLE,     CT_PAIR_STRAIGHT,    CT_BOMB,
+                                        CT_AIRPLANE_SINGLES, CT_SOFT_BOMB, CT_PAIR,
+                                        CT_TRIPLE_PAIR, CT_AIRPLANE,        CT_FOUR_TWO,
+                                        CT_RAZZ_BOMB,   CT_TRIPLE,          CT_STRAIGHT,
+                                        CT_AIRPLANE_PAIRS, CT_FOUR_TWO_PAIRS, CT_TRIPLE_ONE,
+                                        CT_ROCKET};
+
+// A hand holds far fewer plays of one type than this: the bound only keeps a faulty recogniser
+// that never advances from looping.
+constexpr int kStepGuard = 4 * kReadingCards;
+
+void CountCards(const int32_t* cards, int n, int* counts) {
+  std::fill(counts, counts + 16, 0);
+  for (int i = 0; i < n; ++i)
+    if (cards[i] >= 0 && cards[i] < 54) ++counts[ValueOf(cards[i])];
+}
+
+bool Covers(const CardTypeRecord& play, const int* need) {
+  int have[16];
+  CountCards(play.cards, std::clamp(play.cardCount, 0, kReadingCards), have);
+  for (int v = 0; v < 16; ++v)
+    if (have[v] < need[v]) return false;
+  return true;
+}
+
+bool Contains(const int32_t* cards, int n, int32_t card) {
+  return std::find(cards, cards + n, card) != cards + n;
+}
+
+// Puts each raised card the play lacks in place of the play's first unraised card of its value.
+void KeepOwnChoice(int32_t* play, int count, const int32_t* raised, int k) {
+  for (int r = 0; r < k; ++r) {
+    if (raised[r] < 0 || Contains(play, count, raised[r])) continue;
+    const int value = ValueOf(raised[r]);
+    for (int i = 0; i < count; ++i)
+      if (play[i] >= 0 && ValueOf(play[i]) == value && !Contains(raised, k, play[i])) {
+        play[i] = raised[r];
+        break;
+      }
+  }
+}
+
+int CountDistinct(const int32_t* cards, int n) {
+  int counts[16];
+  CountCards(cards, n, counts);
+  return static_cast<int>(std::count_if(counts, counts + 16, [](int c) { return c != 0; }));
+}
+
+}  // namespace
+
+int ReadPlay(const int32_t* cards, int n, const CardTypeRecord* last, const RazzSetup& razz,
+             CardTypeList* readings) {
+  if (cards == nullptr || readings == nullptr) return 0;
+  ClearList(*readings);
+  n = std::clamp(n, 0, kReadingCards);
+  if (n == 0) return 0;
+  cards::LandlordRules rules = MakeRules(razz);
+  rules.GetCardTypes(0, cards, n, *readings, kLandlordTypesMask);
+  if (readings->count <= 0) return 0;
+  if (last == nullptr || last->type == 0) {
+    rules.PickStrongestType(*readings);
+    return 1;
+  }
+  return rules.ChooseBeatingType(*last, *readings) != 0 ? 1 : 0;
+}
+
+int NextCleanHint(const int32_t* hand, int n, const CardTypeRecord& last, HintState* state,
+                  const RazzSetup& razz, int32_t* out) {
+  if (hand == nullptr || state == nullptr || out == nullptr || n <= 0) return 0;
+  CardTypeRecord threshold = state->clean.type != 0 ? state->clean : last;
+  for (int guard = 0; guard < kStepGuard; ++guard) {
+    CardTypeRecord found;
+    if (!FindTypeInMask(hand, n, threshold, &found, kLandlordTypesMask, razz)) return 0;
+    if (UsesWholeGroups(found, hand, n)) {
+      state->clean = found;
+      return CopyPlay(found, out);
+    }
+    threshold = found;
+  }
+  return 0;
+}
+
+int HintPress(const int32_t* hand, int n, const CardTypeRecord& last, HintState* state,
+              const RazzSetup& razz, int32_t* out) {
+  if (hand == nullptr || state == nullptr || out == nullptr || n <= 0 || last.type == 0) return 0;
+  if (const int k = NextCleanHint(hand, n, last, state, razz, out)) return k;
+  CardTypeRecord found;
+  if (state->hint.type != 0) {
+    if (FindTypeInMask(hand, n, state->hint, &found, kLandlordTypesMask, razz)) {
+      state->hint = found;
+      return CopyPlay(found, out);
+    }
+    // Every beating play was offered: start over with the clean ones.
+    state->clean = {};
+    if (const int k = NextCleanHint(hand, n, last, state, razz, out)) {
+      state->hint = {};
+      return k;
+    }
+  }
+  if (FindTypeInMask(hand, n, last, &found, kLandlordTypesMask, razz)) {
+    state->hint = found;
+    return CopyPlay(found, out);
+  }
+  state->hint = {};
+  return 0;
+}
+
+int CompletePlay(const int32_t* own, int n, const int32_t* raised, int k, const CardTypeRecord& last,
+                 const RazzSetup& razz, int32_t* out) {
+  if (own == nullptr || raised == nullptr || out == nullptr || last.type == 0) return 0;
+  int32_t hand[kMaxHand], picked[kMaxHand];
+  n = Compact(own, n, hand);
+  k = Compact(raised, k, picked);
+  if (n == 0 || k == 0) return 0;
+  int need[16];
+  CountCards(picked, k, need);
+  int matches = 0;
+  CardTypeRecord kept = {};
+  for (int32_t type : kCompletionOrder) {
+    CardTypeRecord threshold = last;
+    for (int guard = 0; guard < kStepGuard; ++guard) {
+      CardTypeRecord found;
+      if (!FindTypeInMask(hand, n, threshold, &found, type, razz)) break;
+      threshold = found;
+      if (!Covers(found, need)) continue;
+      ++matches;
+      kept = found;
+    }
+  }
+  if (matches != 1) return 0;
+  const int count = CopyPlay(kept, out);
+  KeepOwnChoice(out, count, picked, k);
+  return count;
+}
+
+int PickDraggedPlay(const int32_t* dragged, int k, const CardTypeRecord& last, bool leading,
+                    const RazzSetup& razz, int32_t* out) {
+  if (dragged == nullptr || out == nullptr) return 0;
+  int32_t cards[kMaxHand];
+  k = Compact(dragged, k, cards);
+  if (k < 5) return 0;
+  CardTypeRecord found;
+  if (leading) {
+    CardTypeList readings;
+    if (ReadPlay(cards, k, nullptr, razz, &readings)) return 0;  // a play as it was dragged
+    const CardTypeRecord none = {};
+    int bestScore = 0, bestCount = 0;
+    for (int32_t type : {CT_AIRPLANE_PAIRS, CT_AIRPLANE_SINGLES, CT_AIRPLANE, CT_TRIPLE_PAIR,
+                         CT_PAIR_STRAIGHT, CT_STRAIGHT}) {
+      if (!FindTypeInMaskLongFirst(cards, k, none, &found, type, razz)) continue;
+      const int count = std::clamp(found.cardCount, 0, kMaxHand);
+      const int score = CountDistinct(found.cards, count) * 1000 + count;
+      if (score <= bestScore) continue;
+      bestScore = score;
+      bestCount = CopyPlay(found, out);
+    }
+    return bestCount;
+  }
+  if (last.cardCount < 4) return 0;
+  if (!FindTypeInMask(cards, k, last, &found, last.type, razz)) return 0;
+  return CopyPlay(found, out);
 }
 
 }  // namespace autoplay

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "table/call_rob.h"
@@ -258,6 +259,259 @@ TEST(CallRobAuction, RefusedMovesChangeNothing) {
   ASSERT_EQ(a.Apply(1, Move::kNoRob), 1);
   EXPECT_EQ(a.Apply(0, Move::kRob), 0) << "no rob back when nobody robbed";
   EXPECT_EQ(a.Landlord(), 0);
+}
+
+// ---- The client's selection helpers.
+
+CardTypeRecord Read(const std::vector<int32_t>& cards, int32_t type) {
+  int ok = 0;
+  CardTypeRecord r = Find(cards, {}, type, false, &ok);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(r.cardCount, static_cast<int>(cards.size()));
+  return r;
+}
+
+std::vector<int> HintFaces(const std::vector<int32_t>& hand, const CardTypeRecord& last,
+                           autoplay::HintState* state) {
+  int32_t out[20];
+  const int k =
+      autoplay::HintPress(hand.data(), static_cast<int>(hand.size()), last, state, {}, out);
+  return Faces(out, k);
+}
+
+TEST(HintPress, CleanPlaysThenEveryPlayThenAround) {
+  const std::vector<int32_t> hand = {C(4), C(4, 1), C(6), C(8)};
+  const CardTypeRecord three = Read({C(3)}, CT_SINGLE);
+  autoplay::HintState state;
+  std::vector<std::vector<int>> seen;
+  for (int press = 0; press < 6; ++press) seen.push_back(HintFaces(hand, three, &state));
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{6}, {8}, {4}, {6}, {8}, {6}}));
+  // Nothing beats the 2: the press offers nothing and forgets what it offered.
+  autoplay::HintState none;
+  EXPECT_TRUE(HintFaces(hand, Read({C(15)}, CT_SINGLE), &none).empty());
+  EXPECT_EQ(none.hint.type, 0);
+  // A free lead offers nothing.
+  autoplay::HintState lead;
+  EXPECT_TRUE(HintFaces(hand, {}, &lead).empty());
+  // Bad input: no hand, no state.
+  int32_t out[20];
+  EXPECT_EQ(autoplay::HintPress(nullptr, 4, three, &state, {}, out), 0);
+  EXPECT_EQ(autoplay::HintPress(hand.data(), 4, three, nullptr, {}, out), 0);
+}
+
+TEST(HintPress, AgreesWithTheTimeOutPickOnTheFirstPress) {
+  // The time-out's pick is the first clean play, the first press offers the same.
+  const std::vector<int32_t> hand = {C(4), C(4, 1), C(6), C(8)};
+  autoplay::Turn t;
+  t.hand = hand.data();
+  t.handCount = 4;
+  t.last = Read({C(3)}, CT_SINGLE);
+  t.lastChair = 1;
+  int32_t out[20];
+  const int k = autoplay::TimeOutPlay(t, out);
+  EXPECT_EQ(Faces(out, k), (std::vector<int>{6}));
+}
+
+struct CompletionCase {
+  const char* what;
+  std::vector<int32_t> own, raised, last;
+  int32_t lastType;                // 0: a free lead
+  std::vector<int> expectFaces;    // empty: nothing completed
+};
+
+TEST(CompletePlay, OneCoveringPlayWithTheRaisedCardsKept) {
+  const std::vector<CompletionCase> cases = {
+      {"one pair of 7s over a pair of 5s; the raised 7 stays",
+       {C(7), C(7, 1), C(7, 2), C(3), C(10)},
+       {C(7, 2)},
+       {C(5), C(5, 1)},
+       CT_PAIR,
+       {7, 7}},
+      {"a pair and a bomb both hold the 7: nothing",
+       {C(7), C(7, 1), C(7, 2), C(7, 3), C(3)},
+       {C(7, 1)},
+       {C(5), C(5, 1)},
+       CT_PAIR,
+       {}},
+      {"leading: never completed", {C(7), C(7, 1), C(3)}, {C(7)}, {}, 0, {}},
+      {"nothing raised", {C(7), C(7, 1)}, {}, {C(5), C(5, 1)}, CT_PAIR, {}},
+      {"a straight around the raised 9",
+       {C(9, 1), C(10), C(11), C(12), C(13), C(3)},
+       {C(9, 1)},
+       {C(3), C(4), C(5), C(6), C(7)},
+       CT_STRAIGHT,
+       {9, 10, 11, 12, 13}},
+  };
+  for (const CompletionCase& c : cases) {
+    CardTypeRecord last = {};
+    if (c.lastType != 0) last = Read(c.last, c.lastType);
+    int32_t out[20];
+    const int k = autoplay::CompletePlay(c.own.data(), static_cast<int>(c.own.size()),
+                                         c.raised.data(), static_cast<int>(c.raised.size()), last,
+                                         {}, out);
+    EXPECT_EQ(Faces(out, k), c.expectFaces) << c.what;
+    // The player's own cards are the ones played.
+    for (int32_t r : c.raised) {
+      if (k > 0) {
+        EXPECT_NE(std::find(out, out + k, r), out + k) << c.what;
+      }
+    }
+  }
+}
+
+struct DragCase {
+  const char* what;
+  std::vector<int32_t> dragged, last;
+  int32_t lastType;  // 0: a free lead
+  std::vector<int> expectFaces;
+};
+
+TEST(PickDraggedPlay, BestByDistinctValuesThenCount) {
+  const std::vector<DragCase> cases = {
+      {"a triple with a pair is the only play inside",
+       {C(3), C(3, 1), C(3, 2), C(4), C(4, 1), C(9)},
+       {},
+       0,
+       {3, 3, 3, 4, 4}},
+      {"a straight shows more values than the triple with a pair",
+       {C(3), C(3, 1), C(3, 2), C(4), C(4, 1), C(5), C(6), C(7)},
+       {},
+       0,
+       {3, 4, 5, 6, 7}},
+      {"the longest straight",
+       {C(3), C(4), C(5), C(6), C(7), C(8), C(13)},
+       {},
+       0,
+       {3, 4, 5, 6, 7, 8}},
+      {"six cards with no run or triple inside",
+       {C(3), C(3, 1), C(5), C(7), C(9), C(11)},
+       {},
+       0,
+       {}},
+      {"following a pair: never picked",
+       {C(5), C(6), C(7), C(8), C(9)},
+       {C(4), C(4, 1)},
+       CT_PAIR,
+       {}},
+      {"following a straight: the smallest that beats it",
+       {C(5), C(6), C(7), C(8), C(9), C(10), C(13)},
+       {C(3), C(4), C(5), C(6), C(7)},
+       CT_STRAIGHT,
+       {5, 6, 7, 8, 9}},
+      {"four cards are too few", {C(5), C(6), C(7), C(8)}, {}, 0, {}},
+      {"a straight as dragged is kept as it is",
+       {C(3), C(4), C(5), C(6), C(7), C(8)},
+       {},
+       0,
+       {}},
+  };
+  for (const DragCase& c : cases) {
+    CardTypeRecord last = {};
+    if (c.lastType != 0) last = Read(c.last, c.lastType);
+    int32_t out[20];
+    const int k = autoplay::PickDraggedPlay(c.dragged.data(), static_cast<int>(c.dragged.size()),
+                                            last, c.lastType == 0, {}, out);
+    EXPECT_EQ(Faces(out, k), c.expectFaces) << c.what;
+  }
+}
+
+TEST(ReadPlay, TheReadingTheClientWouldSend) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> cards, last;
+    int32_t lastType;  // 0: a free lead
+    int expect;
+    int32_t expectType;
+  };
+  const std::vector<Case> cases = {
+      {"nothing selected", {}, {}, 0, 0, 0},
+      {"a lead straight", {C(3), C(4), C(5), C(6), C(7)}, {}, 0, 1, CT_STRAIGHT},
+      {"no play at all", {C(3), C(5)}, {}, 0, 0, 0},
+      {"a higher pair", {C(9), C(9, 1)}, {C(5), C(5, 1)}, CT_PAIR, 1, CT_PAIR},
+      {"a lower pair", {C(4), C(4, 1)}, {C(5), C(5, 1)}, CT_PAIR, 0, 0},
+      {"a run of another length",
+       {C(4), C(5), C(6), C(7), C(8), C(9)},
+       {C(3), C(4), C(5), C(6), C(7)},
+       CT_STRAIGHT,
+       0,
+       0},
+      {"a bomb over a straight",
+       {C(4), C(4, 1), C(4, 2), C(4, 3)},
+       {C(3), C(4), C(5), C(6), C(7)},
+       CT_STRAIGHT,
+       1,
+       CT_BOMB},
+      {"the rocket over a bomb", {C(16), C(17)}, {C(9), C(9, 1), C(9, 2), C(9, 3)}, CT_BOMB, 1,
+       CT_ROCKET},
+  };
+  for (const Case& c : cases) {
+    CardTypeRecord last = {};
+    if (c.lastType != 0) last = Read(c.last, c.lastType);
+    CardTypeList readings;
+    const int got = autoplay::ReadPlay(c.cards.data(), static_cast<int>(c.cards.size()),
+                                       c.lastType != 0 ? &last : nullptr, {}, &readings);
+    EXPECT_EQ(got, c.expect) << c.what;
+    if (got != 0) {
+      EXPECT_EQ(readings.readings[0].type, c.expectType) << c.what;
+    }
+  }
+  EXPECT_EQ(autoplay::ReadPlay(nullptr, 3, nullptr, {}, nullptr), 0);
+}
+
+TEST(SubsetWalk, EveryMaskWalkGivesTheSamePlays) {
+  // Seeded hands, plain and with wildcards, against thresholds found in other seeded hands: the
+  // search, the time-out play and the hint presses agree whichever kicker walk they use.
+  std::mt19937 rng(2718);
+  int compared = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<int32_t> deck(54);
+    for (int i = 0; i < 54; ++i) deck[i] = i;
+    std::shuffle(deck.begin(), deck.end(), rng);
+    const std::vector<int32_t> hand(deck.begin(), deck.begin() + 17);
+    const std::vector<int32_t> other(deck.begin() + 17, deck.begin() + 37);
+    autoplay::RazzSetup sized;
+    if (round % 2 == 1) sized = {1, static_cast<int>(rng() % 13) + 1};
+    autoplay::RazzSetup every = sized;
+    every.walk = autoplay::SubsetWalk::kEveryMask;
+    const int32_t kinds[] = {CT_AIRPLANE_SINGLES, CT_AIRPLANE_PAIRS, CT_FOUR_TWO,
+                             CT_FOUR_TWO_PAIRS, CT_TRIPLE_ONE, CT_STRAIGHT};
+    CardTypeRecord last = {};
+    autoplay::FindTypeInMask(other.data(), 20, {}, &last, kinds[round % 6], sized);
+    for (const CardTypeRecord& threshold : {CardTypeRecord{}, last}) {
+      CardTypeRecord a = {}, b = {};
+      const int ra =
+          autoplay::FindTypeInMask(hand.data(), 17, threshold, &a, kLandlordTypesMask, sized);
+      const int rb =
+          autoplay::FindTypeInMask(hand.data(), 17, threshold, &b, kLandlordTypesMask, every);
+      ASSERT_EQ(ra, rb) << "round " << round;
+      if (ra != 0) {
+        ASSERT_EQ(a.type, b.type) << "round " << round;
+        ASSERT_EQ(a.strength, b.strength) << "round " << round;
+        ASSERT_EQ(std::vector<int32_t>(a.cards, a.cards + a.cardCount),
+                  std::vector<int32_t>(b.cards, b.cards + b.cardCount))
+            << "round " << round;
+      }
+      autoplay::Turn t;
+      t.hand = hand.data();
+      t.handCount = 17;
+      t.last = threshold;
+      t.lastChair = threshold.type == 0 ? -1 : 1;
+      t.razz = sized;
+      int32_t pa[20], pb[20];
+      const int ka = autoplay::TimeOutPlay(t, pa);
+      t.razz = every;
+      const int kb = autoplay::TimeOutPlay(t, pb);
+      ASSERT_EQ(std::vector<int32_t>(pa, pa + ka), std::vector<int32_t>(pb, pb + kb));
+      autoplay::HintState sa, sb;
+      for (int press = 0; press < 3 && threshold.type != 0; ++press) {
+        const int ha = autoplay::HintPress(hand.data(), 17, threshold, &sa, sized, pa);
+        const int hb = autoplay::HintPress(hand.data(), 17, threshold, &sb, every, pb);
+        ASSERT_EQ(std::vector<int32_t>(pa, pa + ha), std::vector<int32_t>(pb, pb + hb));
+      }
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 600);
 }
 
 }  // namespace
