@@ -538,6 +538,18 @@ TEST(CardGameViewNotices, PlayerStartedMarksTheBoard) {
   }
 }
 
+TEST(CardGameViewNotices, PlayerNamesInChatLinesAreEscaped) {
+  HarnessOptions o = Options();
+  o.others = {{2002, 1, "a<b>"}, {2003, 2, "Righty"}};
+  Table t(o);
+  ASSERT_TRUE(t.Open()) << t.h.Error();
+  t.h.Chat().Clear();
+  t.view->OnPlayerStarted(1);
+  t.view->OnPlayerOffline(2002);
+  EXPECT_EQ(t.h.Chat().Count("a#<b#>"), 2u);
+  EXPECT_EQ(t.h.Chat().Count("a<b>"), 0u);
+}
+
 TEST(CardGameViewNotices, HandStartLines) {
   struct Row {
     int round;
