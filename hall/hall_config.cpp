@@ -65,6 +65,29 @@ HallConfig LoadHallConfig(const std::string& path, std::vector<std::string>* err
     s.lookOn = num(section, "LookOn", 0);
     c.seats.push_back(s);
   }
+  // The match seat comes after the table seats.
+  MatchConfig& m = c.match;
+  m.user = num("Match", "User", 0);
+  m.name = str("Match", "Name", "");
+  m.awardUrl = str("Match", "AwardUrl", "");
+  m.noticePeriodSeconds = num("Match", "NoticePeriodSeconds", 0);
+  if (m.noticePeriodSeconds < 0) m.noticePeriodSeconds = 0;
+  m.table = num("Match", "Table", 0);
+  if (m.name.size() > 127) err("[Match] Name is longer than 127 bytes");
+  if (m.awardUrl.size() > 127) err("[Match] AwardUrl is longer than 127 bytes");
+  if (m.user != 0) {
+    if (m.user < 0) {
+      err("[Match] User is not a valid user id");
+      m.user = 0;
+    } else {
+      SeatConfig s;
+      s.user = m.user;
+      s.table = m.table;
+      s.chair = 0;
+      s.match = true;
+      c.seats.push_back(s);
+    }
+  }
   c.switchKind = num("RoomList", "SwitchKind", 0);
   for (int i = 0; i < 100; ++i) {
     std::string section = "RoomList." + std::to_string(i);

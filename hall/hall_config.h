@@ -21,6 +21,20 @@ struct SeatConfig {
   int32_t table = 0;
   int32_t chair = 0;
   int32_t lookOn = 0;
+  // The seat of a match client: it announces itself with kMsgMatchClientReady and gets the
+  // match layout of the start-up data.
+  bool match = false;
+};
+
+// [Match]: the local match the hall starts a match client for. The client reads the match
+// name (its window title) and the award links' base address from the match record; the field,
+// rounds and fee are the server's to run and are kept here so that both read one section.
+struct MatchConfig {
+  int32_t user = 0;  // the user who plays the match; 0: no match seat
+  std::string name;
+  std::string awardUrl;
+  int32_t noticePeriodSeconds = 0;  // the client's notice download period
+  int32_t table = 0;                // the table number the client starts with
 };
 
 struct RoomListEntryConfig {
@@ -58,6 +72,7 @@ struct HallConfig {
   std::vector<SeatConfig> seats;
   int32_t switchKind = 0;
   std::vector<RoomListEntryConfig> roomList;
+  MatchConfig match;
   std::map<int32_t, UserConfig> users;
   std::string iniPath;  // where it was read from, for users looked up later
 

@@ -174,8 +174,8 @@ std::optional<ReceivedMessage> HallService::WaitFor(uint32_t code, int timeoutMs
 std::vector<uint32_t> HallService::ClientsAtTable(int32_t table, uint32_t except) const {
   std::vector<uint32_t> out;
   for (const auto& s : seats_)
-    if (s.seat.table == table && s.clientWindow != 0 && s.clientWindow != except &&
-        s.leaveKind == 0)
+    if (!s.seat.match && s.seat.table == table && s.clientWindow != 0 &&
+        s.clientWindow != except && s.leaveKind == 0)
       out.push_back(s.clientWindow);
   return out;
 }
@@ -189,7 +189,22 @@ std::optional<size_t> HallService::SeatForWindow(uint32_t window, int32_t table)
   // A client the hall did not start (it relaunched itself): the seat of that table whose
   // client is not known to be running.
   for (size_t i = 0; i < seats_.size(); ++i)
-    if (table >= 0 && seats_[i].seat.table == table && seats_[i].clientWindow == 0) return i;
+    if (table >= 0 && !seats_[i].seat.match && seats_[i].seat.table == table &&
+        seats_[i].clientWindow == 0)
+      return i;
+  return std::nullopt;
+}
+
+std::optional<size_t> HallService::MatchSeatForWindow(uint32_t window, int32_t user) {
+  int pid = endpoint_ ? endpoint_->WindowProcess(window) : 0;
+  for (size_t i = 0; i < seats_.size(); ++i)
+    if (seats_[i].seat.match && window != 0 && seats_[i].clientWindow == window) return i;
+  for (size_t i = 0; i < seats_.size(); ++i)
+    if (seats_[i].seat.match && pid != 0 && seats_[i].pid == pid) return i;
+  // A match client the hall did not start: the match seat of the user it names.
+  for (size_t i = 0; i < seats_.size(); ++i)
+    if (seats_[i].seat.match && seats_[i].seat.user == user && seats_[i].clientWindow == 0)
+      return i;
   return std::nullopt;
 }
 
@@ -205,6 +220,14 @@ void HallService::OnPost(const link::PostedMessage& m) {
         return;
       }
       SeatState& s = seats_[*seat];
+      if (s.seat.match) {
+        // The client of a match seat runs as a table client: its program ini lacks the match
+        // switch. It gets no start-up data and closes on its own.
+        lock.unlock();
+        journal_->Write("match-seat-sent-table-ready", {{"seat", std::to_string(*seat)},
+                                                        {"window", std::to_string(m.wParam)}});
+        return;
+      }
       s.clientWindow = m.wParam;
       if (!options_.answerStartup) return;
       StartupDataBuilder builder(config_);
@@ -263,10 +286,30 @@ void HallService::OnPost(const link::PostedMessage& m) {
             2);
       return;
     }
-    case kMsgMatchClientReady:
+    case kMsgMatchClientReady: {
+      auto seat = MatchSeatForWindow(m.wParam, static_cast<int32_t>(m.lParam));
+      if (!seat) {
+        lock.unlock();
+        journal_->Write("match-ready-unknown-client", {{"window", std::to_string(m.wParam)},
+                                                       {"user", std::to_string(m.lParam)}});
+        return;
+      }
+      SeatState& s = seats_[*seat];
+      s.clientWindow = m.wParam;
+      if (!options_.answerStartup) return;
+      auto data = StartupDataBuilder(config_).BuildMatch(s.seat);
+      s.startupSent = data.has_value();
       lock.unlock();
-      journal_->Write("match client not supported", {{"window", std::to_string(m.wParam)}});
+      if (!data) {
+        journal_->Write("startup-unbuildable", {{"seat", std::to_string(*seat)}});
+        return;
+      }
+      journal_->Write("match-ready", {{"seat", std::to_string(*seat)},
+                                      {"window", std::to_string(m.wParam)},
+                                      {"user", std::to_string(m.lParam)}});
+      Queue(m.wParam, kStartupData, data->Encode(), true, 0, 1);
       return;
+    }
     default:
       lock.unlock();
       journal_->Write("post", {{"code", Hex(m.code)},

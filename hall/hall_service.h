@@ -125,6 +125,8 @@ class HallService {
   };
   void SenderLoop();
   std::optional<size_t> SeatForWindow(uint32_t window, int32_t table);  // lock held
+  // The match seat of a match client's window, or of the user it names (lock held).
+  std::optional<size_t> MatchSeatForWindow(uint32_t window, int32_t user);
   // Windows of the running clients at a table but `except` (lock held).
   std::vector<uint32_t> ClientsAtTable(int32_t table, uint32_t except) const;
   void Record(ReceivedMessage m);

@@ -71,7 +71,8 @@ std::optional<HallStartupData> StartupDataBuilder::Build(const SeatConfig& seat,
     chairTaken[seat.chair] = true;
   }
   for (const auto& other : config_.seats) {
-    if (other.user == seat.user || other.table != seat.table || other.lookOn) continue;
+    if (other.user == seat.user || other.table != seat.table || other.lookOn || other.match)
+      continue;
     if (other.chair < 0 || other.chair >= static_cast<int32_t>(HallStartupData::kMaxPlayers) ||
         chairTaken[other.chair])
       continue;
@@ -89,6 +90,32 @@ std::optional<HallStartupData> StartupDataBuilder::Build(const SeatConfig& seat,
     entry.SetRanges(e.silverLow, e.silverHigh, e.scoreLow, e.scoreHigh);
     d.roomList.push_back(entry);
   }
+  return d;
+}
+
+std::optional<nbx::hall::MatchStartupData> StartupDataBuilder::BuildMatch(
+    const SeatConfig& seat) const {
+  SeatConfig own = seat;
+  own.chair = 0;
+  own.lookOn = 0;
+  auto record = UserRecordFor(own);
+  if (!record) return std::nullopt;
+  nbx::hall::MatchStartupData d;
+  const RoomConfig& room = config_.room;
+  d.room.SetRoomId(room.id);
+  d.room.SetOptions(room.options);
+  d.room.SetName(room.name);
+  d.room.SetAreaName(room.areaName);
+  d.room.SetHallId(room.hallId);
+  d.room.SetConfigs(room.configs);
+  d.room.SetExtFlags(room.extFlags);
+  d.room.SetMinSilver(room.minSilver);
+  d.room.SetNoticePeriod(config_.match.noticePeriodSeconds);
+  d.table.SetTableNumber(own.table);
+  d.table.SetPlayerCount(1);
+  d.own = *record;
+  d.match.SetName(config_.match.name);
+  d.match.SetAwardUrl(config_.match.awardUrl);
   return d;
 }
 

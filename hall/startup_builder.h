@@ -27,6 +27,10 @@ class StartupDataBuilder {
   // replay file), and the room configs get bit 0x40 so that the client sends that record.
   std::optional<nbx::hall::HallStartupData> Build(const SeatConfig& seat,
                                                   int32_t seatSecret = 0) const;
+  // The start-up data of a match seat: the room (with the notice period), the table the client
+  // starts at with itself alone on it, the own record at chair 0 and the match record. nullopt
+  // for an unknown user.
+  std::optional<nbx::hall::MatchStartupData> BuildMatch(const SeatConfig& seat) const;
 
  private:
   const HallConfig& config_;

@@ -1,5 +1,7 @@
 #include "server/basic_requests.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "net/game_records.h"
@@ -16,6 +18,10 @@ std::vector<uint8_t> Words(size_t bytes, std::initializer_list<std::pair<size_t,
     NbxStore32(out.data() + 4 * word, static_cast<uint32_t>(value));
   return out;
 }
+
+// A notice-board push: its text from byte 16.
+constexpr size_t kBoardText = 16;
+constexpr size_t kBoardBytes = kBoardText + 64;
 
 void ReplyWith(Session& s, const Request& r, uint32_t id, const std::vector<uint8_t>& data) {
   s.Reply(r, id, data.data(), data.size());
@@ -49,9 +55,20 @@ void InstallBasicRequests(Server& server) {
   // Client notices with no answer.
   for (uint32_t id :
        {kReqNotifyFailure, kReqRepeatedClicks, kReqQuitRequest, kReqQuitAnswer, kReqValue201180,
-        kReqChat, kReqMatchState, kReqMatchReady, kReqMatchPlayer, kReqMatchSignUp, kReqMatchGiveUp,
-        kReqLottery214102, kReqLottery214104, kReqTaskReward})
+        kReqChat, kReqMatchState, kReqMatchReady, kReqMatchPlayer, kReqLottery214102,
+        kReqLottery214104, kReqTaskReward})
     server.Handle(id, [](Session&, const Request&) {});
+  // Without a match room, a sign-up or give-up is refused in words the client shows (the
+  // match room, when there is one, takes these ids over).
+  for (auto [id, push] : {std::pair{kReqMatchSignUp, kPushSignUpFailed},
+                          std::pair{kReqMatchGiveUp, kPushWithdrawFailed}})
+    server.Handle(id, [push = push](Session& s, const Request& r) {
+      if (r.replyWanted) s.Reply(r, kReplyUnsupported);
+      std::vector<uint8_t> board(kBoardBytes, 0);
+      static constexpr char kText[] = "本房间没有比赛。";
+      std::copy(kText, kText + sizeof kText - 1, board.begin() + kBoardText);
+      s.Push(push, board.data(), board.size());
+    });
 }
 
 }  // namespace server

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/fs.h"
 #include "server/basic_requests.h"
+#include "server/match_room.h"
 #include "server/room.h"
 #include "server/server.h"
 
@@ -54,6 +56,12 @@ int main(int argc, char** argv) {
   }
   server::InstallBasicRequests(srv);
   server::Room room(srv);
+  // [Match] Enabled=1: a local elimination match beside the room's tables.
+  std::vector<std::string> matchErrors;
+  server::MatchSettings match = server::LoadMatchSettings(configPath, &matchErrors);
+  for (const auto& e : matchErrors) std::fprintf(stderr, "qdzv-server: %s\n", e.c_str());
+  std::unique_ptr<server::MatchRoom> matchRoom;
+  if (match.enabled) matchRoom = std::make_unique<server::MatchRoom>(srv, std::move(match));
   std::printf("LISTEN %u\n", srv.Port());
   std::fflush(stdout);
 

@@ -50,6 +50,19 @@ class Server {
   // every request, so that work a request made due runs in the same loop turn, after its reply.
   void OnTick(std::function<void(int64_t)> f) { onTick_ = std::move(f); }
   static constexpr uint32_t kTickMs = 20;
+  // A second room on the same server adds its tick and session-close hooks after those set.
+  void AlsoOnTick(std::function<void(int64_t)> f) {
+    onTick_ = [first = std::move(onTick_), f = std::move(f)](int64_t now) {
+      if (first) first(now);
+      f(now);
+    };
+  }
+  void AlsoOnSessionClosed(std::function<void(Session&)> f) {
+    onClosed_ = [first = std::move(onClosed_), f = std::move(f)](Session& s) {
+      if (first) first(s);
+      f(s);
+    };
+  }
   // The clock's milliseconds when the loop began handling its current message. Everything one
   // message causes happens at this one instant, so a timer armed after a push is not moved by
   // a clock that a test advances as soon as it sees the push.

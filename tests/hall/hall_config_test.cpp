@@ -70,3 +70,51 @@ TEST_F(HallConfig, BadValuesGiveDefaultsAndErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HallConfig, MatchSectionAddsAMatchSeatAfterTheTableSeats) {
+  std::string path = WriteIni("hall_config_match.ini",
+                              "[Seat.0]\nUser=1001\nTable=1\nChair=2\n"
+                              "[Match]\nUser=1002\nName=周末淘汰赛\nAwardUrl=http://127.0.0.1/a\n"
+                              "NoticePeriodSeconds=-4\nTable=5\n"
+                              "[User.1001]\nName=甲\n[User.1002]\nName=乙\n");
+  std::vector<std::string> errors;
+  hall::HallConfig c = hall::LoadHallConfig(path, &errors);
+  EXPECT_TRUE(errors.empty());
+  ASSERT_EQ(c.seats.size(), 2u);
+  EXPECT_FALSE(c.seats[0].match);
+  EXPECT_TRUE(c.seats[1].match);
+  EXPECT_EQ(c.seats[1].user, 1002);
+  EXPECT_EQ(c.seats[1].table, 5);
+  EXPECT_EQ(c.seats[1].chair, 0);
+  EXPECT_EQ(c.match.name, "周末淘汰赛");
+  EXPECT_EQ(c.match.awardUrl, "http://127.0.0.1/a");
+  EXPECT_EQ(c.match.noticePeriodSeconds, 0);  // a negative period is none
+  ASSERT_NE(c.FindUser(1002), nullptr);
+}
+
+TEST_F(HallConfig, BadMatchSectionGivesNoSeatAndErrors) {
+  struct Case {
+    const char* ini;
+    size_t seats;
+    size_t errors;
+  };
+  const Case cases[] = {
+      {"[Match]\nName=x\n", 0, 0},                                // no user: no match seat
+      {"[Match]\nUser=-7\nName=x\n", 0, 1},                       // a bad user id
+      {"[Match]\nUser=3001\n", 1, 1},                             // a user the file lacks
+      {"[Match]\nUser=3002\n[User.3002]\nName=丙\n", 1, 0},        // a name may be empty
+  };
+  int i = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.ini);
+    std::string path = WriteIni("hall_config_match_bad" + std::to_string(i++) + ".ini", k.ini);
+    std::vector<std::string> errors;
+    hall::HallConfig c = hall::LoadHallConfig(path, &errors);
+    EXPECT_EQ(c.seats.size(), k.seats);
+    EXPECT_EQ(errors.size(), k.errors);
+  }
+}
+
+}  // namespace

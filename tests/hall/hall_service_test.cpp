@@ -348,4 +348,88 @@ TEST_F(HallServiceTest, StopKillsOnlyClientsThatIgnoreTheClose) {
   std::filesystem::remove(script);
 }
 
+// A configuration with a table seat at table 0 and a match seat that also names table 0.
+hall::HallConfig MatchConfig() {
+  hall::HallConfig c = TestConfig();
+  c.seats = {{1001, 0, 1, 0}};
+  hall::UserConfig u;
+  u.id = 1003;
+  u.name = "选手";
+  u.silver = 800;
+  u.score = 12;
+  c.users[u.id] = u;
+  c.match.user = u.id;
+  c.match.name = "周末淘汰赛";
+  c.match.awardUrl = "http://127.0.0.1/award";
+  c.match.noticePeriodSeconds = 30;
+  hall::SeatConfig seat;
+  seat.user = u.id;
+  seat.match = true;
+  c.seats.push_back(seat);
+  return c;
+}
+
+TEST_F(HallServiceTest, MatchClientGetsTheMatchLayout) {
+  hall::HallOptions o;
+  o.linkDir = dir_;
+  hall::HallService hall(MatchConfig(), o);
+  ASSERT_TRUE(hall.Start());
+  ClientWindow client(dir_);
+  // A match client names its user; the hall did not start it.
+  ASSERT_TRUE(client.ep->Post(hall.Window(), kMsgMatchClientReady, client.id, 1003, client.id));
+  auto bytes = client.WaitKind(kStartupData);
+  ASSERT_TRUE(bytes.has_value());
+  auto plain = HallDecipher(Key(), bytes->data(), bytes->size());
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->size(), MatchStartupData::kSize + 12);  // padded to whole blocks
+  auto d = MatchStartupData::Decode(plain->data(), plain->size());
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->own.UserId(), 1003);
+  EXPECT_EQ(d->own.Chair(), 0);
+  EXPECT_EQ(d->own.Silver(), 800);
+  EXPECT_EQ(d->match.Name(), "周末淘汰赛");
+  EXPECT_EQ(d->match.AwardUrl(), "http://127.0.0.1/award");
+  EXPECT_EQ(d->room.NoticePeriod(), 30);
+  EXPECT_EQ(d->table.PlayerCount(), 1);
+  // The 128 bytes between the room and the table record are zero.
+  for (size_t i = 444; i < MatchStartupData::kTableOffset; ++i) ASSERT_EQ((*plain)[i], 0u) << i;
+  EXPECT_EQ(hall.Seats()[1].clientWindow, client.id);
+  EXPECT_TRUE(hall.Seats()[1].startupSent);
+  EXPECT_EQ(hall.Seats()[0].clientWindow, 0u);
+}
+
+TEST_F(HallServiceTest, MatchAndTableSeatsAreNotConfused) {
+  std::string journalPath = dir_ + ".journal";
+  hall::Journal journal;
+  ASSERT_TRUE(journal.Open(journalPath));
+  hall::HallOptions o;
+  o.linkDir = dir_;
+  hall::HallService hall(MatchConfig(), o, &journal);
+  ASSERT_TRUE(hall.Start());
+  // A match client of a user without a match seat gets nothing.
+  ClientWindow stranger(dir_);
+  ASSERT_TRUE(stranger.ep->Post(hall.Window(), kMsgMatchClientReady, stranger.id, 1001,
+                                stranger.id));
+  ASSERT_TRUE(hall.WaitFor(kMsgMatchClientReady, 3000).has_value());
+  // A table client at table 0 gets the table seat, never the match seat at the same table.
+  ClientWindow table(dir_);
+  ASSERT_TRUE(table.ep->Post(hall.Window(), kMsgTableClientReady, table.id, 0, table.id));
+  auto bytes = table.WaitKind(kStartupData);
+  ASSERT_TRUE(bytes.has_value());
+  auto plain = HallDecipher(Key(), bytes->data(), bytes->size());
+  ASSERT_TRUE(plain.has_value());
+  auto d = HallStartupData::Decode(plain->data(), plain->size());
+  ASSERT_TRUE(d.has_value());
+  ASSERT_EQ(d->players.size(), 1u);  // the match player is not at the table
+  EXPECT_EQ(d->players[0].UserId(), 1001);
+  EXPECT_FALSE(stranger.WaitKind(kStartupData, 200ms).has_value());
+  auto seats = hall.Seats();
+  EXPECT_EQ(seats[0].clientWindow, table.id);
+  EXPECT_EQ(seats[1].clientWindow, 0u);
+  std::ifstream in(journalPath);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("match-ready-unknown-client"), std::string::npos);
+  std::filesystem::remove(journalPath);
+}
+
 }  // namespace
