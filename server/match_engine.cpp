@@ -47,6 +47,7 @@ MatchSettings LoadMatchSettings(const std::string& path, std::vector<std::string
   m.handsPerRound = ranged("HandsPerRound", m.handsPerRound, 1, 20);
   m.handMs = ranged("HandMs", m.handMs, 100, 600000);
   m.signUpSeconds = ranged("SignUpSeconds", m.signUpSeconds, 0, 86400);
+  m.signUpAtLogon = num("SignUpAtLogon", 0) != 0;
   m.basePoints = ranged("BasePoints", m.basePoints, 1, 100000);
   m.seed = static_cast<uint32_t>(num("Seed", 1));
   m.robotIdBase = ranged("RobotIdBase", m.robotIdBase, 1, 2000000000);

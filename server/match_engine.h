@@ -20,6 +20,9 @@ struct MatchSettings {
   int handsPerRound = 2;  // 1..20
   int handMs = 4000;      // server time one hand takes
   int signUpSeconds = 20;  // the countdown from the first sign-up to the start
+  // A player's match log-in signs it up (the local hall's match seat is its sign-up), so that
+  // nobody need press the sign-up button.
+  bool signUpAtLogon = false;
   int basePoints = 10;
   uint32_t seed = 1;
   int32_t robotIdBase = 950001;

@@ -100,9 +100,16 @@ void MatchRoom::Logon(Session& s, const Request& r) {
   const MatchPlayer* p = engine_.Find(user);
   switch (engine_.Phase()) {
     case MatchPhase::kSignUp: {
+      const bool signUp = engine_.Settings().signUpAtLogon && p == nullptr &&
+                          engine_.SignUp(user, NameOf(user), now);
       auto body = Countdown(user, now);
       s.Reply(r, kReplyMatchCountdown, body.data(), body.size());
       server_.RecordEvent(user, -1, kReplyMatchCountdown, "match log-in: sign-up open");
+      if (signUp) {
+        s.Push(kPushSignUpOk);
+        server_.RecordEvent(user, -1, kPushSignUpOk, "signed up at log-in");
+        PushSignUpCount();
+      }
       return;
     }
     case MatchPhase::kRunning:
@@ -198,7 +205,11 @@ void MatchRoom::State(Session& s, const Request& r) {
   server_.RecordEvent(s.binding.user, -1, kReqMatchState, "state asked");
 }
 
-void MatchRoom::Tick(int64_t now) { Dispatch(engine_.Tick(now)); }
+void MatchRoom::Tick(int64_t now) {
+  for (const auto& [user, sid] : sessions_)
+    if (Session* s = server_.FindSession(sid)) s->KeepOpen(now);
+  Dispatch(engine_.Tick(now));
+}
 
 void MatchRoom::Closed(Session& s) {
   auto it = sessions_.find(s.binding.user);

@@ -4,6 +4,7 @@
 // the server's window there.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,9 @@ class Session : private NbxFrameHandler, private NbxReassembler::Sink {
   // The session took one of the reserved slots: it must enter a table (bind a user) by untilMs.
   void HoldReserve(int64_t untilMs) { reserveUntilMs_ = untilMs; }
   bool InReserve() const { return reserveUntilMs_ >= 0; }
+  // A logged-in match client sends nothing while it waits for the start or its next table (it
+  // has no keep-alive): its room counts the wait as activity.
+  void KeepOpen(int64_t nowMs) { lastInMs_ = std::max(lastInMs_, nowMs); }
 
   // Frames one session's bytes may complete in one loop turn before it yields.
   static constexpr int kFramesPerTurn = 2;

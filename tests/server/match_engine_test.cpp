@@ -190,7 +190,7 @@ TEST(MatchEngine, SettingsAreReadWithSafeDefaults) {
   qdzvtest::TempDir dir("qdzv_match_settings");
   dir.Put("good.ini",
           "[Match]\nEnabled=1\nName=周末赛\nPlayers=9\nRounds=3\nHandsPerRound=4\nHandMs=2500\n"
-          "SignUpSeconds=0\nSeed=42\nRewardSilver=900, 300,x,-5\n");
+          "SignUpSeconds=0\nSeed=42\nSignUpAtLogon=1\nRewardSilver=900, 300,x,-5\n");
   dir.Put("bad.ini", "[Match]\nPlayers=7\nRounds=0\nHandMs=5\nSignUpSeconds=-1\n");
   std::vector<std::string> errors;
   MatchSettings g = server::LoadMatchSettings(dir.File("good.ini"), &errors);
@@ -203,10 +203,12 @@ TEST(MatchEngine, SettingsAreReadWithSafeDefaults) {
   EXPECT_EQ(g.handMs, 2500);
   EXPECT_EQ(g.signUpSeconds, 0);
   EXPECT_EQ(g.seed, 42u);
+  EXPECT_TRUE(g.signUpAtLogon);
   EXPECT_EQ(g.rewardSilver, (std::vector<int32_t>{900, 300, 0, 0}));
   MatchSettings b = server::LoadMatchSettings(dir.File("bad.ini"), &errors);
   EXPECT_EQ(errors.size(), 4u);
   EXPECT_FALSE(b.enabled);
+  EXPECT_FALSE(b.signUpAtLogon);
   EXPECT_EQ(b.players, 6);
   EXPECT_EQ(b.rounds, 2);
   EXPECT_EQ(b.handMs, 4000);

@@ -36,13 +36,13 @@ std::vector<uint8_t> SignUpBody(int32_t user) {
 
 class MatchRoomTest : public RoomServerFixture {
  protected:
-  void StartMatch(server::MatchSettings settings, bool withMatch = true) {
+  void StartMatch(server::MatchSettings settings, bool withMatch = true,
+                  server::ServerConfig config = {}) {
     settings.enabled = true;
     StopServer();
     match_.reset();
     room_.reset();
     server_.reset();
-    server::ServerConfig config;
     StartServer(config, [&](server::Server& s) {
       room_ = std::make_unique<server::Room>(s);
       if (withMatch) match_ = std::make_unique<server::MatchRoom>(s, settings);
@@ -182,6 +182,23 @@ TEST_F(MatchRoomTest, LogonAnswersFollowTheMatch) {
   EXPECT_EQ(after.id, kReplyMatch210534);
 }
 
+TEST_F(MatchRoomTest, ALogonCanBeTheSignUp) {
+  server::MatchSettings s = Settings();
+  s.signUpAtLogon = true;
+  StartMatch(s);
+  Answer logon;
+  auto c = LoggedIn(kUser, &logon);
+  ASSERT_EQ(logon.id, kReplyMatchCountdown);
+  EXPECT_EQ(W(logon.body, mb::kCountdownPlayer / 4 + 11), 1);  // counted in the answer
+  auto pushes = PushesUntil(*c, kPushSignUpCount);
+  ASSERT_EQ(pushes.size(), 2u);
+  EXPECT_EQ(pushes[0].id, kPushSignUpOk);
+  // Signing up again is refused; the match starts as usual.
+  ASSERT_TRUE(c->Request(kReqMatchSignUp, SignUpBody(kUser), false));
+  EXPECT_EQ(PushesUntil(*c, kPushSignUpFailed).size(), 1u);
+  AdvanceUntil(*c, kPushMatchBegin);
+}
+
 TEST_F(MatchRoomTest, APlayerWhoDropsComesBackToItsTable) {
   StartMatch(Settings());
   auto c = LoggedIn(kUser);
@@ -274,6 +291,24 @@ TEST_F(MatchRoomTest, RequestsForAnotherUserAreRefused) {
   StopServer();
   EXPECT_EQ(match_->Engine().Find(kUser)->score, 0);
   EXPECT_EQ(match_->Engine().SignedUp(), 1);
+}
+
+TEST_F(MatchRoomTest, AWaitingMatchClientIsNotClosedAsIdle) {
+  server::MatchSettings s = Settings();
+  s.signUpSeconds = 600;
+  server::ServerConfig config;
+  config.idleCloseSeconds = 5;
+  StartMatch(s, true, config);
+  auto c = LoggedIn(kUser);
+  ASSERT_TRUE(c->Request(kReqMatchSignUp, SignUpBody(kUser), false));
+  PushesUntil(*c, kPushSignUpCount);
+  TestClient silent;
+  ASSERT_TRUE(silent.Connect(Port()));
+  for (int i = 0; i < 8; ++i) Advance(1000);
+  EXPECT_TRUE(silent.WaitClosed());
+  auto again = c->Request(kReqMatchLogon, Logon(kUser));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->id, kReplyMatchCountdown);
 }
 
 TEST_F(MatchRoomTest, ATableRoomRefusesMatchRequests) {
