@@ -86,8 +86,13 @@ bool MatchEngine::SignUp(int32_t user, const std::string& name, int64_t now) {
   p.name = name;
   p.order = static_cast<int>(players_.size());
   players_.push_back(p);
-  if (startAt_ < 0) startAt_ = now + int64_t{settings_.signUpSeconds} * 1000;
+  Announce(now);
   return true;
+}
+
+void MatchEngine::Announce(int64_t now) {
+  if (phase_ == MatchPhase::kSignUp && startAt_ < 0)
+    startAt_ = now + int64_t{settings_.signUpSeconds} * 1000;
 }
 
 bool MatchEngine::Withdraw(int32_t user) {
@@ -97,8 +102,6 @@ bool MatchEngine::Withdraw(int32_t user) {
   if (it == players_.end()) return false;
   players_.erase(it);
   for (size_t i = 0; i < players_.size(); ++i) players_[i].order = static_cast<int>(i);
-  // With nobody left the countdown waits for the next sign-up again.
-  if (players_.empty()) startAt_ = -1;
   return true;
 }
 
@@ -118,7 +121,12 @@ bool MatchEngine::GiveUp(int32_t user, std::vector<MatchEvent>* events) {
 
 std::vector<MatchEvent> MatchEngine::Tick(int64_t now) {
   std::vector<MatchEvent> out;
-  if (phase_ == MatchPhase::kSignUp && startAt_ >= 0 && now >= startAt_) Begin(now, out);
+  if (phase_ == MatchPhase::kSignUp && startAt_ >= 0 && now >= startAt_) {
+    if (SignedUp() > 0)
+      Begin(now, out);
+    else
+      startAt_ = now + int64_t{settings_.signUpSeconds} * 1000;
+  }
   // Hands fall due one after the other; a long jump of the clock plays every one of them.
   for (int guard = 0; phase_ == MatchPhase::kRunning && guard < 10000; ++guard) {
     int64_t due = roundStart_ + int64_t{settings_.handMs} * (hand_ + 1);

@@ -74,6 +74,10 @@ class MatchEngine {
   int64_t MsToStart(int64_t now) const;
   int SignedUp() const;
 
+  // The countdown to the start begins at the first log-in or sign-up, so that every client
+  // hears the same start time from its log-in on; a start that comes with nobody signed up
+  // counts down afresh.
+  void Announce(int64_t now);
   // Before the start only: false when the match has begun, the user is signed up already (or
   // not, for a withdrawal) or the field is full.
   bool SignUp(int32_t user, const std::string& name, int64_t now);

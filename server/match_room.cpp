@@ -97,6 +97,7 @@ void MatchRoom::Logon(Session& s, const Request& r) {
   s.binding.chair = 0;
   sessions_[user] = s.Id();
   const int64_t now = server_.EventMs();
+  engine_.Announce(now);
   const MatchPlayer* p = engine_.Find(user);
   switch (engine_.Phase()) {
     case MatchPhase::kSignUp: {

@@ -49,6 +49,8 @@ TEST(MatchEngine, SignUpCountsDownAndRobotsFillTheField) {
   ASSERT_TRUE(m.SignUp(1001, "甲", 1000));
   ASSERT_TRUE(m.SignUp(1002, "乙", 3000));
   EXPECT_EQ(m.MsToStart(3000), 3000);  // the first sign-up set the start
+  m.Announce(3000);                    // a later log-in does not move it
+  EXPECT_EQ(m.MsToStart(3000), 3000);
   EXPECT_TRUE(m.Tick(5999).empty());
   auto e = m.Tick(6000);
   EXPECT_EQ(m.Phase(), MatchPhase::kRunning);
@@ -68,7 +70,11 @@ TEST(MatchEngine, SignUpAndWithdrawRules) {
   ASSERT_TRUE(m.SignUp(1001, "甲", 0));
   EXPECT_FALSE(m.SignUp(1001, "甲", 0));     // twice
   EXPECT_TRUE(m.Withdraw(1001));
-  EXPECT_EQ(m.MsToStart(0), -1);             // nobody left: the countdown stops
+  EXPECT_EQ(m.MsToStart(0), 5000);  // the countdown goes on
+  // Its end with nobody signed up starts no match: it counts down again.
+  EXPECT_TRUE(m.Tick(5000).empty());
+  EXPECT_EQ(m.Phase(), MatchPhase::kSignUp);
+  EXPECT_EQ(m.MsToStart(5000), 5000);
   for (int32_t u : {1001, 1002, 1003}) ASSERT_TRUE(m.SignUp(u, "p", 100));
   EXPECT_FALSE(m.SignUp(1004, "p", 100));    // the field is full
   m.Tick(100000);
