@@ -80,6 +80,9 @@ bool RoomTable::Holds(int32_t user) {
 std::vector<uint8_t> RoomTable::ChairView(int chair, int lookerOn) {
   std::vector<int32_t> view(kGameDataBytes / 4, 0);
   t_.BuildChairView(view.data(), kGameDataBytes, chair, lookerOn);
+  // The client reads the hand's auction style from this word (the table puts its crazy mode
+  // there), so a restore or a table-state reply names the style as the deal did.
+  view[rec::deal::kAuctionKind] = cfg_.auctionKind;
   return WordsToBytes(view.data(), view.size());
 }
 

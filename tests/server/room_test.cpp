@@ -511,6 +511,62 @@ TEST_F(RoomFixture, DisconnectAndRejoinDuringAHand) {
   EXPECT_FALSE(again.WaitPush(200).has_value());
 }
 
+// Every chair view of a running hand names the auction style in the word the deal uses for it:
+// the table-state reply, a looker-on's restore and the view given to a returning player.
+TEST_F(RoomFixture, ChairViewsNameTheAuctionStyle) {
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    decks_ = {OrderedDeck()};
+    robotDelayMs_ = 5000;
+    server::ServerConfig cfg;
+    cfg.auctionKind = kind;
+    Start(cfg);
+    auto player = std::make_unique<TestClient>();
+    ASSERT_TRUE(player->Connect(server_->Port()));
+    ASSERT_EQ(player->Request(kReqEnterGame, EnterBody(5001, 1))->id, server::kReplyTableInfo);
+    player->Request(kReqStart, Body(32, {}), false);
+    bool dealt = false;
+    for (int guard = 0; guard < 12 && !dealt; ++guard) {
+      auto p = player->WaitPush();
+      ASSERT_TRUE(p.has_value());
+      dealt = p->id == kPushDeal;
+      if (dealt) {
+        EXPECT_EQ(W(p->body, rec::deal::kAuctionKind), kind) << "deal";
+      }
+    }
+    ASSERT_TRUE(dealt);
+
+    auto state = player->Request(kReqTableState, Body(32, {{0, 5001}, {3, 1}, {4, 1}}));
+    ASSERT_TRUE(state.has_value());
+    ASSERT_EQ(state->id, kReplyOk);
+    ASSERT_EQ(state->body.size(), 3412u);
+    EXPECT_EQ(W(state->body, rec::deal::kAuctionKind), kind) << "table state";
+
+    TestClient looker;
+    ASSERT_TRUE(looker.Connect(server_->Port()));
+    auto entered =
+        looker.Request(kReqEnterGame, Body(108, {{0, 6001}, {3, kRoom}, {5, 1}, {14, 1}}));
+    ASSERT_TRUE(entered.has_value());
+    ASSERT_EQ(entered->id, server::kReplyTableInfo);
+    std::optional<Answer> restore;
+    for (int guard = 0; guard < 8 && !restore; ++guard) {
+      auto p = looker.WaitPush();
+      ASSERT_TRUE(p.has_value());
+      if (p->id == kPushGameData) restore = p;
+    }
+    ASSERT_TRUE(restore.has_value());
+    EXPECT_EQ(W(restore->body, rec::deal::kAuctionKind), kind) << "looker-on's restore";
+
+    player.reset();  // the connection drops
+    TestClient again;
+    ASSERT_TRUE(again.Connect(server_->Port()));
+    const std::optional<Answer> view = servertest::EnterAfterDrop(again, 5001, 1);
+    ASSERT_TRUE(view.has_value());
+    ASSERT_EQ(view->id, server::kReplyChairView);
+    EXPECT_EQ(W(view->body, rec::deal::kAuctionKind), kind) << "view on return";
+  }
+}
+
 // Leaving during a hand: the hand check says a hand runs, the leave is accepted, the server
 // plays the chair to the end of the hand and then frees it.
 TEST_F(RoomFixture, LeavingDuringAHandLeavesTheChairToTheServer) {
