@@ -82,3 +82,39 @@ int CLandlordConnect::RequestDepositSections() {
   GameAnswer answer;
   return Ask(ignored, kReqSections, SeatBody(rec::seat::kBytes), &answer);
 }
+
+namespace {
+
+// The answer's code, and the connection's text for a code other than 10.
+uint32_t AnswerCode(CLandlordConnect& c, std::string& errorText, int ok, const GameAnswer& a) {
+  // A refusal may come back as a failed send that still carries the server's code.
+  uint32_t code = a.id != 0 ? a.id : kReplyRequestFailed;
+  if (!ok && code == kReplyOk) code = kReplyRequestFailed;
+  if (code != kReplyOk && errorText.empty()) c.GetReplyText(errorText, code);
+  return code;
+}
+
+}  // namespace
+
+int CLandlordConnect::SendBidMove(std::string& errorText, int32_t giveUp, int32_t points) {
+  std::vector<uint8_t> body = SeatBody(rec::bidReq::kBytes);
+  PutWord(body, 4 * rec::bidReq::kGiveUp, giveUp);
+  PutWord(body, 4 * rec::bidReq::kPoints, points);
+  errorText.clear();
+  GameAnswer answer;
+  answer.id = kReplyRequestFailed;
+  const int ok = Ask(errorText, kReqBid, body, &answer);
+  return static_cast<int>(AnswerCode(*this, errorText, ok, answer));
+}
+
+int CLandlordConnect::SendCallRobMove(std::string& errorText, int32_t noCall, int32_t call,
+                                      int32_t noRob, int32_t rob) {
+  std::vector<uint8_t> body = SeatBody(rec::callRobReq::kBytes);
+  const int32_t flags[4] = {noCall, call, noRob, rob};
+  for (size_t i = 0; i < 4; ++i) PutWord(body, 4 * (rec::callRobReq::kFlags + i), flags[i]);
+  errorText.clear();
+  GameAnswer answer;
+  answer.id = kReplyRequestFailed;
+  const int ok = Ask(errorText, kReqCallRob, body, &answer);
+  return static_cast<int>(AnswerCode(*this, errorText, ok, answer));
+}

@@ -29,4 +29,12 @@ class CLandlordConnect : public CCardGameConnect {
 
   int SelectDepositSection(int32_t section);
   int RequestDepositSections();
+
+  // ---- Auction moves with their answer codes ----
+  // 221070 (a points bid) and 240003 (a call or rob, flags no call, call, no rob, rob): the
+  // server's reply code (10 accepted), 10100 when no usable answer arrived; errorText is the
+  // text the connection has for a code other than 10.
+  virtual int SendBidMove(std::string& errorText, int32_t giveUp, int32_t points);
+  virtual int SendCallRobMove(std::string& errorText, int32_t noCall, int32_t call,
+                              int32_t noRob, int32_t rob);
 };
