@@ -4,7 +4,12 @@
 
 namespace resultbox {
 
-std::string Signed(int32_t v) { return v > 0 ? "+" + std::to_string(v) : std::to_string(v); }
+std::string Signed(int32_t v) {
+  std::string out;
+  if (v > 0) out.push_back('+');
+  out += std::to_string(v);
+  return out;
+}
 
 namespace {
 
