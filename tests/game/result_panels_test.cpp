@@ -162,7 +162,7 @@ TEST(ResultBox, LargeSilverPartsAndOddChairsStaySafe) {
   in.silver = {INT32_MAX, INT32_MIN, 0};
   in.silverExtra = {10, -10, 0};
   const auto box = resultbox::ComputeResultBox(in);
-  EXPECT_EQ(box.rows[0].numbers[0].text, "+" + std::to_string(INT32_MAX));
+  EXPECT_EQ(box.rows[0].numbers[0].text, "+2147483647");
   EXPECT_EQ(box.rows[1].numbers[0].text, std::to_string(INT32_MIN));
   EXPECT_EQ(box.sound, "Snd_win");
 }
