@@ -114,6 +114,15 @@ class CLandlordGameInfo : public IGameData {
   // Record 0-3; an index out of range gives a zero record.
   const SectionRecord& GetSection(int index) const;
 
+  // The chair's status word in the table block (0x2 started, 0x40 waiting for other players);
+  // a chair outside the block reads 0 and is not written.
+  int32_t GetChairStatusWord(int chair) const {
+    return chair >= 0 && chair < kStatusChairs ? ChairStatus(chair) : 0;
+  }
+  void SetChairStatusWord(int chair, int32_t value) {
+    if (chair >= 0 && chair < kStatusChairs) SetChairStatus(chair, value);
+  }
+
   // ---- Cards shown in this hand (set and cleared by the views).
   int GetCardsShownFlag() const { return cardsShown_; }
   void SetCardsShownFlag(int flag) { cardsShown_ = flag != 0 ? 1 : 0; }

@@ -1,17 +1,248 @@
-// CLandlordView: the landlord game's view over the card-game view. This header declares the
-// operations that the landlord notification handler calls; each is virtual (the deposit-section
-// operations too, so that a test's view can see them). Those still with an empty body here are
-// filled in as the view's own work lands; the welfare grant line is in landlord_view_welfare.cpp.
+// CLandlordView: the landlord game's table view over the card-game view. It adds what the
+// three-player game shows: three landlord boards, 54 card sprites, the bottom cards and their
+// frame, the wildcard rank card, the bid and call/rob buttons, the card counter, the mobile QR
+// panel, the welfare button, the deposit-section chooser and the table's own buttons.
+//
+// The header is shared by several parts of the view; each keeps its declarations in its own
+// block below. Operations still with an empty body here are filled in where their part lands.
+// The notification operations are virtual (the deposit-section ones too, so that a test's view
+// can see them); the welfare grant line is in landlord_view_welfare.cpp.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "engine/core/event.h"
+#include "engine/core/rect.h"
 #include "game/family/card_game_view.h"
+#include "game/landlord/landlord_view_layout.h"
+#include "table/card_types.h"
+
+namespace engine {
+class Button;
+class NumberText;
+class PictureEntity;
+class TextEntity;
+}  // namespace engine
+
+class CCardMasterPanel;
+class CGameSetPanel;
+class CLandlordApp;
+class CLandlordCardSprite;
+class CLandlordGameInfo;
+
+// Commands of the landlord view's own buttons and timed actions (the family's are in
+// card_game_view.h).
+inline constexpr uint32_t kCmdLandlordLookerEntered = 80000015;
+inline constexpr uint32_t kCmdLandlordLookerLeft = 80000017;
+inline constexpr uint32_t kCmdLandlordSettingsPanel = 80000084;
+inline constexpr uint32_t kCmdLandlordSoundSetting = 80000085;
+inline constexpr uint32_t kCmdLandlordChangeTable = 80000101;
+inline constexpr uint32_t kCmdLandlordTrusteeClick = 80000111;
+inline constexpr uint32_t kCmdLandlordCardEnter = 80000121;
+inline constexpr uint32_t kCmdLandlordCardLeave = 80000122;
+inline constexpr uint32_t kCmdLandlordSmallHint = 80000128;
+inline constexpr uint32_t kCmdLandlordBid1 = 80000144;
+inline constexpr uint32_t kCmdLandlordBid2 = 80000145;
+inline constexpr uint32_t kCmdLandlordBid3 = 80000146;
+inline constexpr uint32_t kCmdLandlordNoBid = 80000147;
+inline constexpr uint32_t kCmdLandlordCardMaster = 80000154;
+inline constexpr uint32_t kCmdLandlordQrToggle = 80000155;
+inline constexpr uint32_t kCmdLandlordQrClose = 80000156;
+inline constexpr uint32_t kCmdLandlordQrWebSite = 80000157;
+inline constexpr uint32_t kCmdLandlordSort = 80000158;
+inline constexpr uint32_t kCmdLandlordChangeTableBack = 80000159;
+inline constexpr uint32_t kCmdLandlordShowResultBox = 80000161;
+inline constexpr uint32_t kCmdLandlordClearBusy = 80000162;
+inline constexpr uint32_t kCmdLandlordCall = 80000163;
+inline constexpr uint32_t kCmdLandlordNoCall = 80000164;
+inline constexpr uint32_t kCmdLandlordRob = 80000165;
+inline constexpr uint32_t kCmdLandlordNoRob = 80000166;
+inline constexpr uint32_t kCmdLandlordWelfareButton = 80000167;
+inline constexpr uint32_t kCmdLandlordWelfarePanel1 = 80000168;
+inline constexpr uint32_t kCmdLandlordWelfarePanel2 = 80000169;
+inline constexpr uint32_t kCmdLandlordWelfareClaim = 80000170;
+inline constexpr uint32_t kCmdLandlordRazzFirst = 80000174;   // to 80000177: wildcard play
+inline constexpr uint32_t kCmdLandlordRazzLast = 80000177;
+inline constexpr uint32_t kCmdLandlordChooserFirst = 80000178;  // close, then three options
+inline constexpr uint32_t kCmdLandlordChooserLast = 80000181;
+inline constexpr uint32_t kCmdLandlordTableReset = 80000182;
+inline constexpr uint32_t kCmdLandlordReadyAgain = 80000183;
+inline constexpr uint32_t kCmdLandlordDepositButton = 80000184;
+inline constexpr uint32_t kCmdLandlordCloseSections = 80000185;
+inline constexpr uint32_t kCmdLandlordSelectSection0 = 80000186;  // to 80000189
+inline constexpr uint32_t kCmdLandlordSelectSection3 = 80000189;
+inline constexpr uint32_t kCmdLandlordExitPrompt = 80000190;
+inline constexpr uint32_t kCmdLandlordDragSections1 = 80000191;  // to 80000193: 1, 2, 3 sections
+inline constexpr uint32_t kCmdLandlordDragSections3 = 80000193;
 
 class CLandlordView : public CCardGameView {
  public:
-  ~CLandlordView() override = default;
+  // ---- Sizes and names of the shell ----
+  static constexpr int kSeats = 3;
+  static constexpr int kCardSprites = 54;
+  static constexpr int kBidButtons = 4;
+  static constexpr int kCallButtons = 4;
+  static constexpr int kBottomCards = 3;
+  static constexpr int kResultFaces = 3;
+  static constexpr int kScorePanelItems = 5;
+  static constexpr int kWelfareConfigWords = 31;
+  static constexpr int kWelfareDataWords = 36;
+  static constexpr int kRazzCardWords = 40;
+  static constexpr int kSectionPanels = 3;
+  static constexpr int kSectionSelectButtons = 4;
+  // The change-table button comes back this long after a table change.
+  static constexpr uint32_t kChangeTableBackMs = 4000;
+  // Chat colour of another player's start notice (grey).
+  static constexpr int kStartNoticeColour = 8421504;
+  // The status bit of a chair waiting for other players.
+  static constexpr int32_t kChairWaiting = 0x40;
+  // Depths.
+  static constexpr double kBackgroundZ = -999990.0;
+  static constexpr double kSloganZ = 9900.0;
+  static constexpr double kQrPanelZ = 9900.0;
+  static constexpr double kDigitPenZ = 10500.0;
+  static constexpr double kClockZ = 10500.0;
+  static constexpr double kBottomFrameZ = -0.01;
+  static constexpr double kSetPanelZ = 80000.0;
+  static constexpr double kWaitPictureZ = 52000.0;
+  // Children of the QR panel move, show, hide, refresh and go with it.
+  static constexpr uint32_t kQrChildLink = 0x1BC0EB;
+
+  CLandlordView();
+  ~CLandlordView() override;
+
+  // ======== Shell: objects, layout, commands, start gate, waiting, table change ========
+  // (landlord_view.cpp, landlord_view_create.cpp, landlord_view_commands.cpp,
+  // landlord_view_start.cpp)
+
+  // The engine's creation hook: the view's objects in their order.
+  void OnCreate() override;
+  // Places every object that exists for the current rectangle.
+  void Layout() override;
+  // Records whether the view is a wide table, then stores the rectangle and lays out.
+  void SetLayoutRect(const engine::Rect* r) override;
+  // The landlord's command switch; codes it does not handle go to the card-game view.
+  int HandleEvent(const engine::EngineEvent* ev) override;
+  // The own board redraws with the own chair, then a replay named on the command line opens.
+  void OnStartupDone() override;
+
+  int GetCardCount() const override { return kCardSprites; }
+  void CreatePlayerBoards(int count) override;
+  void CreateCardSprites() override;
+  void CreateButtons() override;
+  void CreateClock() override;
+  void CreateBackground() override;
+
+  // Start and change table: the silver check, then the same-point click count and its report.
+  // false when the silver check refused the command.
+  virtual bool PassStartGate();
+  void OnStart() override;
+  void OnResultConfirm() override;
+  void ApplySoundSetting() override;
+  // The pointer enters a card: 1 when taken, 0 when the card is refused.
+  virtual int OnCardEnter(CCardSprite* sprite);
+  virtual void OnCardLeave(CCardSprite* sprite);
+  virtual void ToggleSettingsPanel();
+  virtual void ToggleQrPanel();
+  virtual void CloseQrPanel();
+  virtual void ShowChangeTableButton();
+
+  // Table notices.
+  void OnPlayerStarted(int chair) override;
+  void OnTableStatus() override;
+  virtual void ResetLookersOnTableChange();
+
+  // Waiting, start button, table size and table change.
+  void OnWaitSolo() override;
+  void ShowStartButton() override;
+  virtual void RelayoutStartButton();
+  void PlayWaitSoloAnimation() override;
+  void OnCardsShown(const uint8_t* body, size_t length) override;
+  void SelectCardImages(int width, int height) override;
+  virtual void ApplyWideSkin();
+  void ChangeTable() override;
+
+  // The QR code of notification 211920, and the panel's web button, which opens the platform's
+  // home page (its host is the program ini's [Web] HomeHost).
+  void OnQrCodeText(const uint8_t* record, size_t length) override;
+  virtual void ShowQrCode(const char* text);
+  virtual void OpenWebSite();
+
+  // Helpers of the shell.
+  CLandlordApp* GetLandlordApp() const;
+  virtual CLandlordGameInfo* GetAppGameInfo() const { return GetGameInfo(); }
+  // Whether the landlord frame exists and its main window fills the work area: -1 without a
+  // frame, else 1 or 0.
+  int FrameFitsWorkArea() const;
+
+  // Objects of the shell, for the other parts of the view and the tests.
+  CGameSetPanel* GetSetPanel() const { return setPanel_; }
+  engine::PictureEntity* GetSlogan() const { return slogan_; }
+  engine::Button* GetChangeTableButton() const { return changeTableButton_; }
+  engine::Button* GetSortToggleButton() const { return sortButton_; }
+  engine::Button* GetSmallHintButton() const { return smallHintButton_; }
+  engine::Button* GetBidButton(int k) const { return k >= 0 && k < kBidButtons ? bidButtons_[k] : nullptr; }
+  engine::Button* GetCallButton(int k) const { return k >= 0 && k < kCallButtons ? callButtons_[k] : nullptr; }
+  CLandlordCardSprite* GetBottomCard(int k) const { return k >= 0 && k < kBottomCards ? bottomCards_[k] : nullptr; }
+  engine::TextEntity* GetBottomCardFrame() const { return bottomCardFrame_; }
+  CLandlordCardSprite* GetRazzRankSprite() const { return razzRankSprite_; }
+  engine::Button* GetQrButton() const { return qrButton_; }
+  engine::Button* GetQrCloseButton() const { return qrCloseButton_; }
+  engine::Button* GetQrWebButton() const { return qrWebButton_; }
+  engine::PictureEntity* GetQrPanel() const { return qrPanel_; }
+  engine::PictureEntity* GetQrImage() const { return qrImage_; }
+  int GetQrReady() const { return qrReady_; }
+  engine::Button* GetWelfareButton() const { return welfareButton_; }
+  engine::Button* GetDepositButton() const { return depositButton_; }
+  engine::Button* GetCardMasterButton() const { return cardMasterButton_; }
+  CCardMasterPanel* GetCardMasterPanel() const { return cardMasterPanel_; }
+  const landlordview::SameClickCounter& GetClickCounter() const { return clicks_; }
+  int32_t GetLookerResetTable() const { return lookerResetTable_; }
+  int32_t GetLookerResetChair() const { return lookerResetChair_; }
+  // Whether the enlarged images were chosen at creation.
+  bool UsesEnlargedSkin() const { return enlargedSkin_; }
+
+  // ======== Operations the command switch calls that other parts of the view fill in ========
+  // Auction: bids and calling/robbing buttons and requests.
+  virtual void HideBidButtons() {}
+  virtual void HideCallButtons() {}
+  virtual void SendRobBid(int /*noCall*/, int /*call*/, int /*noRob*/, int /*rob*/) {}
+  virtual void ClearBidTexts() {}
+  // Hand flow: the table reset at each hand, ready again after a hand without a landlord, the
+  // result box.
+  virtual void OnTableReset() {}
+  virtual void OnReadyAgain() {}
+  virtual void ShowResultBox() {}
+  // Own turn: the sort button and the play-button row.
+  virtual void ToggleSortMode() {}
+  virtual void LayoutPlayButtons() {}
+  // Card counter: its button and panel, and its toggle.
+  virtual void CreateCardMaster() {}
+  virtual void ToggleCardMaster() {}
+  // Welfare: the panel and its tip box, the three buttons, the claim.
+  virtual void CreateWelfarePanel() {}
+  virtual void OnWelfareCommand(uint32_t /*command*/) {}
+  // Wildcard play: its four commands and the chooser's close and three options.
+  virtual void OnRazzCommand(uint32_t /*command*/) {}
+  virtual void OnRazzChooserCommand(uint32_t /*command*/) {}
+  // Wildcard layout (the rank card and the chooser above the own hand).
+  virtual void LayoutRazz() {}
+  // Welfare and deposit-section places.
+  virtual void LayoutWelfare() {}
+  virtual void LayoutDepositSections() {}
+  // Deposit sections: the silver checks of the start gate (0: refused, the prompt shown), the
+  // chooser's button, close, select and drag.
+  virtual int CheckSectionSilver(int /*section*/, int /*prompt*/) { return 1; }
+  virtual int CheckRoomSilver() { return 1; }
+  virtual void OnDepositButton() {}
+  virtual void CloseDepositSections() {}
+  virtual void SelectDepositSection(int /*index*/) {}
+  virtual void DragDepositSections(int /*count*/, const engine::EngineEvent* /*ev*/) {}
+
+  // ======== Notification operations (kept from the handlers' needs) ========
   // The hand result when the hand had a winner, and the hand that ended without a landlord.
   virtual void OnGameResult() {}
   virtual void OnStandoff() {}
@@ -26,4 +257,58 @@ class CLandlordView : public CCardGameView {
   virtual void OnDepositSectionResult(const uint8_t* /*body*/, size_t /*length*/) {}
   virtual void OnDepositSectionUpdate(const uint8_t* /*body*/, size_t /*length*/) {}
   virtual void OnNoMatchFound() {}
+
+ protected:
+  // ======== Shell: the view's objects, in creation order of their fields ========
+  CGameSetPanel* setPanel_ = nullptr;
+  engine::PictureEntity* slogan_ = nullptr;
+  CCardMasterPanel* cardMasterPanel_ = nullptr;
+  engine::Button* cardMasterButton_ = nullptr;
+  // 1, 2, 3 points, no bid.
+  std::array<engine::Button*, kBidButtons> bidButtons_{};
+  // No call, call, no rob, rob.
+  std::array<engine::Button*, kCallButtons> callButtons_{};
+  std::array<CLandlordCardSprite*, kBottomCards> bottomCards_{};
+  engine::TextEntity* bottomCardFrame_ = nullptr;
+  engine::Button* sortButton_ = nullptr;
+  engine::Button* smallHintButton_ = nullptr;
+  std::array<engine::PictureEntity*, kResultFaces> resultFaces_{};
+  std::array<engine::NumberText*, kScorePanelItems> scorePanelItems_{};
+  engine::Button* changeTableButton_ = nullptr;
+  int qrReady_ = 0;
+  engine::Button* qrButton_ = nullptr;
+  engine::Button* qrCloseButton_ = nullptr;
+  engine::Button* qrWebButton_ = nullptr;
+  engine::PictureEntity* qrPanel_ = nullptr;
+  engine::PictureEntity* qrImage_ = nullptr;
+  std::array<int32_t, kWelfareConfigWords> welfareConfig_{};
+  std::array<int32_t, kWelfareDataWords> welfareData_{};
+  engine::Button* welfareButton_ = nullptr;
+  // The welfare panel's objects and state.
+  engine::Button* welfareRechargeButton_ = nullptr;
+  engine::Button* welfareClaimButton_ = nullptr;
+  engine::TextEntity* welfarePanel_ = nullptr;
+  engine::TextEntity* welfarePrompt_ = nullptr;
+  int32_t welfareEligibility_ = -1;
+  int32_t welfareClaimsToday_ = 0;
+  int32_t welfareSafeBoxSilver_ = 0;
+  std::array<int32_t, kRazzCardWords> razzCards_{};
+  CLandlordCardSprite* razzRankSprite_ = nullptr;
+  engine::Entity* razzChooser_ = nullptr;
+  CardTypeList razzReadings_{};
+  // The cursor point of the last start or change-table command, its repeats and the reports.
+  landlordview::SameClickCounter clicks_;
+  int32_t lookerResetTable_ = -1;
+  int32_t lookerResetChair_ = -1;
+  engine::Button* depositButton_ = nullptr;
+  std::array<engine::TextEntity*, kSectionPanels> sectionPanels_{};
+  engine::NumberText* sectionDigits_ = nullptr;
+  engine::TextEntity* sectionLabel_ = nullptr;
+  int32_t pendingSection_ = -1;
+  std::array<engine::Button*, kSectionSelectButtons> sectionSelectButtons_{};
+  // The enlarged images, chosen once at creation from the drawing surface's width.
+  bool enlargedSkin_ = false;
+  // The button made with the image, the click command to the view, the cursor and style.
+  engine::Button* MakeButton(const char* image, uint32_t command, bool handCursor, uint32_t style);
+  engine::NumberText* MakeDigitPen(const char* image, const char* name);
 };
