@@ -4,13 +4,14 @@
 #include <string>
 
 #include "game/landlord/landlord_app.h"
-#include "panels/game_frame.h"
+#include "game/landlord/landlord_frame.h"
 #include "platform/fs.h"
 #include "platform/loop.h"
 
 int main(int argc, char** argv) {
   plat::EnsureThreadQueue();
-  GameApp::SetFramePanelFactory([] { return std::make_unique<CGameFrame>(); });
+  // The landlord frame: the skin packs, the side bars and the landlord table as its children.
+  GameApp::SetFramePanelFactory([] { return std::make_unique<CLandlordFrame>(); });
   CLandlordApp app;
   const std::string argument = argc > 1 ? argv[1] : "";
   app.SetProcessCommandLine(argument);

@@ -15,6 +15,7 @@
 #include "framework/game_app.h"
 #include "framework/web_address.h"
 #include "game/family/game_view_base.h"
+#include "game/landlord/landlord_view.h"
 #include "panels/system_bar.h"
 #include "platform/ini.h"
 #include "platform/loop.h"
@@ -26,9 +27,9 @@ namespace {
 
 constexpr const char* kSmallBoardImage = "PlayerBoardSmall";
 
-// The view the frame makes; the landlord view takes its place once it exists.
+// The view the frame makes: the landlord table.
 std::unique_ptr<CGameViewBase> MakeGameView() {
-  return std::make_unique<CGameViewBase>();
+  return std::make_unique<CLandlordView>();
 }
 
 std::string Trimmed(std::string s) {

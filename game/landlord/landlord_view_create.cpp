@@ -60,7 +60,7 @@ void MoveAndRefresh(engine::Entity* e, double x, double y) {
   e->Refresh();
 }
 
-void Hide(engine::Entity* e) {
+void HideAndRefresh(engine::Entity* e) {
   if (e == nullptr) return;
   e->Hide();
   e->Refresh();
@@ -324,7 +324,7 @@ void CLandlordView::ApplyWideSkin() {
     ImageRef ref;
     GetImageRef(&ref, wide ? kWidePassPromptImage : kPassPromptImage, 0);
     passPrompt_->SetImage(&ref, true);
-    Hide(passPrompt_);
+    HideAndRefresh(passPrompt_);
   }
   if (bottomCardFrame_ != nullptr) {
     ImageRef ref;
@@ -468,7 +468,7 @@ void CLandlordView::Layout() {
         qrButton_->Refresh();
       }
     } else if (qrPanel_->IsVisible()) {
-      Hide(qrButton_);
+      HideAndRefresh(qrButton_);
     }
   }
 

@@ -33,7 +33,6 @@ namespace {
 constexpr const char* kPlateImage = "PlayerBoardSmall";
 constexpr const char* kWaitImage = "waitsolo";
 constexpr const char* kShownSound = "Snd_kanpai";
-constexpr const char* kUserListBarName = "UserListBar";
 constexpr uint32_t kFramesLoop = 0;
 constexpr int32_t kFramesEndless = -1;
 // The program ini's key of the home page's host, in the [Web] section.
