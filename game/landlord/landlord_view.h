@@ -233,9 +233,10 @@ class CLandlordView : public CCardGameView {
   // Welfare and deposit-section places.
   virtual void LayoutWelfare() {}
   virtual void LayoutDepositSections() {}
-  // Deposit sections: the silver checks of the start gate (0: refused, the prompt shown), the
-  // chooser's button, close, select and drag.
-  virtual int CheckSectionSilver(int /*section*/, int /*prompt*/) { return 1; }
+  // Deposit sections: the silver checks of the start gate (0: refused, the prompt shown; the
+  // gate checks section 0 with useCurrent 1, the store's current section), the chooser's
+  // button, close, select and drag.
+  virtual int CheckSectionSilver(int /*section*/, int /*useCurrent*/) { return 1; }
   virtual int CheckRoomSilver() { return 1; }
   virtual void OnDepositButton() {}
   virtual void CloseDepositSections() {}
