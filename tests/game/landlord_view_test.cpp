@@ -463,9 +463,9 @@ TEST(LandlordViewTableChange, AChangedTableShowsTheStartButtonAndTheButtonComesB
 // ---- The QR code ----
 
 std::vector<uint8_t> QrBlock(const std::string& text) {
-  std::vector<uint8_t> block(qrpanel::kQrTextOffset, 0);
-  block.insert(block.end(), text.begin(), text.end());
-  block.push_back(0);
+  // The text and its terminator after the 32-byte head.
+  std::vector<uint8_t> block(qrpanel::kQrTextOffset + text.size() + 1, 0);
+  for (size_t i = 0; i < text.size(); ++i) block[qrpanel::kQrTextOffset + i] = static_cast<uint8_t>(text[i]);
   return block;
 }
 
