@@ -32,6 +32,10 @@ class CGameSetPanel;
 class CLandlordApp;
 class CLandlordCardSprite;
 class CLandlordGameInfo;
+class CRazzChooser;
+namespace razz {
+struct RazzReadingSet;
+}  // namespace razz
 
 // Commands of the landlord view's own buttons and timed actions (the family's are in
 // card_game_view.h).
@@ -226,10 +230,10 @@ class CLandlordView : public CCardGameView {
   virtual void CreateWelfarePanel() {}
   virtual void OnWelfareCommand(uint32_t /*command*/) {}
   // Wildcard play: its four commands and the chooser's close and three options.
-  virtual void OnRazzCommand(uint32_t /*command*/) {}
-  virtual void OnRazzChooserCommand(uint32_t /*command*/) {}
+  virtual void OnRazzCommand(uint32_t command);
+  virtual void OnRazzChooserCommand(uint32_t command);
   // Wildcard layout (the rank card and the chooser above the own hand).
-  virtual void LayoutRazz() {}
+  virtual void LayoutRazz();
   // Welfare and deposit-section places.
   virtual void LayoutWelfare() {}
   virtual void LayoutDepositSections() {}
@@ -242,6 +246,68 @@ class CLandlordView : public CCardGameView {
   virtual void CloseDepositSections() {}
   virtual void SelectDepositSection(int /*index*/) {}
   virtual void DragDepositSections(int /*count*/, const engine::EngineEvent* /*ev*/) {}
+
+  // ======== Wildcard play (landlord_view_razz.cpp) ========
+  // The card that shows the hand's wildcard rank: that rank in suit 2.
+  virtual int GetRazzRankCard() const;
+  // 1 when the hand is in wildcard mode and the card is one of its wildcards.
+  virtual int IsHandRazzCard(int card) const;
+  // Orders a play for display with the hand's wildcard rank and writes the face each card shows
+  // (razz::ArrangeRazzPlay); the number of faces written.
+  virtual int ArrangeRazzPlay(CardTypeRecord& record, int32_t* faces, const int32_t* substitution);
+  // The auction's end in a wildcard hand: the trustee flag survives the clock's stop, the bid
+  // buttons go, and the rank card turns face up; its end starts the reveal.
+  virtual void StartRazzRankFlip();
+  // The reveal: the rank card alone at the centre (80000174), the bottom cards and the rank card
+  // flying into the top row (80000175), a pause (80000176), then the landlord's turn with every
+  // wildcard marked and the row laid out (80000177).
+  virtual void StartRazzReveal();
+  virtual void MoveRazzReveal();
+  virtual void WaitRazzReveal();
+  virtual void FinishRazzReveal();
+  // Cancels every pending step of the reveal (a new hand).
+  virtual void CancelRazzReveal();
+  // The throw's wildcard step over the readings of the own play with their substitution
+  // records (razz::RazzReadingSet: record i belongs to reading i only when the rules left one
+  // side record per reading; zeros otherwise): a free lead with two or more readings worth
+  // offering opens the chooser and gives 1, nothing to send. Otherwise it gives 0 with the
+  // reading to send in `play` and its first four substitution values in `substitution`.
+  virtual int ApplyRazzReadings(const razz::RazzReadingSet& readings, bool freeLead,
+                                CardTypeRecord* play, int32_t* substitution);
+  // The 221080 body of the own play: the seat head, the own and the next chair, the four
+  // substitution values (words 8 to 11, zeros for null) and the reading; its length.
+  virtual size_t BuildRazzThrow(const CardTypeRecord& play, const int32_t* substitution,
+                                uint8_t* out);
+  // Cuts the readings to what the chooser offers and shows it.
+  virtual void OpenRazzChooser(const razz::RazzReadingSet& readings);
+  virtual void ShowRazzChooser(const razz::RazzReadingSet& readings);
+  // Hides the chooser and lowers the raised cards.
+  virtual void HideRazzChooser();
+  // The close button: the chooser hides, the play button stays shown but disabled.
+  virtual void CloseRazzChooser();
+  // An option button: the play is sent with the chosen reading; the request's result.
+  virtual int ChooseRazzReading(int index);
+  // The turn's time-out with the chooser open: it hides, the raised cards drop, and the play
+  // button is shown again.
+  virtual void CloseRazzChooserOnTimeOut();
+  // In wildcard mode outside the auction the own hand's wildcards stand leftmost: gives the
+  // sorted sprites their order indexes (wildcards first) and returns true; false when the rule
+  // does not apply (the caller numbers them itself).
+  virtual bool OrderRazzFirst(CCardSprite* const* sorted, int n, int mode);
+  // The card that names a pair in the voices: the second when the first is a wildcard of
+  // another rank.
+  virtual int RazzPairVoiceCard(const CardTypeRecord& pair) const;
+  // The table restore's wildcard plays: a play of `chair` given by its cards, type and packed
+  // substitution (game-data words 809, 810) put on the table with its faces and marks.
+  virtual void RestoreRazzPlay(int chair, int32_t type, const int32_t* cards, int n,
+                               int32_t packed);
+  // The five-place row of a wildcard hand in play: the bottom cards at places 0 to 2 and the
+  // rank card at place 4, face up.
+  virtual void ShowRazzRow();
+  // The four substitution values of a packed game-data word (bits 0-3, 4-7, 8-11, 16-19).
+  static std::array<int32_t, 4> UnpackRazz(int32_t packed);
+  CRazzChooser* GetRazzChooser() const;
+  const std::array<uint64_t, 4>& GetRazzRevealActions() const { return razzRevealActions_; }
 
   // ======== Notification operations (kept from the handlers' needs) ========
   // The hand result when the hand had a winner, and the hand that ended without a landlord.
@@ -312,4 +378,12 @@ class CLandlordView : public CCardGameView {
   // The button made with the image, the click command to the view, the cursor and style.
   engine::Button* MakeButton(const char* image, uint32_t command, bool handCursor, uint32_t style);
   engine::NumberText* MakeDigitPen(const char* image, const char* name);
+
+  // ======== Wildcard play (landlord_view_razz.cpp) ========
+  // Keys of the reveal's four timed steps (the flip, the first pause, the rank card's flight,
+  // the second pause) and of the bottom cards' flights.
+  std::array<uint64_t, 4> razzRevealActions_{};
+  std::array<uint64_t, 3> razzBottomFlights_{};
+  // Where the chooser's centre stands: its rise above the own hand's top edge.
+  int RazzChooserY(const CRazzChooser& chooser);
 };

@@ -1,0 +1,343 @@
+// The landlord view's wildcard play in the whole client: the reveal of the hand's wildcard
+// rank, the faces of wildcard plays put back on the table, the hand's wildcards standing
+// leftmost, and the reading chooser with what it sends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/objects/button.h"
+#include "engine/objects/control_base.h"
+#include "engine/objects/picture_entity.h"
+#include "engine/objects/text_entity.h"
+#include "game/family/player_board.h"
+#include "game/landlord/landlord_card_sprite.h"
+#include "game/landlord/landlord_frame.h"
+#include "game/landlord/landlord_game_info.h"
+#include "game/landlord/landlord_view.h"
+#include "game/landlord/razz_chooser.h"
+#include "game/landlord/razz_play.h"
+#include "net/game_ids.h"
+#include "tests/game/support/game_harness.h"
+
+namespace {
+
+using engine::EngineEvent;
+
+// A card by face (3..13 for 3..K, 14 the ace, 15 the 2) and suit 0..3. The hands here are in
+// wildcard mode with the queens wild (word 46 = 0x1A).
+int32_t C(int face, int suit = 0) {
+  return 13 * suit + (face == 15 ? 0 : face - 2);
+}
+int32_t Q(int suit) {
+  return C(12, suit);
+}
+constexpr int32_t kRazzWord = 0x1A;
+
+int32_t WordOf(const std::vector<uint8_t>& body, size_t index) {
+  if (body.size() < index * 4 + 4) return -1;
+  int32_t v = 0;
+  std::memcpy(&v, body.data() + index * 4, 4);
+  return v;
+}
+
+CardTypeRecord Reading(int32_t type, const std::vector<int32_t>& cards) {
+  CardTypeRecord r;
+  StartRecord(r, type, 0, 0, static_cast<int32_t>(cards.size()));
+  std::copy(cards.begin(), cards.end(), r.cards);
+  return r;
+}
+
+class RazzTable {
+ public:
+  RazzTable() {
+    gametest::HarnessOptions o;
+    o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
+    o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
+    h = std::make_unique<gametest::GameHarness>(std::move(o));
+  }
+  bool Start() {
+    if (!h->Start()) return false;
+    view = dynamic_cast<CLandlordView*>(h->View());
+    if (view == nullptr) return false;
+    // What the frame window does on its first size change: the frame lays out the view.
+    auto* frame = dynamic_cast<engine::LayoutObject*>(h->Root());
+    if (frame == nullptr) return false;
+    const engine::Rect whole{0, 0, 1280, 800};
+    frame->SetLayoutRect(&whole);
+    info = view->GetAppGameInfo();
+    LandlordGameData* d = info->GetGameData();
+    d->header.razzWord = kRazzWord;
+    d->header.status = 0x101;  // a hand in play
+    d->header.currentChair = 0;
+    d->header.banker = 0;
+    d->header.throwWait = 20;
+    d->header.bottom[0] = C(3, 3);
+    d->header.bottom[1] = C(14, 2);
+    d->header.bottom[2] = Q(0);
+    return true;
+  }
+  // The own hand: sprites 0.. hold the cards, in hand at the own seat, face up.
+  void OwnHand(const std::vector<int32_t>& cards) {
+    for (size_t i = 0; i < cards.size(); ++i) {
+      CCardSprite* s = view->GetSprite(static_cast<int>(i));
+      s->chair = 0;
+      s->viewPos = 0;
+      s->handState = kSpriteInHand;
+      s->card = cards[i];
+      s->faceShown = 1;
+      s->raised = 0;
+      s->order = static_cast<int>(i);
+      s->groupCount = static_cast<int>(cards.size());
+      s->UpdateImage();
+    }
+    view->LayoutSeatCards(0);
+  }
+  size_t Sent(uint32_t id) const {
+    size_t n = 0;
+    for (const auto& r : h->Transport().sent) n += r.id == id ? 1 : 0;
+    return n;
+  }
+  const gametest::SentRequest* LastSent(uint32_t id) const {
+    const gametest::SentRequest* last = nullptr;
+    for (const auto& r : h->Transport().sent)
+      if (r.id == id) last = &r;
+    return last;
+  }
+
+  std::unique_ptr<gametest::GameHarness> h;
+  CLandlordView* view = nullptr;
+  CLandlordGameInfo* info = nullptr;
+};
+
+TEST(RazzReveal, TheRankCardFlipsFliesIntoTheRowAndTheLandlordsTurnStarts) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  t.OwnHand({C(3), Q(1), C(5), Q(3), C(9)});
+  t.view->SetTrustee(1);
+  t.view->StartRazzRankFlip();
+  CLandlordCardSprite* rank = t.view->GetRazzRankSprite();
+  ASSERT_NE(rank, nullptr);
+  // The trustee flag survives the clock's stop; the rank card is the queen of suit 2.
+  EXPECT_EQ(t.view->IsTrusteeOn(), 1);
+  EXPECT_EQ(rank->card, 26 + 10);
+  EXPECT_NE(t.view->GetRazzRevealActions()[0], 0u);
+  // The flip: 21 steps of 50 ms; then the rank card waits alone at the centre.
+  t.h->Advance(1500);
+  EXPECT_EQ(rank->handState, kSpriteWildCentre);
+  EXPECT_EQ(rank->faceShown, 1);
+  EXPECT_EQ(t.view->GetClockAction(), 0u);
+  CLandlordCardSprite* first = t.view->GetBottomCard(0);
+  const double startX = first->GetPicture()->GetX();
+  const double rankX = rank->GetPicture()->GetX();
+  // 490 ms after the flip the cards fly: the first bottom card in 2 steps of 30 ms, the rank
+  // card in 10; the row is laid out 500 ms after the rank card's arrival.
+  t.h->Advance(700);
+  EXPECT_NE(first->GetPicture()->GetX(), startX);
+  EXPECT_NE(rank->GetPicture()->GetX(), rankX);
+  EXPECT_EQ(rank->handState, kSpriteWildCentre);
+  t.h->Advance(600);
+  EXPECT_EQ(rank->handState, kSpriteRevealRow);
+  EXPECT_EQ(rank->order, 4);
+  EXPECT_EQ(rank->groupCount, 5);
+  EXPECT_NE(t.view->GetClockAction(), 0u);
+  EXPECT_EQ(t.view->IsTrusteeOn(), 1);
+  for (int k = 0; k < 3; ++k) {
+    CLandlordCardSprite* b = t.view->GetBottomCard(k);
+    EXPECT_EQ(b->handState, kSpriteRevealRow);
+    EXPECT_EQ(b->order, k);
+    EXPECT_EQ(b->groupCount, 5);
+    EXPECT_EQ(b->faceShown, 1);
+    EXPECT_EQ(b->card, t.info->GetGameData()->header.bottom[k]);
+  }
+  // Every wildcard of the hand is marked and stands leftmost.
+  for (int i = 0; i < 5; ++i) {
+    auto* s = static_cast<CLandlordCardSprite*>(t.view->GetSprite(i));
+    const bool wild = s->card == Q(1) || s->card == Q(3);
+    EXPECT_EQ(s->wildMark, wild ? 1 : 0) << i;
+    if (wild) {
+      EXPECT_LT(s->order, 2);
+    }
+  }
+}
+
+TEST(RazzReveal, ANewHandDuringTheRevealStopsIt) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  t.view->StartRazzRankFlip();
+  t.h->Advance(1500);  // the rank card waits at the centre
+  t.view->CancelRazzReveal();
+  t.h->Advance(3000);
+  EXPECT_EQ(t.view->GetRazzRankSprite()->handState, kSpriteWildCentre);
+  EXPECT_EQ(t.view->GetClockAction(), 0u);
+}
+
+// Readings of 3 4 Q 6 7 with the queen read three ways (the cards do not change).
+razz::RazzReadingSet ThreeReadings() {
+  const std::vector<int32_t> cards = {C(3), C(4), Q(1), C(6), C(7)};
+  razz::RazzReadingSet set;
+  const int32_t types[3] = {CT_STRAIGHT, CT_AIRPLANE, CT_FOUR_TWO};
+  for (int i = 0; i < 3; ++i) {
+    set.list.readings[i] = Reading(types[i], cards);
+    set.records[i * razz::kRecordInts] = 3 + i;
+    set.records[i * razz::kRecordInts + 1] = 7;
+  }
+  set.list.count = 3;
+  return set;
+}
+
+TEST(RazzChooserInView, AFreeLeadWithTwoReadingsOpensTheChooserAboveTheHand) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  t.OwnHand({C(3), C(4), Q(1), C(6), C(7), C(9), C(10)});
+  razz::RazzReadingSet set = ThreeReadings();
+  set.list.count = 2;
+  CardTypeRecord play = {};
+  int32_t sub[4] = {};
+  EXPECT_EQ(t.view->ApplyRazzReadings(set, true, &play, sub), 1);
+  CRazzChooser* ch = t.view->GetRazzChooser();
+  ASSERT_NE(ch, nullptr);
+  EXPECT_TRUE(ch->IsVisible());
+  EXPECT_STREQ(ch->BackgroundName(), "bk");
+  // Centred on the view, 92 pixels above the own hand's top edge.
+  double top = 1e9;
+  for (int i = 0; i < 7; ++i) top = std::min(top, t.view->GetSprite(i)->GetPicture()->GetTop());
+  EXPECT_EQ(static_cast<int>(ch->GetY()), static_cast<int>(top) - 92);
+  EXPECT_EQ(t.Sent(nbx::ids::kReqThrow), 0u);
+  // The same cards following a play are sent at once with the first reading.
+  EXPECT_EQ(t.view->ApplyRazzReadings(set, false, &play, sub), 0);
+  EXPECT_EQ(play.type, CT_STRAIGHT);
+  EXPECT_EQ(sub[0], 3);
+  EXPECT_EQ(sub[1], 7);
+}
+
+// The chooser opened on the three readings of the own lead, the cards raised.
+void OpenThree(RazzTable& t) {
+  t.OwnHand({C(3), C(4), Q(1), C(6), C(7), C(9), C(10)});
+  for (int i = 0; i < 5; ++i) t.view->GetSprite(i)->Raise();
+  CardTypeRecord play = {};
+  int32_t sub[4] = {};
+  ASSERT_EQ(t.view->ApplyRazzReadings(ThreeReadings(), true, &play, sub), 1);
+}
+
+int RaisedCount(RazzTable& t) {
+  int n = 0;
+  for (int i = 0; i < 7; ++i) n += t.view->GetSprite(i)->raised;
+  return n;
+}
+
+TEST(RazzChooserInView, AnOptionSendsItsReadingWithItsSubstitution) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  OpenThree(t);
+  CRazzChooser* ch = t.view->GetRazzChooser();
+  ASSERT_NE(ch, nullptr);
+  EXPECT_STREQ(ch->BackgroundName(), "bk01");
+  t.h->Click(ch->GetOption(1));
+  ASSERT_EQ(t.Sent(nbx::ids::kReqThrow), 1u);
+  const std::vector<uint8_t>& body = t.LastSent(nbx::ids::kReqThrow)->body;
+  EXPECT_EQ(WordOf(body, 3), 0);  // the own chair
+  EXPECT_EQ(WordOf(body, 5), 2);  // the chair after it
+  EXPECT_EQ(WordOf(body, 8), 4);
+  EXPECT_EQ(WordOf(body, 9), 7);
+  EXPECT_EQ(WordOf(body, 10), 0);
+  EXPECT_EQ(WordOf(body, 12), CT_AIRPLANE);
+  EXPECT_EQ(WordOf(body, 15), 5);
+  EXPECT_FALSE(ch->IsVisible());
+  EXPECT_EQ(RaisedCount(t), 0);
+}
+
+TEST(RazzChooserInView, ClosingSendsNothingAndLeavesThePlayButtonDisabled) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  OpenThree(t);
+  CRazzChooser* ch = t.view->GetRazzChooser();
+  t.h->Click(ch->GetCloseButton());
+  EXPECT_FALSE(ch->IsVisible());
+  EXPECT_EQ(RaisedCount(t), 0);
+  EXPECT_EQ(t.Sent(nbx::ids::kReqThrow), 0u);
+  ASSERT_NE(t.view->GetPlayButton(), nullptr);
+  EXPECT_TRUE(t.view->GetPlayButton()->IsVisible());
+  EXPECT_FALSE(t.view->GetPlayButton()->IsEnabled());
+}
+
+TEST(RazzChooserInView, ASecondChooserReplacesTheFirstWhole) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  OpenThree(t);
+  CRazzChooser* first = t.view->GetRazzChooser();
+  const uint32_t firstId = first->GetId();
+  const uint32_t firstCard = first->GetRowCards(2)[0]->GetId();
+  const size_t objects = t.h->Objects()->GetObjectCount();
+  CardTypeRecord play = {};
+  int32_t sub[4] = {};
+  ASSERT_EQ(t.view->ApplyRazzReadings(ThreeReadings(), true, &play, sub), 1);
+  EXPECT_NE(t.view->GetRazzChooser(), nullptr);
+  EXPECT_EQ(t.h->Objects()->FindObjectById(firstId), nullptr);
+  EXPECT_EQ(t.h->Objects()->FindObjectById(firstCard), nullptr);
+  EXPECT_EQ(t.h->Objects()->GetObjectCount(), objects);
+}
+
+TEST(RazzChooserInView, ARefusedChoiceGivesTheTurnBackWithTheServersText) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  OpenThree(t);
+  t.h->Transport().script.push_back(gametest::Outcome::Text("not your turn"));
+  EXPECT_NE(t.view->ChooseRazzReading(0), 10);
+  EXPECT_TRUE(t.h->Chat().Contains("not your turn"));
+  EXPECT_TRUE(t.view->GetPlayButton()->IsVisible());
+}
+
+TEST(RazzChooserInView, TheTurnsTimeOutHidesTheChooser) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  OpenThree(t);
+  t.view->CloseRazzChooserOnTimeOut();
+  EXPECT_FALSE(t.view->GetRazzChooser()->IsVisible());
+  EXPECT_EQ(RaisedCount(t), 0);
+  EXPECT_TRUE(t.view->GetPlayButton()->IsVisible());
+}
+
+TEST(RazzTablePlays, ARestoredPlayShowsItsFacesAndMarks) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  // 5 of suit 0 and a queen standing for a 5: packed value 3 in bits 0-3.
+  for (int i = 0; i < 2; ++i) {
+    CCardSprite* s = t.view->GetSprite(i);
+    s->card = i == 0 ? C(5, 0) : Q(2);
+    s->chair = 1;
+  }
+  const int32_t cards[2] = {C(5, 0), Q(2)};
+  t.view->RestoreRazzPlay(1, CT_PAIR, cards, 2, 0x3);
+  auto* a = static_cast<CLandlordCardSprite*>(t.view->FindSpriteByCard(C(5, 1)));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->handState, kSpriteOnTable);
+  EXPECT_EQ(a->order, 0);
+  EXPECT_EQ(a->wildMark, 1);
+  EXPECT_EQ(a->viewPos, t.view->SeatToView(1));
+  auto* b = static_cast<CLandlordCardSprite*>(t.view->FindSpriteByCard(C(5, 0)));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->order, 1);
+  EXPECT_EQ(b->wildMark, 0);
+}
+
+TEST(RazzTablePlays, PackedSubstitutionsReadBitsZeroToElevenAndSixteenToNineteen) {
+  EXPECT_EQ(CLandlordView::UnpackRazz(0x50321), (std::array<int32_t, 4>{1, 2, 3, 5}));
+  EXPECT_EQ(CLandlordView::UnpackRazz(0x7000), (std::array<int32_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(CLandlordView::UnpackRazz(-1), (std::array<int32_t, 4>{15, 15, 15, 15}));
+}
+
+TEST(RazzTablePlays, APairWithAWildcardFirstIsNamedByTheOtherCard) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  EXPECT_EQ(t.view->RazzPairVoiceCard(Reading(CT_PAIR, {Q(0), C(7, 1)})), C(7, 1));
+  EXPECT_EQ(t.view->RazzPairVoiceCard(Reading(CT_PAIR, {C(7, 1), Q(0)})), C(7, 1));
+  EXPECT_EQ(t.view->RazzPairVoiceCard(Reading(CT_PAIR, {Q(0), Q(1)})), Q(0));
+}
+
+}  // namespace
