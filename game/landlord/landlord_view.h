@@ -18,6 +18,7 @@
 #include "engine/core/rect.h"
 #include "game/family/card_game_view.h"
 #include "game/landlord/landlord_view_layout.h"
+#include "table/autoplay.h"
 #include "table/card_types.h"
 
 namespace engine {
@@ -221,8 +222,9 @@ class CLandlordView : public CCardGameView {
   virtual void OnReadyAgain() {}
   virtual void ShowResultBox() {}
   // Own turn: the sort button and the play-button row.
-  virtual void ToggleSortMode() {}
-  virtual void LayoutPlayButtons() {}
+  // (both in landlord_view_turn.cpp)
+  virtual void ToggleSortMode();
+  virtual void LayoutPlayButtons();
   // Card counter: its button and panel, and its toggle.
   virtual void CreateCardMaster() {}
   virtual void ToggleCardMaster() {}
@@ -308,6 +310,69 @@ class CLandlordView : public CCardGameView {
   static std::array<int32_t, 4> UnpackRazz(int32_t packed);
   CRazzChooser* GetRazzChooser() const;
   const std::array<uint64_t, 4>& GetRazzRevealActions() const { return razzRevealActions_; }
+
+  // ======== Play: searches and the play request, hints, the own hand's order and selection,
+  // plays and passes, the turn clock, time-out and trustee, voices and effects ========
+  // (landlord_view_play.cpp, landlord_view_turn.cpp, landlord_view_sounds.cpp)
+
+  // The last play and the chairs' seat records inside the store's game data.
+  TableState* GetTableState() override;
+  ChairRecord* GetSeatRecord(int chair) override;
+  virtual ChairRecord* GetChairRecord(int chair);
+  // The searches of table/autoplay.h on the hand's wildcard set-up (none while the auction
+  // runs). outCapacity and flag are not read; razzSubstitution has no switch to set in the rules.
+  virtual int FindTypeInMask(const int32_t* cards, int cardCount, int32_t* outCards,
+                             int outCapacity, CardTypeRecord lastPlay, CardTypeRecord* out,
+                             int32_t typeMask, int flag, int razzSubstitution);
+  virtual int FindTypeInMaskLongFirst(const int32_t* cards, int cardCount, int32_t* outCards,
+                                      int outCapacity, CardTypeRecord lastPlay,
+                                      CardTypeRecord* out, int32_t typeMask, int flag,
+                                      int razzSubstitution);
+  // Request 221080 for the cards; 10100 (nothing sent) when they form no play that may be
+  // played, 0 when the wildcard chooser sends it later.
+  int ThrowCards(const int32_t* cards, int n) override;
+  void Hint() override;
+  int NextHint() override;
+  void SelectHintCards() override;
+  void PickTimeOutCards() override;
+  int SelectCardsOfType(const int32_t* cards, int count, int32_t typeBits, int raise) override;
+  void SortSeatCards(int mode) override;
+  void ApplyDragSelection() override;
+  int CompleteSelection() override;
+  void UpdatePlayButton() override;
+  void OnCardsThrown(const uint8_t* body, size_t length) override;
+  void OnPass(const uint8_t* body, size_t length) override;
+  void ShowPassText(int chair, int32_t kind, int32_t extra) override;
+  void ShowPlayButtons() override;
+  void UpdateButtons(int show) override;
+  void SetActiveSeat(int chair, int seconds) override;
+  void PlaceCardCount(int chair, int count) override;
+  int IsPartnerChair(int chair) override;
+  void OnTrusteeTick() override;
+  void OnTimeOut() override;
+  void OnClockTick() override;
+  // The voice of a play (leadFlag 1 when it opened the round), the plain sound with the voices
+  // off, and the airplane, bomb and rocket effects. body: the play's 80 words.
+  virtual void PlayCardTypeVoice(int leadFlag, const int32_t* body);
+  virtual void PlayPlainThrowSound(int chair, int32_t type, int count);
+  void PlayCardTypeAnimation(const int32_t* body);
+  // Hooks of the play request and the hand result, empty here: the reading chooser of a play
+  // request (the index of the reading to send, -1 when the chooser sends it later) and the bomb
+  // count of a play. The wildcard faces and the chooser's time-out are the wildcard block's.
+  virtual int ArrangeRazzThrow(bool leading, CardTypeList* readings, int32_t* body);
+  virtual void CountBomb(const CardTypeRecord& play);
+
+ protected:
+  // The wildcard set-up of the searches (none in the auction) and of the play request.
+  autoplay::RazzSetup SearchRazz() const;
+  autoplay::RazzSetup PlayRazz() const;
+  // Whether a card is a wildcard of the hand.
+  bool IsWildcard(int32_t card) const;
+  // The own turn for the shared policies; hand has room for 20 cards.
+  autoplay::Turn OwnTurn(int32_t* hand);
+  void RaiseAndSound(const int32_t* cards, int n, bool sound);
+
+ public:
 
   // ======== Notification operations (kept from the handlers' needs) ========
   // The hand result when the hand had a winner, and the hand that ended without a landlord.
