@@ -13,10 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/event.h"
 #include "engine/core/rect.h"
 #include "game/family/card_game_view.h"
+#include "game/landlord/deposit_section_chooser.h"
+#include "game/landlord/welfare_panel.h"
 #include "game/landlord/landlord_view_layout.h"
 #include "table/autoplay.h"
 #include "table/card_types.h"
@@ -226,28 +229,28 @@ class CLandlordView : public CCardGameView {
   virtual void ToggleSortMode();
   virtual void LayoutPlayButtons();
   // Card counter: its button and panel, and its toggle.
-  virtual void CreateCardMaster() {}
-  virtual void ToggleCardMaster() {}
+  virtual void CreateCardMaster();
+  virtual void ToggleCardMaster();
   // Welfare: the panel and its tip box, the three buttons, the claim.
-  virtual void CreateWelfarePanel() {}
-  virtual void OnWelfareCommand(uint32_t /*command*/) {}
+  virtual void CreateWelfarePanel();
+  virtual void OnWelfareCommand(uint32_t command);
   // Wildcard play: its four commands and the chooser's close and three options.
   virtual void OnRazzCommand(uint32_t command);
   virtual void OnRazzChooserCommand(uint32_t command);
   // Wildcard layout (the rank card and the chooser above the own hand).
   virtual void LayoutRazz();
   // Welfare and deposit-section places.
-  virtual void LayoutWelfare() {}
-  virtual void LayoutDepositSections() {}
+  virtual void LayoutWelfare();
+  virtual void LayoutDepositSections();
   // Deposit sections: the silver checks of the start gate (0: refused, the prompt shown; the
   // gate checks section 0 with useCurrent 1, the store's current section), the chooser's
   // button, close, select and drag.
-  virtual int CheckSectionSilver(int /*section*/, int /*useCurrent*/) { return 1; }
-  virtual int CheckRoomSilver() { return 1; }
-  virtual void OnDepositButton() {}
-  virtual void CloseDepositSections() {}
-  virtual void SelectDepositSection(int /*index*/) {}
-  virtual void DragDepositSections(int /*count*/, const engine::EngineEvent* /*ev*/) {}
+  virtual int CheckSectionSilver(int section, int useCurrent);
+  virtual int CheckRoomSilver();
+  virtual void OnDepositButton();
+  virtual void CloseDepositSections();
+  virtual void SelectDepositSection(int index);
+  virtual void DragDepositSections(int count, const engine::EngineEvent* ev);
 
   // ======== Wildcard play (landlord_view_razz.cpp) ========
   // The card that shows the hand's wildcard rank: that rank in suit 2.
@@ -385,10 +388,33 @@ class CLandlordView : public CCardGameView {
   virtual void OnWelfareBroadcast(const uint8_t* body, size_t length);
   // Deposit sections: the store has taken a new table (240009), the answer to a section
   // request (240011), a change of the section service (240012), no table found (240013).
-  virtual void OnDepositSections() {}
-  virtual void OnDepositSectionResult(const uint8_t* /*body*/, size_t /*length*/) {}
-  virtual void OnDepositSectionUpdate(const uint8_t* /*body*/, size_t /*length*/) {}
-  virtual void OnNoMatchFound() {}
+  virtual void OnDepositSections();
+  virtual void OnDepositSectionResult(const uint8_t* body, size_t length);
+  virtual void OnDepositSectionUpdate(const uint8_t* body, size_t length);
+  virtual void OnNoMatchFound();
+
+  // ======== Side panels: deposit sections, welfare grant, card counter ========
+  // (landlord_view_side.cpp; the panels' own objects keep their state, and the shell's fields
+  // of them follow after every change)
+  void OnArrangeTable() override;
+  // The welfare requests keep their outcome in the panel and show no wait text; after a failed
+  // configuration request no other is made before the next deal.
+  void RequestWelfareConfig(int32_t value) override;
+  void RequestWelfare(int32_t value1, int32_t value2) override;
+  // The deal's end and the table restore: no claim until the panel opens again, no prompt.
+  virtual void EndWelfareClaim();
+  // The card counter's feeding: every hand card at the deal's end (a player then sees the
+  // panel), the bottom cards taken by the landlord, another chair's play, the hand's end.
+  virtual void FeedCardMasterDeal();
+  virtual void FeedCardMasterBottom(int landlordChair, const std::vector<int>& bottom);
+  virtual void FeedCardMasterPlay(int chair, const std::vector<int>& cards);
+  virtual void FeedCardMasterHandEnd();
+  virtual void HideSectionSelectButtons();
+  DepositSectionChooser& GetDepositSections() { return sections_; }
+  WelfareGrantPanel& GetWelfarePanel() { return welfare_; }
+  int32_t GetWelfareConfigWord(int i) const {
+    return i >= 0 && i < kWelfareConfigWords ? welfareConfig_[static_cast<size_t>(i)] : 0;
+  }
 
  protected:
   // ======== Shell: the view's objects, in creation order of their fields ========
@@ -440,6 +466,13 @@ class CLandlordView : public CCardGameView {
   std::array<engine::Button*, kSectionSelectButtons> sectionSelectButtons_{};
   // The enlarged images, chosen once at creation from the drawing surface's width.
   bool enlargedSkin_ = false;
+
+  // ======== Side panels ========
+  void HookSideParts();
+  void SyncSideFields();
+  DepositSectionChooser sections_;
+  WelfareGrantPanel welfare_;
+  bool sideHooked_ = false;
   // The button made with the image, the click command to the view, the cursor and style.
   engine::Button* MakeButton(const char* image, uint32_t command, bool handCursor, uint32_t style);
   engine::NumberText* MakeDigitPen(const char* image, const char* name);
