@@ -2,6 +2,7 @@
 // the time-out and trustee actions, and the sort toggle.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/window_helpers.h"
 #include "engine/objects/button.h"
@@ -112,13 +113,11 @@ void CLandlordView::OnCardsThrown(const uint8_t* body, size_t length) {
   }
   if (chair == OwnChair() && app != nullptr && app->IsLookOn() == 0) {
     SortSeatCards(sortMode_);
-  } else if (cardMasterPanel_ != nullptr) {
+  } else {
+    std::vector<int> played;
     for (int i = 0; i < n; ++i)
-      if (play.cards[i] >= 0) cardMasterPanel_->RemoveOutCard(play.cards[i]);
-    for (int i = 0; i < n; ++i)
-      if (play.cards[i] >= 0) cardMasterPanel_->AddPlayerCard(chair, play.cards[i]);
-    engine::TextEntity* panel = cardMasterPanel_->GetPlayerPanel(SeatToView(chair));
-    if (panel != nullptr && panel->IsVisible()) cardMasterPanel_->DrawPlayerPanel(chair);
+      if (play.cards[i] >= 0) played.push_back(play.cards[i]);
+    FeedCardMasterPlay(chair, played);
   }
   SetActiveSeat(words[kThrownNext], words[kThrownSeconds]);
   ShowPlayButtons();
