@@ -140,6 +140,10 @@ std::unique_ptr<ChildProcess> StartProgram(const std::string& program,
   if (!options.workingDir.empty())
     posix_spawn_file_actions_addchdir_np(&actions, options.workingDir.c_str());
 #endif
+  // Opened in the child, after the change of folder: a relative path names a file there.
+  if (!options.stdoutPath.empty())
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.stdoutPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // The child starts with default signal handling and an empty signal mask.

@@ -49,6 +49,9 @@ struct SpawnOptions {
   std::vector<std::pair<std::string, std::string>> env;
   // The child's working folder; empty keeps ours.
   std::string workingDir;
+  // A file (Linux path) that becomes the child's standard output, created or truncated with
+  // mode 0600; empty keeps ours. A file that cannot be opened fails the start.
+  std::string stdoutPath;
 };
 
 // Starts `program` with argv = {program, args...}. On failure returns nullptr and sets *error to

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "tests/engine/gfx_fixtures.h"
+#include "tests/support/x_screenshot.h"
 
 namespace {
 
@@ -45,25 +46,6 @@ ImageData Solid(int w, int h, uint32_t argb, uint32_t flags = 0) {
   for (int i = 0; i < w * h; ++i) gfxtest::PutArgb(&img.pixels[i * 4], argb);
   return img;
 }
-
-// The screen's pixel as 0xRRGGBB, read from a screenshot of the whole X screen.
-struct Screenshot {
-  Magick::Image image;
-  bool ok = false;
-  explicit Screenshot() {
-    try {
-      image.read("X:root");
-      ok = image.columns() > 0;
-    } catch (const Magick::Exception& e) {
-      ADD_FAILURE() << "screenshot: " << e.what();
-    }
-  }
-  uint32_t At(int x, int y) {
-    const Magick::Color c = image.pixelColor(x, y);
-    const auto byte = [](Magick::Quantum q) { return static_cast<uint32_t>(q * 255u / MaxRGB); };
-    return byte(c.redQuantum()) << 16 | byte(c.greenQuantum()) << 8 | byte(c.blueQuantum());
-  }
-};
 
 void RunScene() {
   Magick::InitializeMagick(nullptr);
@@ -100,7 +82,7 @@ void RunScene() {
 
   // Real time: the loop runs until the window has been shown for a while.
   for (int i = 0; i < 100; ++i) plat::WaitAndDispatch(10);
-  Screenshot shot;
+  qdzvtest::Screenshot shot;
   ASSERT_TRUE(shot.ok);
   EXPECT_EQ(shot.At(5, 5), 0x102040u);      // background
   EXPECT_EQ(shot.At(35, 35), 0x00FF00u);    // green square, outside the white one

@@ -30,7 +30,7 @@ TEST(Process, ArgumentsArriveAsBytesWithoutAShell) {
 
 TEST(Process, EnvironmentAdditionsReachTheChild) {
   auto child = plat::StartProgram("/bin/sh", {"-c", "test \"$QDZV_PROCESS_TEST\" = yes"},
-                                  {{{"QDZV_PROCESS_TEST", "yes"}}, {}});
+                                  {{{"QDZV_PROCESS_TEST", "yes"}}, {}, {}});
   ASSERT_NE(child, nullptr);
   auto st = child->Wait(5000);
   ASSERT_TRUE(st.has_value());
@@ -57,6 +57,28 @@ TEST(Process, ExitCodesSignalsAndTimeouts) {
   EXPECT_EQ(st->code, 15);
   EXPECT_FALSE(sleeper->Running());
   EXPECT_FALSE(sleeper->Kill());  // already reaped: no signal to a recycled pid
+}
+
+TEST(Process, StandardOutputGoesToTheNamedFile) {
+  const qdzvtest::TempDir scratch("qdzv_process");
+  // A relative path names a file in the child's working folder; an old file is truncated.
+  scratch.Put("out.txt", "an older and longer text");
+  plat::SpawnOptions options;
+  options.workingDir = scratch.path();
+  options.stdoutPath = "out.txt";
+  auto child = plat::StartProgram("/bin/sh", {"-c", "echo 'LISTEN 4242'"}, options);
+  ASSERT_NE(child, nullptr);
+  auto st = child->Wait(5000);
+  ASSERT_TRUE(st.has_value());
+  EXPECT_TRUE(st->Clean());
+  EXPECT_EQ(scratch.Get("out.txt"), "LISTEN 4242\n");
+
+  // A file that cannot be made fails the start with the reason.
+  options.workingDir.clear();
+  options.stdoutPath = scratch.File("no-such-folder/out.txt");
+  int error = 0;
+  EXPECT_EQ(plat::StartProgram("/bin/sh", {"-c", "true"}, options, &error), nullptr);
+  EXPECT_EQ(error, ENOENT);
 }
 
 TEST(Process, MissingProgramIsAnError) {

@@ -1,0 +1,211 @@
+// What the end-to-end tests share: a run folder under the build tree laid out as the three
+// programs expect it, children that are always ended by their pid, and bounded waits on the
+// programs' journals (one JSON object per line).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/process.h"
+
+namespace e2etest {
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAll(const std::string& path, std::string_view bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The lines that hold every part.
+inline std::vector<std::string> Matching(const std::vector<std::string>& lines,
+                                         const std::vector<std::string>& parts) {
+  std::vector<std::string> out;
+  for (const auto& l : lines) {
+    bool all = true;
+    for (const auto& p : parts) all = all && l.find(p) != std::string::npos;
+    if (all) out.push_back(l);
+  }
+  return out;
+}
+
+inline size_t Count(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {
+  return Matching(lines, parts).size();
+}
+
+// The text of a string field ("key":"value") of a journal line, without unescaping; empty when
+// the line has no such field.
+inline std::string Field(const std::string& line, const std::string& key) {
+  const std::string open = "\"" + key + "\":\"";
+  const size_t at = line.find(open);
+  if (at == std::string::npos) return {};
+  std::string out;
+  for (size_t i = at + open.size(); i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) out += line[i++];
+    out += line[i];
+  }
+  return out;
+}
+
+// Waits until the file holds at least `times` lines with every part; false after `timeout`, or
+// as soon as `alive` (when given) says the program that writes it has ended.
+template <typename Alive>
+bool WaitForLines(const std::string& path, const std::vector<std::string>& parts, size_t times,
+                  std::chrono::milliseconds timeout, Alive alive) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    if (Count(Lines(ReadAll(path)), parts) >= times) return true;
+    if (!alive()) return Count(Lines(ReadAll(path)), parts) >= times;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+inline bool WaitForLine(const std::string& path, const std::vector<std::string>& parts,
+                        std::chrono::milliseconds timeout) {
+  return WaitForLines(path, parts, 1, timeout, [] { return true; });
+}
+
+// A child program that is ended by its pid when the test lets go of it: SIGTERM, a few seconds
+// to go, then SIGKILL.
+class Child {
+ public:
+  Child() = default;
+  Child(const std::string& program, const std::vector<std::string>& args,
+        const plat::SpawnOptions& options) {
+    process_ = plat::StartProgram(program, args, options, &error_);
+  }
+  ~Child() { End(5000); }
+  Child(Child&&) = default;
+  Child& operator=(Child&&) = default;
+
+  bool Started() const { return process_ != nullptr; }
+  int Error() const { return error_; }
+  int Pid() const { return process_ ? process_->Pid() : -1; }
+  bool Running() const { return process_ && process_->Running(); }
+  bool Terminate() { return process_ && process_->Terminate(); }
+  // The status once it ended within timeoutMs.
+  std::optional<plat::ExitStatus> Wait(int timeoutMs) {
+    return process_ ? process_->Wait(timeoutMs) : std::nullopt;
+  }
+  // SIGTERM, then SIGKILL when it has not ended within graceMs; always reaped.
+  void End(int graceMs) {
+    if (!process_ || !process_->Running()) return;
+    process_->Terminate();
+    if (process_->Wait(graceMs)) return;
+    process_->Kill();
+    process_->Wait(5000);
+  }
+
+ private:
+  std::unique_ptr<plat::ChildProcess> process_;
+  int error_ = 0;
+};
+
+// The exit status as the hall journals it.
+inline std::string StatusText(const plat::ExitStatus& s) {
+  return (s.exited ? "exit " : "signal ") + std::to_string(s.code);
+}
+
+// A program placed in a run folder: a hard link when the folder is on the program's file system
+// (the build tree), else a copy. The programs find their files beside themselves, so each run
+// gets its own name for them.
+inline bool PlaceProgram(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path(), ec);
+  std::filesystem::create_hard_link(from, to, ec);
+  if (!ec) return true;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+// One run's folder under the build tree, removed when the test passes and kept (with its logs
+// and journals) when it fails:
+//   prog/      the client (qdzv.ini, GameRun.log and its other files go beside it), skins/
+//   srv/       the server (QdZvSvr.ini beside it), its settings, decks and journal
+//   platform/  local-platform.ini, the hall's working folder and journal
+//   link/      the hall link (0700)
+//   config/    XDG_CONFIG_HOME of the hall and the client (registry, ptlq.ini)
+class RunFolder {
+ public:
+  explicit RunFolder(std::string_view name) {
+    const std::filesystem::path base = std::filesystem::path(QDZV_BUILD_DIR) / "e2e-runs";
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    std::string pattern = (base / (std::string(name) + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+    EXPECT_FALSE(path_.empty()) << "cannot make a folder " << pattern;
+    if (path_.empty()) return;
+    for (const char* d : {"prog", "srv", "platform", "link", "config"})
+      std::filesystem::create_directories(Path(d), ec);
+    ::chmod(Path("link").c_str(), 0700);
+  }
+  ~RunFolder() {
+    if (path_.empty()) return;
+    if (testing::Test::HasFailure()) {
+      std::fprintf(stderr, "e2e: the run's files are kept in %s\n", path_.c_str());
+      return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  RunFolder(const RunFolder&) = delete;
+  RunFolder& operator=(const RunFolder&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  std::string Path(std::string_view rel) const { return path_ + "/" + std::string(rel); }
+  void Put(std::string_view rel, std::string_view bytes) const { WriteAll(Path(rel), bytes); }
+  std::string Get(std::string_view rel) const { return ReadAll(Path(rel)); }
+
+ private:
+  std::string path_;
+};
+
+// The deck that deals these hands: chair c gets deck[3r + c] for r = 0..16, the bottom
+// deck[51..53].
+inline std::array<int32_t, 54> DeckOf(const std::array<std::array<int32_t, 17>, 3>& hands,
+                                      const std::array<int32_t, 3>& bottom) {
+  std::array<int32_t, 54> deck{};
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 17; ++r) deck[3 * r + c] = hands[c][r];
+  for (int i = 0; i < 3; ++i) deck[51 + i] = bottom[i];
+  return deck;
+}
+
+// A line of the server's decks file.
+inline std::string DeckLine(const std::array<int32_t, 54>& deck) {
+  std::string line;
+  for (int32_t card : deck) line += (line.empty() ? "" : " ") + std::to_string(card);
+  return line + "\n";
+}
+
+}  // namespace e2etest

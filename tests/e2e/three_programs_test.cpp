@@ -1,0 +1,282 @@
+// One whole hand with the three programs as a person runs them: the local server on a port of
+// its choosing, the local hall with one seat, and the client the hall starts (headless). Robots
+// take the other two chairs and the room starts by itself; nobody touches the client, so its
+// turns go by time-out. After the hand's result the hall is stopped (it asks the client to
+// close), then the server; the journals of both tell what happened.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "net/json_quote.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/e2e/offline_hand.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2etest::Count;
+using e2etest::Matching;
+
+constexpr int32_t kUser = 10001;
+constexpr const char* kDisplayName = "本地玩家";  // GBK bytes in the program
+
+// Card number of a value (1 the deuce, 2..13 three to ace) in a suit (0..3).
+constexpr int32_t Card(int value, int suit) { return suit * 13 + value - 1; }
+constexpr int32_t kSmallJoker = 52, kBigJoker = 53;
+
+// A deck that ends in few turns whoever bids first. Chair 1 holds the rocket and the deuces'
+// bomb (its robot bids 3 on two bombs), and with the bottom a straight from three to ace, which
+// it leads, then the other two aces, each joker alone and the bomb: nothing the farmers hold
+// beats any of them (no bomb and no deuce among them, and one ace). Nobody else has anything to
+// bid on, so chair 1 is the landlord, and the client's chair passes four times.
+std::array<int32_t, 54> QuickDeck() {
+  std::array<std::array<int32_t, 17>, 3> hands{};
+  const std::array<int32_t, 3> bottom = {Card(11, 0), Card(12, 0), Card(13, 0)};
+  int n = 0;
+  // Chair 0: three to king of suit 1, three to eight of suit 2.
+  for (int v = 2; v <= 12; ++v) hands[0][n++] = Card(v, 1);
+  for (int v = 2; v <= 7; ++v) hands[0][n++] = Card(v, 2);
+  // Chair 1: three to queen of suit 0, the aces of suits 1 and 2, four deuces, the rocket.
+  n = 0;
+  for (int v = 2; v <= 10; ++v) hands[1][n++] = Card(v, 0);
+  hands[1][n++] = Card(13, 1);
+  hands[1][n++] = Card(13, 2);
+  for (int s = 0; s < 4; ++s) hands[1][n++] = Card(1, s);
+  hands[1][n++] = kSmallJoker;
+  hands[1][n++] = kBigJoker;
+  // Chair 2: nine to king of suit 2, three to ace of suit 3.
+  n = 0;
+  for (int v = 8; v <= 12; ++v) hands[2][n++] = Card(v, 2);
+  for (int v = 2; v <= 13; ++v) hands[2][n++] = Card(v, 3);
+  return e2etest::DeckOf(hands, bottom);
+}
+
+std::string PlatformIni(const std::string& client, const std::string& port) {
+  return "[Hall]\nClientPath=" + client + "\nServerHost=127.0.0.1\nServerPort=" + port +
+         "\nDisplayName=" + kDisplayName +
+         "\n[Room]\nId=1025\nName=Local\nConfigs=2\n"
+         "[Seat.0]\nUser=10001\nTable=0\nChair=0\n"
+         "[User.10001]\nName=" +
+         kDisplayName + "\nSilver=10000\nScore=0\n";
+}
+
+// The numbers after a note's text ("result: ... changes 1 2 3" gives {1, 2, 3}).
+std::vector<int64_t> NoteNumbers(const std::string& line, const std::string& note) {
+  std::vector<int64_t> out;
+  const size_t at = line.find(note);
+  if (at == std::string::npos) return out;
+  const size_t end = line.find('"', at);
+  std::istringstream in(line.substr(at + note.size(), end - at - note.size()));
+  for (int64_t v; in >> v;) out.push_back(v);
+  return out;
+}
+
+// The integer field "key":N of a journal line; `fallback` when it has none.
+int64_t IntField(const std::string& line, const std::string& key, int64_t fallback) {
+  const std::string open = "\"" + key + "\":";
+  const size_t at = line.find(open);
+  if (at == std::string::npos) return fallback;
+  return std::strtoll(line.c_str() + at + open.size(), nullptr, 10);
+}
+
+// The hand's moves as the server journalled them, written as PlayOffline writes them.
+std::vector<e2etest::OfflineMove> JournalMoves(const std::vector<std::string>& lines) {
+  std::vector<e2etest::OfflineMove> moves;
+  for (const auto& l : Matching(lines, {"\"dir\":\"event\""})) {
+    const std::string note = e2etest::Field(l, "note");
+    const int chair = static_cast<int>(IntField(l, "chair", -1));
+    if (note.rfind("bid: ", 0) == 0 || note.rfind("landlord: bid", 0) == 0) {
+      moves.push_back({chair, note});
+    } else if (note.rfind("pass: ", 0) == 0) {
+      moves.push_back({chair, "pass"});
+    } else if (note.rfind("play: ", 0) == 0) {
+      std::string text = "play: cards";
+      for (int32_t card : e2etest::NoteCards(note)) text += " " + std::to_string(card);
+      moves.push_back({chair, text});
+    }
+  }
+  return moves;
+}
+
+std::string MovesText(const std::vector<e2etest::OfflineMove>& moves) {
+  std::string out;
+  for (const auto& m : moves) out += "  chair " + std::to_string(m.chair) + ": " + m.note + "\n";
+  return out;
+}
+
+// Lines with every part whose "code" is exactly `code`.
+size_t CountCode(const std::vector<std::string>& lines, std::vector<std::string> parts,
+                 const std::string& code) {
+  size_t n = 0;
+  for (const auto& l : Matching(lines, parts)) {
+    const std::string key = "\"code\":" + code;
+    const size_t at = l.find(key);
+    if (at != std::string::npos && (l[at + key.size()] == ',' || l[at + key.size()] == '}')) ++n;
+  }
+  return n;
+}
+
+TEST(ThreePrograms, OneHandFromTheHallsStartToTheResultAndALeaveOnSigterm) {
+  e2etest::RunFolder run("three-programs");
+  ASSERT_TRUE(run.ok());
+
+  // The client beside its skin, with sound and music on.
+  const std::string client = run.Path("prog/qdzv");
+  ASSERT_TRUE(e2etest::PlaceProgram(QDZV_CLIENT_PROGRAM, client));
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(QDZV_DEFAULT_SKINS, run.Path("prog/skins"), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  run.Put("prog/qdzv.ini", "[GAMESET]\nSoundEffect=1\nMusic=1\n");
+
+  // The server with its rules file beside it: two seconds a turn in room 1025.
+  const std::string server = run.Path("srv/qdzv-server");
+  ASSERT_TRUE(e2etest::PlaceProgram(QDZV_SERVER_PROGRAM, server));
+  run.Put("srv/QdZvSvr.ini", "[throwwait]\n1025=2\n");
+  run.Put("srv/decks.txt", e2etest::DeckLine(QuickDeck()));
+  const std::string serverJournal = run.Path("srv/server.jsonl");
+  const std::string platformIni = run.Path("platform/local-platform.ini");
+  run.Put("srv/qdzv-server.ini", "[Server]\nListen=127.0.0.1\nUsers=" + platformIni +
+                                     "\nJournal=" + serverJournal +
+                                     "\n[Room]\nId=1025\nRobots=1\nAutoStart=1\nMaxHands=1\n"
+                                     "TurnGraceMs=5000\n[Random]\nDecks=" +
+                                     run.Path("srv/decks.txt") + "\n");
+  // The server reads the room and the users at its start; the port is filled in after it.
+  run.Put("platform/local-platform.ini", PlatformIni(client, "0"));
+
+  plat::SpawnOptions serverOptions;
+  serverOptions.workingDir = run.Path("srv");
+  serverOptions.stdoutPath = run.Path("srv/server.out");
+  e2etest::Child srv(server, {"--config", run.Path("srv/qdzv-server.ini"), "--port", "0"},
+                     serverOptions);
+  ASSERT_TRUE(srv.Started()) << "errno " << srv.Error();
+  ASSERT_TRUE(e2etest::WaitForLines(run.Path("srv/server.out"), {"LISTEN "}, 1, 20s,
+                                    [&] { return srv.Running(); }))
+      << "the server did not open its port";
+  const std::string port = e2etest::Lines(run.Get("srv/server.out")).at(0).substr(7);
+  run.Put("platform/local-platform.ini", PlatformIni(client, port));
+
+  const std::string hallJournal = run.Path("platform/hall.jsonl");
+  plat::SpawnOptions hallOptions;
+  hallOptions.workingDir = run.Path("platform");
+  hallOptions.stdoutPath = run.Path("platform/hall.out");
+  hallOptions.env = {{"XDG_CONFIG_HOME", run.Path("config")}};
+  e2etest::Child hall(QDZV_HALL_PROGRAM,
+                      {"--config", platformIni, "--link-dir", run.Path("link"),
+                       "--client-config-dir", run.Path("config"), "--journal", hallJournal,
+                       "--once"},
+                      hallOptions);
+  ASSERT_TRUE(hall.Started()) << "errno " << hall.Error();
+
+  // The hand runs to its result; every turn of the client goes by time-out.
+  const bool handEnded = e2etest::WaitForLines(
+      serverJournal, {"\"dir\":\"push\"", "\"id\":211080", "\"uid\":10001"}, 1, 200s,
+      [&] { return srv.Running() && hall.Running(); });
+  hall.Terminate();
+  const auto hallStatus = hall.Wait(30000);
+  srv.Terminate();
+  const auto srvStatus = srv.Wait(15000);
+  ASSERT_TRUE(handEnded) << "no result within the time\n" << run.Get("srv/server.jsonl");
+  ASSERT_TRUE(hallStatus.has_value()) << "the hall did not end within 30 s of its SIGTERM";
+  EXPECT_TRUE(hallStatus->Clean()) << e2etest::StatusText(*hallStatus);
+  ASSERT_TRUE(srvStatus.has_value()) << "the server did not end within 15 s of its SIGTERM";
+  EXPECT_TRUE(srvStatus->Clean()) << e2etest::StatusText(*srvStatus);
+
+  // The hall: the client started with the seat's fifteen fields, announced itself, got its
+  // start-up data, left normally and ended cleanly.
+  const auto halls = e2etest::Lines(run.Get("platform/hall.jsonl"));
+  const std::string allHall = run.Get("platform/hall.jsonl");
+  const auto hallStart = Matching(halls, {"\"event\":\"hall-start\""});
+  ASSERT_EQ(hallStart.size(), 1u) << allHall;
+  const std::string window = e2etest::Field(hallStart[0], "window");
+  const auto started = Matching(halls, {"\"event\":\"client-started\"", "\"seat\":\"0\""});
+  ASSERT_EQ(started.size(), 1u) << allHall;
+  // Room configs 2 with bit 0x40: the hall hands the client a seat secret in its user record.
+  const std::string args = "53|127.0.0.1|0|" + window + "|0|10001|0|0|0|0|" + kDisplayName + "|" +
+                           port + "|0|66|0";
+  EXPECT_NE(started[0].find("\"args\":" + nbx::JsonQuote(args)), std::string::npos)
+      << started[0] << "\nexpected args " << nbx::JsonQuote(args);
+  EXPECT_EQ(Count(halls, {"\"event\":\"ready\"", "\"seat\":\"0\""}), 1u) << allHall;
+  EXPECT_GE(Count(halls, {"\"event\":\"send\"", "\"kind\":\"1\"", "\"sent\":\"1\""}), 1u)
+      << allHall;
+  EXPECT_EQ(Count(halls, {"\"event\":\"leave\"", "\"kind\":\"2\"", "\"user\":\"10001\"",
+                          "\"table\":\"0\"", "\"chair\":\"0\""}),
+            1u)
+      << allHall;
+  EXPECT_EQ(Count(halls, {"\"event\":\"client-exit\"", "\"status\":\"exit 0\"",
+                          "\"leave\":\"2\""}),
+            1u)
+      << allHall;
+  EXPECT_EQ(Count(halls, {"client-killed"}), 0u) << allHall;
+
+  // The server: the client's start, entry and deal, the hand's auction and result, the leave.
+  const auto served = e2etest::Lines(run.Get("srv/server.jsonl"));
+  const std::string allServed = run.Get("srv/server.jsonl");
+  const std::string fromUser = "\"uid\":" + std::to_string(kUser);
+  EXPECT_GE(Count(served, {"\"dir\":\"req\"", "\"id\":201001"}), 1u) << allServed;
+  EXPECT_GE(Count(served, {"\"dir\":\"req\"", "\"id\":201308"}), 1u) << allServed;
+  EXPECT_EQ(Count(served, {"\"dir\":\"reply\"", "\"id\":200110", "\"code\":210200"}), 1u)
+      << allServed;
+  EXPECT_EQ(Count(served, {"\"dir\":\"push\"", "\"id\":211040", fromUser, "\"len\":192"}), 1u)
+      << allServed;
+  EXPECT_EQ(Count(served, {"landlord: bid"}), 1u) << allServed;
+  EXPECT_EQ(Count(served, {"refused:"}), 0u) << allServed;
+  EXPECT_EQ(Count(served, {"\"dir\":\"req\"", "\"id\":201162"}), 0u) << allServed;
+  for (const char* code : {"1010", "1011"})
+    EXPECT_EQ(CountCode(served, {"\"dir\":\"reply\"", fromUser}, code), 0u) << code;
+
+  // The result: score changes of the three chairs sum to zero.
+  const auto results = Matching(served, {"\"id\":211080", "\"note\":\"result: "});
+  ASSERT_EQ(results.size(), 1u) << allServed;
+  const auto numbers =
+      NoteNumbers(results[0], "result: cancelled, score changes, silver changes");
+  ASSERT_EQ(numbers.size(), 7u) << results[0];
+  EXPECT_EQ(numbers[0], 0) << "the hand was cancelled";
+  EXPECT_EQ(numbers[1] + numbers[2] + numbers[3], 0) << results[0];
+
+  // The moves are those of the same hand played offline with the shared rules: the client's
+  // chair gave up and followed the time-out rule, the robots theirs.
+  const auto deal = Matching(served, {"\"dir\":\"event\"", "\"note\":\"deal: first turn "});
+  ASSERT_EQ(deal.size(), 1u) << allServed;
+  const auto firstTurn = NoteNumbers(deal[0], "deal: first turn");
+  ASSERT_EQ(firstTurn.size(), 1u) << deal[0];
+  const auto expected = e2etest::PlayOffline(QuickDeck(), static_cast<int>(firstTurn[0]));
+  const auto played = JournalMoves(served);
+  EXPECT_EQ(played, expected) << "journalled:\n"
+                              << MovesText(played) << "offline:\n"
+                              << MovesText(expected);
+
+  // The client: every picture it asked for was in the skin, and every request was answered.
+  const auto runLog = e2etest::Lines(run.Get("prog/GameRun.log"));
+  EXPECT_FALSE(runLog.empty()) << "no GameRun.log beside the client";
+  for (const auto& line : runLog) {
+    const bool missing = line.find("does not exists!") != std::string::npos ||
+                         line.find("invalid frame(") != std::string::npos;
+    EXPECT_FALSE(missing) << line;
+  }
+  size_t dailyLogs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(run.Path("prog"))) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Game", 0) != 0 || name == "GameRun.log" || entry.path().extension() != ".log")
+      continue;
+    ++dailyLogs;
+    EXPECT_EQ(e2etest::ReadAll(entry.path().string()).find("ProcoessRequest Faild"),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_GE(dailyLogs, 1u) << "no daily log beside the client";
+
+  // Closing leaves the table, then the server, each answered.
+  EXPECT_EQ(Count(served, {"\"dir\":\"req\"", "\"id\":201130", fromUser}), 1u) << allServed;
+  EXPECT_EQ(Count(served, {"\"dir\":\"req\"", "\"id\":201125", fromUser}), 1u) << allServed;
+  EXPECT_GE(CountCode(served, {"\"dir\":\"reply\"", "\"id\":201125", fromUser}, "10"), 1u)
+      << allServed;
+}
+
+}  // namespace
