@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,24 @@ struct OfflineMove {
   bool operator==(const OfflineMove&) const = default;
 };
 
+inline void PrintTo(const OfflineMove& m, std::ostream* os) {
+  *os << "chair " << m.chair << ": " << m.note;
+}
+
+// The chair after c: turns go from a chair to the one on its right, chair c - 1.
+constexpr int NextChair(int c) { return (c + 2) % 3; }
+
 // The reading of exactly these cards: the first type bit, in the order of the bits, under which
-// the search finds a combination that uses every card. False when no type reads them.
+// the search (runs from the longest down) finds a combination that uses every card. False when
+// no type reads them.
 inline bool ReadWhole(const std::vector<int32_t>& cards, CardTypeRecord* out) {
   const CardTypeRecord lead{};
   for (int bit = 0; bit < 31; ++bit) {
     const int32_t type = int32_t{1} << bit;
     if ((kLandlordTypesMask & type) == 0) continue;
     CardTypeRecord r{};
-    if (autoplay::FindTypeInMask(cards.data(), static_cast<int>(cards.size()), lead, &r, type) &&
+    if (autoplay::FindTypeInMaskLongFirst(cards.data(), static_cast<int>(cards.size()), lead, &r,
+                                          type) &&
         r.cardCount == static_cast<int32_t>(cards.size())) {
       *out = r;
       return true;
@@ -66,7 +76,7 @@ inline std::vector<OfflineMove> PlayOffline(const std::array<int32_t, 54>& deck,
     for (int c = 0; c < 3; ++c) hands[c].push_back(deck[3 * r + c]);
   std::vector<OfflineMove> moves;
   int running = 0, landlord = -1;
-  for (int i = 0, c = firstBidder; i < 3; ++i, c = (c + 1) % 3) {
+  for (int i = 0, c = firstBidder; i < 3; ++i, c = NextChair(c)) {
     const int points =
         c == 0 ? 0
                : autoplay::RobotBid(hands[c].data(), static_cast<int>(hands[c].size()), running);
@@ -85,7 +95,7 @@ inline std::vector<OfflineMove> PlayOffline(const std::array<int32_t, 54>& deck,
   CardTypeRecord last{};
   int lastChair = -1, passes = 0;
   // A hand has at most 54 plays and passes between two plays; the bound only stops a fault.
-  for (int turnNo = 0, c = landlord; turnNo < 200; ++turnNo, c = (c + 1) % 3) {
+  for (int turnNo = 0, c = landlord; turnNo < 200; ++turnNo, c = NextChair(c)) {
     autoplay::Turn turn;
     turn.hand = hands[c].data();
     turn.handCount = static_cast<int>(hands[c].size());
