@@ -68,7 +68,7 @@ bool WaitFor(const std::string& path, const std::vector<std::string>& parts, int
 
 // User plus system CPU time of a process in ms; -1 when it cannot be read.
 double CpuMs(int pid) {
-  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ReadAll(std::string("/proc/").append(std::to_string(pid)).append("/stat"));
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream in(stat.substr(close + 2));
@@ -83,7 +83,7 @@ double CpuMs(int pid) {
 
 // The peak resident size in MB (VmHWM); -1 when it cannot be read.
 double PeakRssMb(int pid) {
-  std::istringstream in(ReadAll("/proc/" + std::to_string(pid) + "/status"));
+  std::istringstream in(ReadAll(std::string("/proc/").append(std::to_string(pid)).append("/status")));
   for (std::string line; std::getline(in, line);)
     if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
   return -1;
@@ -142,7 +142,7 @@ std::unique_ptr<Run> StartServer(const std::string& roomExtra, const std::string
   fs::copy_file(QDZV_SERVER_PROGRAM, run->Path("srv/qdzv-server"), ec);
   WriteAll(run->Path("srv/QdZvSvr.ini"), rules);
   WriteAll(run->Path("srv/qdzv-server.ini"),
-           "[Server]\nListen=127.0.0.1\nUsers=" + run->Path("platform/local-platform.ini") +
+           std::string("[Server]\nListen=127.0.0.1\nUsers=") + run->Path("platform/local-platform.ini") +
                "\nJournal=" + run->Path("srv/server.jsonl") + "\n[Room]\nId=1025\nRobots=1\n" +
                roomExtra);
   plat::SpawnOptions o;
@@ -158,7 +158,7 @@ std::unique_ptr<Run> StartServer(const std::string& roomExtra, const std::string
 }
 
 std::string PlatformIni(const Run& run) {
-  return "[Hall]\nClientPath=" + run.Path("prog/qdzv") + "\nServerHost=127.0.0.1\nServerPort=" +
+  return std::string("[Hall]\nClientPath=") + run.Path("prog/qdzv") + "\nServerHost=127.0.0.1\nServerPort=" +
          run.port +
          "\nDisplayName=Bench\n[Room]\nId=1025\nName=Local\nConfigs=2\n"
          "[Seat.0]\nUser=10001\nTable=0\nChair=0\n[User.10001]\nName=Bench\nSilver=10000\n";

@@ -204,7 +204,10 @@ inline std::array<int32_t, 54> DeckOf(const std::array<std::array<int32_t, 17>, 
 // A line of the server's decks file.
 inline std::string DeckLine(const std::array<int32_t, 54>& deck) {
   std::string line;
-  for (int32_t card : deck) line += (line.empty() ? "" : " ") + std::to_string(card);
+  for (int32_t card : deck) {
+    if (!line.empty()) line += ' ';
+    line.append(std::to_string(card));
+  }
   return line + "\n";
 }
 

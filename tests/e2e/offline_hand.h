@@ -85,11 +85,12 @@ inline std::vector<OfflineMove> PlayOffline(const std::array<int32_t, 54>& deck,
       landlord = c;
     }
     if (points == 3 || i == 2) break;
-    moves.push_back({c, "bid: give-up, points " + std::to_string(points == 0 ? 1 : 0) + " " +
-                            std::to_string(points)});
+    std::string note = "bid: give-up, points ";
+    note.append(points == 0 ? "1 " : "0 ").append(std::to_string(points));
+    moves.push_back({c, note});
   }
   if (landlord < 0) return {};
-  moves.push_back({landlord, "landlord: bid " + std::to_string(running)});
+  moves.push_back({landlord, std::string("landlord: bid ").append(std::to_string(running))});
   for (int i = 51; i < 54; ++i) hands[landlord].push_back(deck[i]);
 
   CardTypeRecord last{};
@@ -116,7 +117,7 @@ inline std::vector<OfflineMove> PlayOffline(const std::array<int32_t, 54>& deck,
     std::vector<int32_t> played(out, out + k);
     std::sort(played.begin(), played.end());
     std::string note = "play: cards";
-    for (int32_t card : played) note += " " + std::to_string(card);
+    for (int32_t card : played) note.append(" ").append(std::to_string(card));
     moves.push_back({c, note});
     for (int32_t card : played) hands[c].erase(std::find(hands[c].begin(), hands[c].end(), card));
     if (hands[c].empty()) break;

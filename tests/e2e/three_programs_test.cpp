@@ -98,7 +98,7 @@ std::vector<e2etest::OfflineMove> JournalMoves(const std::vector<std::string>& l
       moves.push_back({chair, "pass"});
     } else if (note.rfind("play: ", 0) == 0) {
       std::string text = "play: cards";
-      for (int32_t card : e2etest::NoteCards(note)) text += " " + std::to_string(card);
+      for (int32_t card : e2etest::NoteCards(note)) text.append(" ").append(std::to_string(card));
       moves.push_back({chair, text});
     }
   }
@@ -107,7 +107,8 @@ std::vector<e2etest::OfflineMove> JournalMoves(const std::vector<std::string>& l
 
 std::string MovesText(const std::vector<e2etest::OfflineMove>& moves) {
   std::string out;
-  for (const auto& m : moves) out += "  chair " + std::to_string(m.chair) + ": " + m.note + "\n";
+  for (const auto& m : moves)
+    out.append("  chair ").append(std::to_string(m.chair)).append(": ").append(m.note).append("\n");
   return out;
 }
 
@@ -200,7 +201,7 @@ TEST(ThreePrograms, OneHandFromTheHallsStartToTheResultAndALeaveOnSigterm) {
   // Room configs 2 with bit 0x40: the hall hands the client a seat secret in its user record.
   const std::string args = "53|127.0.0.1|0|" + window + "|0|10001|0|0|0|0|" + kDisplayName + "|" +
                            port + "|0|66|0";
-  EXPECT_NE(started[0].find("\"args\":" + nbx::JsonQuote(args)), std::string::npos)
+  EXPECT_NE(started[0].find(std::string("\"args\":").append(nbx::JsonQuote(args))), std::string::npos)
       << started[0] << "\nexpected args " << nbx::JsonQuote(args);
   EXPECT_EQ(Count(halls, {"\"event\":\"ready\"", "\"seat\":\"0\""}), 1u) << allHall;
   EXPECT_GE(Count(halls, {"\"event\":\"send\"", "\"kind\":\"1\"", "\"sent\":\"1\""}), 1u)
@@ -218,7 +219,7 @@ TEST(ThreePrograms, OneHandFromTheHallsStartToTheResultAndALeaveOnSigterm) {
   // The server: the client's start, entry and deal, the hand's auction and result, the leave.
   const auto served = e2etest::Lines(run.Get("srv/server.jsonl"));
   const std::string allServed = run.Get("srv/server.jsonl");
-  const std::string fromUser = "\"uid\":" + std::to_string(kUser);
+  const std::string fromUser = std::string("\"uid\":").append(std::to_string(kUser));
   EXPECT_GE(Count(served, {"\"dir\":\"req\"", "\"id\":201001"}), 1u) << allServed;
   EXPECT_GE(Count(served, {"\"dir\":\"req\"", "\"id\":201308"}), 1u) << allServed;
   EXPECT_EQ(Count(served, {"\"dir\":\"reply\"", "\"id\":200110", "\"code\":210200"}), 1u)
