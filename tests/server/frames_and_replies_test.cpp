@@ -236,8 +236,9 @@ TEST_F(Catalogue, EveryFlaggedRequestIsAnsweredAndNoOtherIs) {
       {kReqMatchState, 32, kReplyOk, kReplyOk},
       {kReqMatchReady, 32, kReplyOk, kReplyOk},
       {kReqMatchPlayer, 32, kReplyOk, kReplyOk},
-      {kReqMatchSignUp, 32, kReplyOk, kReplyOk},
-      {kReqMatchGiveUp, 32, kReplyOk, kReplyOk},
+      // A table-only room has no match: a sign-up or give-up is refused (with a notice).
+      {kReqMatchSignUp, 32, kReplyUnsupported, kReplyUnsupported},
+      {kReqMatchGiveUp, 32, kReplyUnsupported, kReplyUnsupported},
       {kReqLottery214102, 32, kReplyOk, kReplyOk},
       {kReqLottery214104, 32, kReplyOk, kReplyOk},
       {kReqTaskReward, 32, kReplyOk, kReplyOk},
