@@ -104,6 +104,8 @@ int GameApp::StartCommThread() {
 
 void GameApp::StopCommThread() {
   if (!g_commThread) return;
+  // The wait overlay watches the thread's dialog, so it goes before the thread does.
+  CloseWaitOverlay();
   // The loop always reaches the quit message, so the join ends; a slow end is only logged.
   auto start = std::chrono::steady_clock::now();
   g_commThread->Post(WM_COMM_QUIT);

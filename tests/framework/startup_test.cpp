@@ -126,6 +126,20 @@ TEST(CommandLine, StandaloneTakesNoCommandLineAndNeedsNoHallOrServer) {
   EXPECT_TRUE(d.started.empty());
 }
 
+// The frame window stops the comm thread when it goes, before the application's exit: the wait
+// overlay, which watches the thread's dialog, must not outlive it.
+TEST(CommandLine, TheCommThreadMayStopBeforeTheExit) {
+  ScratchFolders folders;
+  Doubles d;
+  TestApp app;
+  app.SetReplayMode(1);
+  app.SetProcessCommandLine("replay.qdr");
+  ASSERT_EQ(app.InitInstance(), 1);
+  app.StopCommThread();
+  EXPECT_EQ(GetCommThread(), nullptr);
+  app.ExitInstance();
+}
+
 TEST(Relaunch, CarriesTheFieldsAsAHallCommandLineThatParsesBack) {
   ScratchFolders folders;
   Doubles d;
