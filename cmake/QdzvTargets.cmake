@@ -63,6 +63,7 @@ function(qdzv_test lib)
   endif()
   add_executable(test_${lib} ${srcs} ${env_src})
   target_link_libraries(test_${lib} PRIVATE ${lib} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(test_${lib} PRIVATE QDZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # qdzv_test_paths.h: the build tree's paths (written by the top-level CMakeLists.txt).
+  target_include_directories(test_${lib} PRIVATE ${PROJECT_BINARY_DIR}/generated)
   gtest_discover_tests(test_${lib} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

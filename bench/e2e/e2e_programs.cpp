@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "qdzv_test_paths.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "qdzv_test_paths.h"
 
 namespace e2etest {
 

@@ -17,6 +17,7 @@
 #include "net/json_quote.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/e2e/offline_hand.h"
+#include "qdzv_test_paths.h"
 
 namespace {
 

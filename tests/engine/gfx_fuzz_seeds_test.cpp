@@ -10,6 +10,7 @@
 #include "engine/graphics/pps_image.h"
 #include "engine/resources/pack.h"
 #include "tests/engine/gfx_fixtures.h"
+#include "qdzv_test_paths.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "platform/fs.h"
 #include "tests/temp_dir.h"
+#include "qdzv_test_paths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/temp_dir.h"
+#include "qdzv_test_paths.h"
 
 extern char** environ;
 

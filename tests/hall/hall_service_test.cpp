@@ -14,6 +14,7 @@
 #include "net/hall_cipher.h"
 #include "net/user_directory.h"
 #include "tests/temp_dir.h"
+#include "qdzv_test_paths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "net/nbx_codec.h"
 #include "net/nbx_frame.h"
+#include "qdzv_test_paths.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/objects/picture_entity.h"
 #include "engine/objects/text_entity.h"
 #include "frame_fixture.h"
+#include "qdzv_test_paths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "panels/replay_panel.h"
 #include "platform/fs.h"
 #include "tests/panels/replay_fixture.h"
+#include "qdzv_test_paths.h"
 
 namespace {
 

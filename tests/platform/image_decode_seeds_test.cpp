@@ -9,6 +9,7 @@
 
 #include "platform/image_decode.h"
 #include "tests/platform/image_decode_fixtures.h"
+#include "qdzv_test_paths.h"
 
 namespace {
 

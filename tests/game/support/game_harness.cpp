@@ -17,6 +17,7 @@
 #include "platform/fs.h"
 #include "platform/ini.h"
 #include "platform/loop.h"
+#include "qdzv_test_paths.h"
 
 namespace gametest {
 
