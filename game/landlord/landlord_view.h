@@ -214,16 +214,8 @@ class CLandlordView : public CCardGameView {
   bool UsesEnlargedSkin() const { return enlargedSkin_; }
 
   // ======== Operations the command switch calls that other parts of the view fill in ========
-  // Auction: bids and calling/robbing buttons and requests.
-  virtual void HideBidButtons() {}
-  virtual void HideCallButtons() {}
-  virtual void SendRobBid(int /*noCall*/, int /*call*/, int /*noRob*/, int /*rob*/) {}
-  virtual void ClearBidTexts() {}
-  // Hand flow: the table reset at each hand, ready again after a hand without a landlord, the
-  // result box.
-  virtual void OnTableReset() {}
-  virtual void OnReadyAgain() {}
-  virtual void ShowResultBox() {}
+  // (The auction's buttons and requests, the table reset, ready again and the result box are
+  // declared in the hand's blocks below.)
   // Own turn: the sort button and the play-button row.
   // (both in landlord_view_turn.cpp)
   virtual void ToggleSortMode();
@@ -363,7 +355,6 @@ class CLandlordView : public CCardGameView {
   // request (the index of the reading to send, -1 when the chooser sends it later) and the bomb
   // count of a play. The wildcard faces and the chooser's time-out are the wildcard block's.
   virtual int ArrangeRazzThrow(bool leading, CardTypeList* readings, int32_t* body);
-  virtual void CountBomb(const CardTypeRecord& play);
 
  protected:
   // The wildcard set-up of the searches (none in the auction) and of the play request.
@@ -377,13 +368,58 @@ class CLandlordView : public CCardGameView {
 
  public:
 
-  // ======== Notification operations (kept from the handlers' needs) ========
-  // The hand result when the hand had a winner, and the hand that ended without a landlord.
-  virtual void OnGameResult() {}
-  virtual void OnStandoff() {}
+  // ======== Hand flow: hand start and redeal, the table reset, the deal, the hand's end, seat
+  // cards (landlord_view_hand.cpp) ========
+  void OnGameStart() override;
+  // Command 80000182: the table's reset at each hand (also 500 ms after a redeal's lines).
+  virtual void OnTableReset();
+  // Command 80000183: after a hand without a landlord the start button comes back.
+  virtual void OnReadyAgain();
+  void ResetHand() override;
+  void ResetPlayState();
+  void StartDeal() override;
+  void DealRound() override;
+  void OnDealOver() override;
+  void OnHandEnd() override;
+  void SetSeatCards(int chair, int32_t* cards, int n) override;
+  // -- hand flow: further declarations here --
+
+  // ======== Table restore from the game data (landlord_view_restore.cpp) ========
+  void OnBankerDecided() override;
+  // -- table restore: further declarations here --
+
+  // ======== Auction: bids, calling and robbing (landlord_view_auction.cpp) ========
+  void OnAuction(const uint8_t* body, size_t length) override;
+  void OnAuctionFinished(const uint8_t* body, size_t length) override;
   // Calling and robbing: one move (19840341) and the end of it (19840342).
-  virtual void OnRobAuction(const uint8_t* /*body*/, size_t /*length*/) {}
-  virtual void OnRobAuctionFinished(const uint8_t* /*body*/, size_t /*length*/) {}
+  virtual void OnRobAuction(const uint8_t* body, size_t length);
+  virtual void OnRobAuctionFinished(const uint8_t* body, size_t length);
+  void SendBid(int noBid, int points) override;
+  // Request 240003; 1 when the server took the move.
+  virtual int SendRobBid(int noCall, int call, int noRob, int rob);
+  virtual void ShowBidButtons();
+  virtual void HideBidButtons();
+  virtual void ShowCallButtons();
+  virtual void HideCallButtons();
+  virtual void ShowBidText(int chair, int noBid, int points, int passing);
+  virtual void ShowCallText(int chair, int noCall, int call, int noRob, int rob, int passing);
+  virtual void ClearBidTexts();
+  // -- auction: further declarations here --
+
+  // ======== Hand result, standoff, bombs, score panel and result box
+  // (landlord_view_result.cpp) ========
+  // The hand result when the hand had a winner, and the hand that ended without a landlord.
+  virtual void OnGameResult();
+  virtual void OnStandoff();
+  // A play of `chair`: bombs, rockets, soft and wildcard bombs count for the chair and the hand.
+  virtual void CountBomb(int chair, const CardTypeRecord& play);
+  void ShowInfoBox() override;
+  // Command 80000161, 1500 ms after the result.
+  virtual void ShowResultBox();
+  // -- hand result: further declarations here --
+
+
+  // ======== Notification operations (kept from the handlers' needs) ========
   // Another player's (or the own) welfare grant (240004).
   virtual void OnWelfareBroadcast(const uint8_t* body, size_t length);
   // Deposit sections: the store has taken a new table (240009), the answer to a section

@@ -102,7 +102,7 @@ void CLandlordView::OnCardsThrown(const uint8_t* body, size_t length) {
     }
     s->UpdateImage();
   }
-  CountBomb(play);
+  CountBomb(chair, play);
   LayoutSeatCards(chair);
   auto* lapp = dynamic_cast<CLandlordApp*>(app);
   if (lapp != nullptr && lapp->GetUnLikeTip() != 0) {
@@ -421,4 +421,3 @@ void CLandlordView::ToggleSortMode() {
 
 // ---- Hooks the wildcard play fills in.
 
-void CLandlordView::CountBomb(const CardTypeRecord& /*play*/) {}
