@@ -383,6 +383,27 @@ class CLandlordView : public CCardGameView {
   void OnHandEnd() override;
   void SetSeatCards(int chair, int32_t* cards, int n) override;
   // -- hand flow: further declarations here --
+  // Posts `command` to the view after `ms` and keeps the action's key until the next hand's
+  // ResetHand, which cancels every kept one: a delayed step of one hand never reaches the next.
+  uint64_t PostLater(uint32_t command, uint32_t ms);
+  // Cancels the kept delayed commands and the deal's repeating event.
+  void CancelHandActions();
+
+ protected:
+  struct PostedCommand {
+    uint32_t command = 0;
+    uint64_t key = 0;
+  };
+  std::array<PostedCommand, 8> postedCommands_{};
+  uint64_t dealAction_ = 0;  // the deal's RepeatEvent of kCmdViewDealRound
+  int dealCounter_ = 0;      // rounds dealt so far
+  // The rounds of the running deal (hand-start word 19 when it started), 0 with no deal.
+  int dealRounds_ = 0;
+  // The deal's round count read from the store: 1 to 17, else 0 (logged).
+  int DealRoundCount() const;
+
+ public:
+  int GetDealCounter() const { return dealCounter_; }
 
   // ======== Table restore from the game data (landlord_view_restore.cpp) ========
   void OnBankerDecided() override;
