@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
   server::MatchSettings match = server::LoadMatchSettings(configPath, &matchErrors);
   for (const auto& e : matchErrors) std::fprintf(stderr, "qdzv-server: %s\n", e.c_str());
   std::unique_ptr<server::MatchRoom> matchRoom;
-  if (match.enabled) matchRoom = std::make_unique<server::MatchRoom>(srv, std::move(match));
+  // Its hands are played at tables of the room, after the room's own.
+  if (match.enabled) matchRoom = std::make_unique<server::MatchRoom>(srv, std::move(match), room);
   std::printf("LISTEN %u\n", srv.Port());
   std::fflush(stdout);
 

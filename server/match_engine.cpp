@@ -51,6 +51,7 @@ MatchSettings LoadMatchSettings(const std::string& path, std::vector<std::string
   m.basePoints = ranged("BasePoints", m.basePoints, 1, 100000);
   m.seed = static_cast<uint32_t>(num("Seed", 1));
   m.robotIdBase = ranged("RobotIdBase", m.robotIdBase, 1, 2000000000);
+  m.tableDelayMs = ranged("TableDelayMs", m.tableDelayMs, 0, 600000);
   // RewardSilver=500,200,100: by final rank from 1.
   std::string rewards = plat::GetIniString("Match", "RewardSilver", "", path);
   size_t at = 0;
@@ -128,7 +129,8 @@ std::vector<MatchEvent> MatchEngine::Tick(int64_t now) {
       startAt_ = now + int64_t{settings_.signUpSeconds} * 1000;
   }
   // Hands fall due one after the other; a long jump of the clock plays every one of them.
-  for (int guard = 0; phase_ == MatchPhase::kRunning && guard < 10000; ++guard) {
+  for (int guard = 0; !handsAtTables_ && phase_ == MatchPhase::kRunning && guard < 10000;
+       ++guard) {
     int64_t due = roundStart_ + int64_t{settings_.handMs} * (hand_ + 1);
     if (now < due) break;
     for (int t = 0; t < tables_; ++t) PlayHand(t);
@@ -137,6 +139,27 @@ std::vector<MatchEvent> MatchEngine::Tick(int64_t now) {
     if (hand_ >= settings_.handsPerRound) EndRound(due, out);
   }
   return out;
+}
+
+std::vector<MatchEvent> MatchEngine::HandPlayed(int table, const std::array<int32_t, 3>& change,
+                                                int64_t now) {
+  std::vector<MatchEvent> out;
+  if (!handsAtTables_ || phase_ != MatchPhase::kRunning || table < 0 || table >= tables_ ||
+      tableHands_[static_cast<size_t>(table)] >= settings_.handsPerRound)
+    return out;
+  for (auto& p : players_)
+    if (p.In() && p.table == table && p.chair >= 0 && p.chair < kChairs)
+      p.score += change[static_cast<size_t>(p.chair)];
+  ++tableHands_[static_cast<size_t>(table)];
+  hand_ = *std::min_element(tableHands_.begin(), tableHands_.end());
+  out.push_back({MatchEvent::kRanking, 0});
+  if (hand_ >= settings_.handsPerRound) EndRound(now, out);
+  return out;
+}
+
+int MatchEngine::TableHands(int table) const {
+  if (table < 0 || static_cast<size_t>(table) >= tableHands_.size()) return 0;
+  return tableHands_[static_cast<size_t>(table)];
 }
 
 void MatchEngine::Begin(int64_t now, std::vector<MatchEvent>& out) {
@@ -165,6 +188,7 @@ void MatchEngine::SeatRound(int64_t now, std::vector<MatchEvent>& out) {
   for (const MatchPlayer* p : Ranking())
     if (p->In()) in.push_back(FindMutable(p->user));
   tables_ = std::max(1, static_cast<int>(in.size()) / kChairs);
+  tableHands_.assign(static_cast<size_t>(tables_), 0);
   for (size_t i = 0; i < in.size(); ++i) {
     in[i]->table = static_cast<int>(i) % tables_;
     in[i]->chair = static_cast<int>(i) / tables_;

@@ -4,6 +4,7 @@
 // pushes. Every hand's outcome comes from the match's seed, so a match replays exactly.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct MatchSettings {
   int32_t robotIdBase = 950001;
   // The silver each final rank wins, from rank 1 on; ranks past the list win nothing.
   std::vector<int32_t> rewardSilver;
+  // With hands at real tables: the pause from a round's seating to its first deal, so that the
+  // clients can show the new table first.
+  int tableDelayMs = 3000;
 };
 
 // Reads [Match]; bad values give safe defaults and an error line each.
@@ -88,6 +92,17 @@ class MatchEngine {
   // Advances the match to `now`: the start, every hand due, the cuts and the end.
   std::vector<MatchEvent> Tick(int64_t now);
 
+  // The hands are played at real tables from now on: the clock no longer plays them, and the
+  // caller reports each finished hand. Before the start only.
+  void PlayHandsAtTables() { handsAtTables_ = true; }
+  bool HandsAtTables() const { return handsAtTables_; }
+  // A hand finished at a table of the current round, with each chair's score change (the
+  // chairs of players out of the match change nothing). The round ends once every table has
+  // played its hands; a table past its hands, or a report outside a running match, is ignored.
+  std::vector<MatchEvent> HandPlayed(int table, const std::array<int32_t, 3>& change, int64_t now);
+  // Hands the table has played in the current round.
+  int TableHands(int table) const;
+
   const MatchPlayer* Find(int32_t user) const;
   // Everybody in ranking order: players still in by score (ties by sign-up order), then those
   // out, later rounds first, those who gave up after the others of their round.
@@ -123,6 +138,8 @@ class MatchEngine {
   int round_ = 0;
   int hand_ = 0;
   int tables_ = 0;
+  bool handsAtTables_ = false;
+  std::vector<int> tableHands_;  // hands each table of the round played (hands at tables)
 };
 
 }  // namespace server

@@ -6,6 +6,7 @@
 #include "net/hall_records.h"
 #include "net/nbx_message.h"
 #include "net/user_directory.h"
+#include "server/room.h"
 
 namespace server {
 
@@ -56,6 +57,53 @@ MatchRoom::MatchRoom(Server& server, MatchSettings settings)
   server_.Handle(kReqMatchState, [this](Session& s, const Request& r) { State(s, r); });
   server_.AlsoOnTick([this](int64_t now) { Tick(now); });
   server_.AlsoOnSessionClosed([this](Session& s) { Closed(s); });
+}
+
+MatchRoom::MatchRoom(Server& server, MatchSettings settings, Room& room)
+    : MatchRoom(server, std::move(settings)) {
+  room_ = &room;
+  firstTable_ = room.AddMatchTables(engine_.Settings().players / RoomTable::kChairs);
+  engine_.PlayHandsAtTables();
+}
+
+RoomTable* MatchRoom::TableOfUser(int32_t user) const {
+  const MatchPlayer* p = engine_.Find(user);
+  if (room_ == nullptr || p == nullptr || p->table < 0 || seatedRound_ != engine_.Round() ||
+      engine_.Phase() != MatchPhase::kRunning)
+    return nullptr;
+  return &room_->TableAt(RoomTableOf(p->table));
+}
+
+void MatchRoom::SeatTables() {
+  if (room_ == nullptr) return;
+  const int tables = engine_.Settings().players / RoomTable::kChairs;
+  if (engine_.Phase() == MatchPhase::kOver) {
+    if (seatedRound_ != 0)
+      for (int t = 0; t < tables; ++t) room_->TableAt(RoomTableOf(t)).ClearMatch();
+    seatedRound_ = 0;
+    return;
+  }
+  if (engine_.Phase() != MatchPhase::kRunning || seatedRound_ == engine_.Round()) return;
+  seatedRound_ = engine_.Round();
+  for (int t = 0; t < tables; ++t) {
+    RoomTable& table = room_->TableAt(RoomTableOf(t));
+    if (t >= engine_.Tables()) {
+      table.ClearMatch();
+      continue;
+    }
+    std::array<RoomTable::MatchSeat, RoomTable::kChairs> seats;
+    for (const MatchPlayer* p : engine_.TablePlayers(t)) {
+      if (p->chair < 0 || p->chair >= RoomTable::kChairs) continue;
+      auto& seat = seats[static_cast<size_t>(p->chair)];
+      seat.user = p->user;
+      seat.name = p->name;
+      seat.robot = p->robot;
+      // A player who gave up is played by the server.
+      Session* s = p->robot || !p->In() ? nullptr : SessionOf(p->user);
+      seat.session = s ? s->Id() : 0;
+    }
+    table.SeatMatch(seats, engine_.Settings().handsPerRound, engine_.Settings().tableDelayMs);
+  }
 }
 
 Session* MatchRoom::SessionOf(int32_t user) const {
@@ -119,6 +167,7 @@ void MatchRoom::Logon(Session& s, const Request& r) {
         // current table and the ranking.
         auto body = Countdown(user, now);
         s.Reply(r, kReplyMatchCountdown, body.data(), body.size());
+        if (RoomTable* t = TableOfUser(user)) t->MatchAttach(s, user);
         auto table = TableData(user);
         s.Push(kPushMatchTable, table.data(), table.size());
         auto ranking = Ranking();
@@ -191,6 +240,7 @@ void MatchRoom::GiveUp(Session& s, const Request& r) {
     return;
   }
   server_.RecordEvent(user, -1, kReqMatchGiveUp, "gave up");
+  if (RoomTable* t = TableOfUser(user)) t->MatchDetach(user);
   Dispatch(events);
 }
 
@@ -210,6 +260,14 @@ void MatchRoom::Tick(int64_t now) {
   for (const auto& [user, sid] : sessions_)
     if (Session* s = server_.FindSession(sid)) s->KeepOpen(now);
   Dispatch(engine_.Tick(now));
+  // The hands the match's tables finished since the last tick.
+  for (int t = 0; room_ != nullptr && t < engine_.Tables(); ++t) {
+    for (const RoomTable::MatchHand& h : room_->TableAt(RoomTableOf(t)).TakeMatchHands()) {
+      const int round = engine_.Round();
+      Dispatch(engine_.HandPlayed(t, h.scoreChange, now));
+      if (engine_.Round() != round || engine_.Phase() != MatchPhase::kRunning) break;
+    }
+  }
 }
 
 void MatchRoom::Closed(Session& s) {
@@ -222,6 +280,7 @@ void MatchRoom::Closed(Session& s) {
 }
 
 void MatchRoom::Dispatch(const std::vector<MatchEvent>& events) {
+  SeatTables();
   for (const MatchEvent& e : events) {
     Session* s = e.user ? SessionOf(e.user) : nullptr;
     const MatchPlayer* p = e.user ? engine_.Find(e.user) : nullptr;
@@ -238,8 +297,10 @@ void MatchRoom::Dispatch(const std::vector<MatchEvent>& events) {
       }
       case MatchEvent::kTable: {
         if (s) {
-          s->binding.table = p ? p->table : -1;
-          s->binding.chair = p ? p->chair : 0;
+          if (room_ == nullptr) {  // a real table binds its players itself
+            s->binding.table = p ? p->table : -1;
+            s->binding.chair = p ? p->chair : 0;
+          }
           auto body = TableData(e.user);
           s->Push(kPushMatchTable, body.data(), body.size());
         }
@@ -349,7 +410,7 @@ std::vector<uint8_t> MatchRoom::TableData(int32_t user) const {
   TableHead head;
   head.SetRoomId(server_.Config().roomId);
   head.SetWord1(engine_.Settings().matchId);
-  head.SetTableNumber(me ? me->table : -1);
+  head.SetTableNumber(!me ? -1 : room_ ? RoomTableOf(me->table) : me->table);
   head.SetPlayerCount(static_cast<int32_t>(seats.size()));
   std::vector<uint8_t> out(head.data(), head.data() + head.size());
   for (const MatchPlayer* p : seats) {

@@ -1,8 +1,11 @@
 // The server's match room: the match log-in of match clients, sign-up and withdrawal, the give-up,
 // and the pushes of a running match (its begin, each round's table, the ranking after each
 // hand, promotion, the result and the end). The match itself is a MatchEngine on the server's
-// clock; the room only speaks for it. A table room's requests are not handled here, and a
-// server without a match room answers the match requests as unsupported.
+// clock; the room only speaks for it. Given the server's table room, the match plays real hands
+// at tables of that room (after the room's own), and each hand's score changes are the match's
+// scores; without one, every hand's outcome comes from the match's seed. A table room's requests
+// are not handled here, and a server without a match room answers the match requests as
+// unsupported.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "server/match_engine.h"
+#include "server/room_table.h"
 #include "server/server.h"
 
 namespace server {
@@ -41,9 +45,13 @@ constexpr int32_t kResultEliminated = -1;
 constexpr int32_t kResultGaveUp = -2;
 }  // namespace match_body
 
+class Room;
+
 class MatchRoom {
  public:
   MatchRoom(Server& server, MatchSettings settings);
+  // Hands at real tables: the match adds its tables to `room`, which must outlive it.
+  MatchRoom(Server& server, MatchSettings settings, Room& room);
   MatchRoom(const MatchRoom&) = delete;
   MatchRoom& operator=(const MatchRoom&) = delete;
 
@@ -59,6 +67,13 @@ class MatchRoom {
   void Tick(int64_t now);
   void Closed(Session& s);
   void Dispatch(const std::vector<MatchEvent>& events);
+  // Hands at real tables: a new round's players take their tables, and the tables are emptied
+  // when the match is over.
+  void SeatTables();
+  // The room's index of a match table, and the match table of the user's current seat (null
+  // when none or without real tables).
+  int RoomTableOf(int table) const { return firstTable_ + table; }
+  RoomTable* TableOfUser(int32_t user) const;
 
   // The user's live session, or null.
   Session* SessionOf(int32_t user) const;
@@ -76,6 +91,9 @@ class MatchRoom {
   void PushSignUpCount();
 
   Server& server_;
+  Room* room_ = nullptr;
+  int firstTable_ = 0;
+  int seatedRound_ = 0;  // the round whose players sit at the tables; 0: none
   MatchEngine engine_;
   std::map<int32_t, uint32_t> sessions_;  // logged-in user to session id
 };

@@ -63,6 +63,26 @@ TableHandler Noticed(Parse parse, Act act) {
   };
 }
 
+// The requests about silver, sections and table changes, which a match's table refuses.
+bool ForSilverOrTables(uint32_t id) {
+  switch (id) {
+    case kReqStartChecked:
+    case kReqCheckSilverRange:
+    case kReqChangeTable:
+    case kReqSafeBoxChallenge:
+    case kReqSafeBoxTake:
+    case kReqSafeBoxSave:
+    case kReqSections:
+    case kReqSelectSection:
+    case kReqWelfareInfo:
+    case kReqWelfareClaim:
+    case kReqWelfareClaim2:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A route whose handler finds its table itself (or needs none).
 template <typename Act>
 TableHandler Unrouted(Act act) {
@@ -149,6 +169,11 @@ Room::Room(Server& server)
           s.Reply(r, kReplyBadParameter);
           return;
         }
+        // A match's table plays for its scores: its players move no silver and change no table.
+        if (t->ForMatch() && ForSilverOrTables(route.id)) {
+          s.Reply(r, kReplyFailed);
+          return;
+        }
       }
       route.handle(t, s, r);
     });
@@ -229,8 +254,11 @@ void Room::ReleaseIfGone(int32_t user) {
 }
 
 bool Room::ChooseRandomSeat(EnterBody& e) {
-  // A player that dropped during a hand comes back to its own chair.
-  for (const auto& t : tables_) {
+  // A player that dropped during a hand comes back to its own chair. The match's tables, after
+  // the room's own, are never chosen.
+  const auto own = tables_.begin() + server_.Config().tables;
+  for (auto it = tables_.begin(); it != own; ++it) {
+    const auto& t = *it;
     const int c = t->ChairOfUser(e.user);
     if (c >= 0) {
       e.table = t->Number();
@@ -241,7 +269,8 @@ bool Room::ChooseRandomSeat(EnterBody& e) {
   // Otherwise the waiting table with the most players and a chair to spare, so that players
   // meet; the lowest number among equals.
   int best = -1, bestChair = -1, bestHumans = -1;
-  for (const auto& t : tables_) {
+  for (auto it = tables_.begin(); it != own; ++it) {
+    const auto& t = *it;
     const int chair = t->FreeChair();
     if (chair < 0 || t->Humans() <= bestHumans) continue;
     best = t->Number();
@@ -353,7 +382,7 @@ void Room::ChangeTable(RoomTable& from, Session& s, const Request& r) {
     s.Reply(r, kReplyFailed);
     return;
   }
-  const int n = static_cast<int>(tables_.size());
+  const int n = server_.Config().tables;  // the room's own tables, not the match's
   RoomTable* to = nullptr;
   int chair = -1;
   for (int k = 1; k < n && to == nullptr; ++k) {
@@ -579,6 +608,13 @@ bool Room::NextDeck(std::array<int32_t, 54>& out) {
 
 LandlordTable& Room::Table(int i) {
   return tables_[static_cast<size_t>(i)]->Model();
+}
+
+int Room::AddMatchTables(int n) {
+  const int first = static_cast<int>(tables_.size());
+  for (int i = 0; i < n; ++i)
+    tables_.push_back(std::make_unique<RoomTable>(*this, server_, first + i));
+  return first;
 }
 
 int Room::HandsPlayed(int i) const {

@@ -43,6 +43,11 @@ class Room {
   // The users whose accounts the room holds (loop thread only, or while the loop is stopped).
   size_t AccountCount() const { return accounts_.Count(); }
 
+  // A match's tables: `n` more tables after the room's own (whose entry never reaches them),
+  // seated by the match. The index of the first; the tables by index (loop thread only).
+  int AddMatchTables(int n);
+  RoomTable& TableAt(int i) { return *tables_[static_cast<size_t>(i)]; }
+
  private:
   friend class RoomTable;
   // The table where the session plays, or also where it looks on; null when none.

@@ -190,6 +190,10 @@ void RoomTable::Leave(Session& s, const Request& r) {
   }
   s.Reply(r, kReplyOk);
   s.binding = {};
+  if (match_.active) {  // the chair stays the player's for the round
+    GoOffline(c, /*tell=*/true);
+    return;
+  }
   if (InHand() && cfg_.leaveInHand == ServerConfig::kLeaveEnd) {
     EndForLeaver(c);
     return;
@@ -211,7 +215,7 @@ void RoomTable::SessionClosed(Session& s) {
   }
   const int c = SeatOf(s);
   if (c < 0) return;
-  if (InHand()) {
+  if (InHand() || match_.active) {
     GoOffline(c, /*tell=*/true);
   } else {
     RemoveSeat(c, /*tell=*/true);
@@ -229,8 +233,12 @@ void RoomTable::CancelForStop() {
 void RoomTable::Tick(int64_t now) {
   if (startAtMs_ >= 0 && now >= startAtMs_) {
     startAtMs_ = -1;
-    ReadyRobots();
-    MaybeStart();
+    if (match_.active) {
+      AutoStartNow();  // a match's hands start by themselves
+    } else {
+      ReadyRobots();
+      MaybeStart();
+    }
   }
   if (autoStartAtMs_ >= 0 && now >= autoStartAtMs_) AutoStartNow();
   // The watchdog: a turn that outlived twice its time-out means the server's own clocks

@@ -114,6 +114,33 @@ class RoomTable {
   // of a running hand shows the looker-on the cards the player holds now.
   void AnswerCardView(Session& s, const CardViewAnswerBody& a);
 
+  // ---- a table of the match (room_table_match.cpp): the match seats it for a round, its hands
+  // start by themselves, its seats stay for the round whoever drops, and the match reads each
+  // finished hand's score changes from it
+
+  struct MatchSeat {
+    int32_t user = 0;
+    std::string name;
+    bool robot = false;
+    uint32_t session = 0;  // 0: the server plays the chair
+  };
+  struct MatchHand {
+    std::array<int32_t, kChairs> scoreChange{};
+  };
+  bool ForMatch() const { return match_.active; }
+  // Seats a round's players by chair for `hands` hands, the first dealt after `delayMs`. A
+  // chair without a player gets a stand-in robot.
+  void SeatMatch(const std::array<MatchSeat, kChairs>& seats, int hands, int delayMs);
+  // Empties the table after its round (no pushes: the match tells its players where they go).
+  void ClearMatch();
+  // The server plays the player's chair from now on (it gave up, or its connection went).
+  void MatchDetach(int32_t user);
+  // The player's connection is back: it takes its chair now, or at the next deal when a hand
+  // runs (the hand it missed goes on without it).
+  void MatchAttach(Session& s, int32_t user);
+  // The hands finished since the last call, oldest first.
+  std::vector<MatchHand> TakeMatchHands();
+
  private:
   enum class Phase { kWaiting, kAuction, kPlay };
 
@@ -214,6 +241,18 @@ class RoomTable {
   callrob::CallRobAuction rob_;
   std::atomic<int> hands_{0};  // read by tests from their own thread
   int dealsDone_ = 0;
+
+  // The match's part of the table.
+  struct MatchPart {
+    bool active = false;
+    int hands = 0;   // hands of the round
+    int played = 0;  // hands of the round finished (or given up as cancelled)
+    std::array<uint32_t, kChairs> pending{};  // sessions that take their chair at the next deal
+    std::vector<MatchHand> finished;
+  };
+  MatchPart match_;
+  void MatchHandOver(const std::array<int32_t, kChairs>& change);
+  void AttachPendingMatchSessions();
 };
 
 // What the table's sources share.

@@ -26,8 +26,13 @@ void RoomTable::ReadyRobots() {
 }
 
 void RoomTable::MaybeStart() {
-  if (InHand() || startAtMs_ >= 0 || !AnyHuman()) return;
-  if (cfg_.maxHands > 0 && hands_ >= cfg_.maxHands) return;
+  if (InHand() || startAtMs_ >= 0) return;
+  if (match_.active) {
+    if (match_.played >= match_.hands) return;
+  } else {
+    if (!AnyHuman()) return;
+    if (cfg_.maxHands > 0 && hands_ >= cfg_.maxHands) return;
+  }
   bool allReady = true;
   for (int c = 0; c < kChairs; ++c) {
     if (!seats_[c].Taken()) return;
@@ -57,6 +62,7 @@ void RoomTable::AutoStartNow() {
 }
 
 void RoomTable::StartHand(bool redeal, int decliner) {
+  if (!redeal) AttachPendingMatchSessions();
   if (redeal) {
     // A redeal stays the same hand, in the table's count and in every player's hand limit.
     t_.SetHandNumber(t_.HandNumber() - 1);
@@ -75,6 +81,11 @@ void RoomTable::StartHand(bool redeal, int decliner) {
     t_.Reset(0);
     t_.SetStatus(kStatusWaiting);
     StartRefused(started, out);
+    if (match_.active) {
+      // A match table never waits on a refused start: the hand counts as played for nothing.
+      MatchHandOver({});
+      startAtMs_ = srv_.EventMs() + cfg_.resultPauseMs;
+    }
     return;
   }
   phase_ = Phase::kAuction;
@@ -373,6 +384,14 @@ void RoomTable::EndOfHand(int winner, int cancelled) {
   t_.SetStatus(kStatusWaiting);
   phase_ = Phase::kWaiting;
   actAtMs_ = deadlineMs_ = turnStartMs_ = -1;
+  if (match_.active) {
+    // A cancelled hand counts too, for nothing, so that every table's round comes to an end.
+    std::array<int32_t, kChairs> change{};
+    for (int c = 0; c < kChairs && !cancelled; ++c) change[c] = result[hr::kScoreChanges + c];
+    MatchHandOver(change);
+    startAtMs_ = srv_.EventMs() + cfg_.resultPauseMs;
+    return;
+  }
   for (int c = 0; c < kChairs; ++c) {
     if (seats_[c].offline) RemoveSeat(c, /*tell=*/true);
   }
@@ -411,7 +430,8 @@ void RoomTable::KeepSettled(int c) {
   PersistedUser values;
   values.silver = seat.silver;
   values.score = seat.score;
-  if (changed && cfg_.persist && !seat.robot && !PersistUser(cfg_.usersPath, seat.user, values))
+  // A match's scores are the match's own: nothing of them goes to the user directory.
+  if (changed && cfg_.persist && !seat.robot && !match_.active && !PersistUser(cfg_.usersPath, seat.user, values))
     std::fprintf(stderr, "qdzv-server: user %d not written back to %s\n", seat.user,
                  cfg_.usersPath.c_str());
 }

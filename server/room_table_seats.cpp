@@ -40,10 +40,10 @@ bool RoomTable::Sit(int c, const Seat& seat) {
   u->deposit = seat.silver;
   u->level = seat.level;
   if (t_.AddUser(std::move(u)) < 0) return false;
-  // In a silver room every chair plays for its silver.
   const int32_t options = t_.ChairOptions(c);
-  t_.SetChairOptions(c, (room_.roomOptions_ & kRoomOptSilver) ? (options | kChairOptDeposit)
-                                                              : (options & ~kChairOptDeposit));
+  // In a silver room every chair plays for its silver (a match plays for its scores alone).
+  const bool silver = (room_.roomOptions_ & kRoomOptSilver) && !match_.active;
+  t_.SetChairOptions(c, silver ? (options | kChairOptDeposit) : (options & ~kChairOptDeposit));
   seats_[c] = seat;
   return true;
 }
