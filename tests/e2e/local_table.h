@@ -1,0 +1,271 @@
+// One process with the whole table: the local server's loop on a thread of its own (its room
+// with robots at the other chairs), a fake hall on a private link folder, and the landlord
+// client in the game harness on the headless back end, connected to the server on 127.0.0.1.
+// One manual clock drives all three: Advance moves it a server tick at a time and waits until
+// the server's loop has seen each tick, so timers and robots run as they would in real time.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/game_frame_wnd.h"
+#include "game/landlord/landlord_frame.h"
+#include "game/landlord/landlord_view.h"
+#include "hall/fake_hall.h"
+#include "server/basic_requests.h"
+#include "server/room.h"
+#include "server/server.h"
+#include "table/settings.h"
+#include "tests/e2e/e2e_support.h"
+#include "tests/game/support/game_harness.h"
+#include "tests/game/support/view_probe.h"
+
+namespace e2etest {
+
+// The landlord frame with a record of the message boxes it was asked to show.
+class RecordingFrame : public CLandlordFrame {
+ public:
+  struct Box {
+    std::string text;
+    int seconds = 0;
+  };
+  void ShowMessageBox(const char* text, const engine::EngineEvent* okEvent,
+                      const engine::EngineEvent* cancelEvent, int seconds, int flags,
+                      const char* face) override {
+    boxes.push_back({text != nullptr ? text : "", seconds});
+    CLandlordFrame::ShowMessageBox(text, okEvent, cancelEvent, seconds, flags, face);
+  }
+  std::vector<Box> boxes;
+};
+
+struct LocalTableOptions {
+  int width = 1280;
+  int height = 800;
+  int32_t user = 10001;
+  std::string name = "本地玩家";  // GBK in the program
+  int32_t silver = 10000;
+  // The room's configuration bits as the hall hands them to the client: 0x40 lets the player
+  // change tables (the start button waits for a click); 0x2 starts without one.
+  int32_t roomConfigs = 0x40;
+  // The turn time of room 1025 in seconds ([throwwait]).
+  int turnSeconds = 20;
+  // Fixed decks, dealt in order; none: the table's own shuffle.
+  std::vector<std::array<int32_t, 54>> decks;
+  int robotDelayMs = 800;
+  // Changes to the server's settings before it opens.
+  std::function<void(server::ServerConfig&)> configure;
+};
+
+class LocalTable {
+ public:
+  explicit LocalTable(LocalTableOptions options = {}) : options_(std::move(options)) {}
+  ~LocalTable() { Stop(); }
+  LocalTable(const LocalTable&) = delete;
+  LocalTable& operator=(const LocalTable&) = delete;
+
+  // Opens the server, the hall and the client, and lets the client take its start-up data from
+  // the hall; false (with Error()) when a part did not come up.
+  bool Start() {
+    if (!run_.ok()) return Fail("no run folder");
+    WriteFiles();
+    tableset::SetSettingsFolder(run_.Path("srv"));
+    settingsSet_ = true;
+
+    server::ServerConfig config;
+    config.listen = "127.0.0.1";
+    config.port = 0;
+    config.roomId = kRoomId;
+    config.robots = true;
+    config.autoStart = false;
+    config.robotDelayMs = options_.robotDelayMs;
+    config.journalPath = JournalPath();
+    config.usersPath = run_.Path("platform/local-platform.ini");
+    // The clock stands still between steps: a request budget per second of the clock would
+    // count a whole step's requests in one second.
+    config.maxRequestsPerSecond = 0;
+    if (options_.configure) options_.configure(config);
+    server_ = std::make_unique<server::Server>(config);
+    std::string error;
+    if (!server_->Open(&error)) return Fail("server: " + error);
+    server::InstallBasicRequests(*server_);
+    room_ = std::make_unique<server::Room>(*server_);
+    if (!options_.decks.empty()) room_->SetDecks(options_.decks);
+    server_->AlsoOnTick([this](int64_t now) { lastTick_ = now; });
+
+    hall::HallConfig hallConfig;
+    hallConfig.displayName = options_.name;
+    hallConfig.serverHost = "127.0.0.1";
+    hallConfig.serverPort = server_->Port();
+    hallConfig.room.id = kRoomId;
+    hallConfig.room.name = "Local";
+    hallConfig.room.configs = options_.roomConfigs;
+    hallConfig.seats = {hall::SeatConfig{options_.user, 0, 0, 0}};
+    hall::UserConfig user;
+    user.id = options_.user;
+    user.name = options_.name;
+    user.silver = options_.silver;
+    hallConfig.users[options_.user] = user;
+    hall_ = std::make_unique<hall::FakeHall>(run_.Path("link"), hallConfig);
+    if (!hall_->Start(&error)) return Fail("hall: " + error);
+    hall_->SetAnswerStartup(true);
+    hall_->SetSeatPid(0, ::getpid());
+    auto line = hall_->CommandLine(0, &error);
+    if (!line) return Fail("command line: " + error);
+    commandLine_ = *line;
+
+    // The harness installs the clock; the server's loop starts on it.
+    gametest::HarnessOptions o;
+    o.width = options_.width;
+    o.height = options_.height;
+    o.userId = options_.user;
+    o.chair = 0;
+    o.table = 0;
+    o.roomId = kRoomId;
+    o.roomConfigs = static_cast<uint32_t>(options_.roomConfigs);
+    o.roomName = "Local";
+    o.standalone = false;
+    o.startupDone = false;
+    o.peerPort = server_->Port();
+    o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new RecordingFrame()); };
+    harness_ = std::make_unique<gametest::GameHarness>(o);
+    thread_ = std::thread([this] { server_->Run(); });
+    if (!server_->WaitRunning(5000)) return Fail("the server's loop did not start");
+
+    CLandlordApp& app = harness_->App();
+    app.SetProcessCommandLine(commandLine_);
+    if (!app.ParseCommandLine()) return Fail("the hall's command line was refused");
+    if (!app.OpenHallLink(run_.Path("link"))) return Fail("the hall link did not open");
+    if (!harness_->Start()) return Fail("client: " + harness_->Error());
+    // What the program does once connected: the version check and the active configuration.
+    std::string versionError;
+    int32_t major = 0, minor = 0;
+    if (!app.GetConnect()->CheckVersion(versionError, major, minor))
+      return Fail("version check: " + versionError);
+    app.GetConnect()->GetActiveConfig();
+    // The window names itself to the hall, which answers with the seat's start-up data.
+    CGameFrameWnd* wnd = app.GetFrameWnd();
+    app.RegisterFrameWindow(wnd->GetLoopWindow(), wnd->HallLinkWindow());
+    return true;
+  }
+
+  // Ends the client, the hall and the server, in that order.
+  void Stop() {
+    if (harness_) harness_->Stop();
+    if (thread_.joinable()) {
+      server_->Stop();
+      thread_.join();
+    }
+    harness_.reset();
+    hall_.reset();
+    room_.reset();
+    server_.reset();
+    if (settingsSet_) tableset::SetSettingsFolder("");
+    settingsSet_ = false;
+  }
+
+  // Moves the clock by `ms`, a server tick at a time: the client handles what is due at each of
+  // its engine steps, then the server's loop is given up to a second of real time to run its
+  // tick for the new time.
+  void Advance(uint32_t ms) {
+    for (uint32_t done = 0; done < ms;) {
+      const uint32_t step = std::min<uint32_t>(server::Server::kTickMs, ms - done);
+      harness_->Advance(step);
+      done += step;
+      WaitForServerTick();
+      harness_->Pump();
+    }
+  }
+
+  // Advances the clock in server ticks until `done` holds, at most `maxMs` of the clock; also
+  // bounded in real time (the server's loop runs at most one tick per wake-up).
+  bool AdvanceUntil(const std::function<bool()>& done, uint32_t maxMs) {
+    for (uint32_t t = 0; t <= maxMs; t += server::Server::kTickMs) {
+      if (done()) return true;
+      Advance(server::Server::kTickMs);
+    }
+    return done();
+  }
+
+  // Handles the client's messages in real time (the clock stands) until `done` holds: for
+  // replies and pushes on their way over the socket.
+  bool PumpUntil(const std::function<bool()>& done, uint32_t realMs = 5000) {
+    return harness_->PumpUntil(done, realMs);
+  }
+
+  // Lines of the server's journal with every part.
+  std::vector<std::string> Journal(const std::vector<std::string>& parts) const {
+    return Matching(Lines(ReadAll(JournalPath())), parts);
+  }
+  size_t JournalCount(const std::vector<std::string>& parts) const { return Journal(parts).size(); }
+  // Waits (the clock standing) until the journal holds `times` such lines.
+  bool WaitForJournal(const std::vector<std::string>& parts, size_t times = 1,
+                      uint32_t realMs = 5000) {
+    return PumpUntil([&] { return JournalCount(parts) >= times; }, realMs);
+  }
+  std::string JournalText() const { return ReadAll(JournalPath()); }
+
+  gametest::GameHarness& Client() { return *harness_; }
+  CLandlordApp& App() { return harness_->App(); }
+  RecordingFrame* Frame() const { return dynamic_cast<RecordingFrame*>(harness_->Root()); }
+  CLandlordView* View() const { return dynamic_cast<CLandlordView*>(harness_->View()); }
+  gametest::ViewProbe Probe() const { return gametest::ViewProbe(*harness_); }
+  hall::FakeHall& Hall() { return *hall_; }
+  server::Server& Server() { return *server_; }
+  const std::string& CommandLine() const { return commandLine_; }
+  const std::string& Error() const { return error_; }
+  RunFolder& Run() { return run_; }
+
+  static constexpr int32_t kRoomId = 1025;
+
+ private:
+  bool Fail(std::string why) {
+    error_ = std::move(why);
+    return false;
+  }
+  std::string JournalPath() const { return run_.Path("srv/server.jsonl"); }
+
+  void WriteFiles() {
+    run_.Put("srv/QdZvSvr.ini",
+             "[throwwait]\n1025=" + std::to_string(options_.turnSeconds) + "\n");
+    run_.Put("platform/local-platform.ini",
+             "[Room]\nId=1025\nName=Local\nConfigs=" + std::to_string(options_.roomConfigs) +
+                 "\n[User." + std::to_string(options_.user) +
+                 "]\nName=" + options_.name + "\nSilver=" + std::to_string(options_.silver) +
+                 "\nScore=0\n");
+  }
+
+  // Waits until the server's loop has run its tick for the clock's present time (a tick comes
+  // once a tick's time has gone since the last one); bounded to a second of real time.
+  void WaitForServerTick() {
+    const int64_t now = static_cast<int64_t>(harness_->Clock().MonotonicMs());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (lastTick_.load() <= now - static_cast<int64_t>(server::Server::kTickMs) &&
+           std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  LocalTableOptions options_;
+  RunFolder run_{"local-table"};
+  std::unique_ptr<server::Server> server_;
+  std::unique_ptr<server::Room> room_;
+  std::unique_ptr<hall::FakeHall> hall_;
+  std::unique_ptr<gametest::GameHarness> harness_;
+  std::thread thread_;
+  std::atomic<int64_t> lastTick_{0};
+  std::string commandLine_;
+  std::string error_;
+  bool settingsSet_ = false;
+};
+
+}  // namespace e2etest
