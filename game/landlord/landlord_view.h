@@ -409,6 +409,25 @@ class CLandlordView : public CCardGameView {
   void OnBankerDecided() override;
   // -- table restore: further declarations here --
 
+ protected:
+  // The 54 card sprites from the card records; in wildcard mode the cards on the table are
+  // left to RestoreRazzPlays, an earlier play's kept (order, card) in previousRazzPlay_.
+  void RestoreCardRecords(bool razz, bool auction);
+  // The earlier and the last wildcard play put back with their faces.
+  void RestoreRazzPlays();
+  // Whether every card is dealt, so that the bottom cards are in the view.
+  bool BottomCardsDealt();
+  // The bottom cards in their row, face up with the view's cards or face down (in wildcard mode
+  // the face-up row of five, or the rank card face down at the centre).
+  void ShowBottomCards(bool faceUp, bool razz);
+  struct KeptTableCard {
+    int32_t order;
+    int32_t card;
+  };
+  std::vector<KeptTableCard> previousRazzPlay_;
+
+ public:
+
   // ======== Auction: bids, calling and robbing (landlord_view_auction.cpp) ========
   void OnAuction(const uint8_t* body, size_t length) override;
   void OnAuctionFinished(const uint8_t* body, size_t length) override;
