@@ -302,6 +302,31 @@ TEST(TableRestore, ThePlayComesBackWithTheLastPlayBottomRolesAndMarks) {
   EXPECT_TRUE(probe.IsImage(badge, "animation_AutoPlay"));
 }
 
+// The offline mark goes on for an automatically played chair (either bit), never for a chair in
+// trustee play alone, and for a player not on its own board (the restore tells the server it is
+// back); a looker-on sees it on every board.
+TEST(TableRestore, OfflineMarksFollowTheChairStatusBits) {
+  struct Case {
+    int lookOn;
+    std::vector<int> offline;  // chairs 0, 1, 2
+  } cases[] = {{0, {0, 1, 0}}, {1, {1, 1, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lookOn);
+    ModelHand m;
+    ASSERT_EQ(m.started, kStartOk);
+    m.EndAuction(1);
+    m.table.SetChairStatusFlags(0, kChairAutoPlay);
+    m.table.SetChairStatusFlags(1, kChairAutoPlayUnnamed20);
+    m.table.SetChairStatusFlags(2, kChairTrustee);
+    RestoreTable t(c.lookOn);
+    ASSERT_TRUE(t.Start());
+    t.Restore(OwnTurn(m.View(0, c.lookOn, 0)));
+    std::vector<int> offline;
+    for (int chair = 0; chair < 3; ++chair) offline.push_back(t.Board(chair)->IsOffline());
+    EXPECT_EQ(offline, c.offline);
+  }
+}
+
 // The bottom cards are face up only once the landlord has them; without the playing bit no hand
 // runs and nothing of a landlord is shown.
 TEST(TableRestore, TheBottomFacesAndTheLandlordLineWaitForTheirCards) {
