@@ -411,7 +411,7 @@ class CLandlordView : public CCardGameView {
 
  protected:
   // The 54 card sprites from the card records; in wildcard mode the cards on the table are
-  // left to RestoreRazzPlays, an earlier play's kept (order, card) in previousRazzPlay_.
+  // finished by RestoreRazzPlays, an earlier play's kept (order, card) in previousRazzPlay_.
   void RestoreCardRecords(bool razz, bool auction);
   // The earlier and the last wildcard play put back with their faces.
   void RestoreRazzPlays();

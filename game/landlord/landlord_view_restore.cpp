@@ -149,12 +149,6 @@ void CLandlordView::RestoreCardRecords(bool razz, bool auction) {
     s->card = r.card;
     s->faceShown = r.card != -1 ? 1 : 0;
     s->handState = r.state;
-    if (razz && r.state == kCardOnTable) {
-      // Wildcard plays are put on the table with their faces below; the last play comes from
-      // its own record, an earlier one from these cards in their order.
-      if (r.owner != table.lastChair) previousRazzPlay_.push_back({r.order, r.card});
-      continue;
-    }
     if (r.state == kCardInHand && seated) {
       s->order = inHand[static_cast<size_t>(r.owner)]++;
     } else {
@@ -162,6 +156,13 @@ void CLandlordView::RestoreCardRecords(bool razz, bool auction) {
     }
     s->groupCount = r.playWord;
     s->UpdateImage();
+    if (razz && r.state == kCardOnTable) {
+      // Wildcard plays get their faces and marks afterwards (a play that cannot be arranged
+      // stays as placed here); the last play comes from its own record, an earlier one from
+      // these cards in their order.
+      if (r.owner != table.lastChair) previousRazzPlay_.push_back({r.order, r.card});
+      continue;
+    }
     if (razz && !auction && IsHandRazzCard(s->card) != 0) {
       s->wildMark = 1;
       s->UpdateImage();
@@ -176,7 +177,7 @@ void CLandlordView::RestoreRazzPlays() {
   LandlordGameData* data = info != nullptr ? info->GetGameData() : nullptr;
   if (data == nullptr) return;
   const TableState& table = data->table;
-  if (!previousRazzPlay_.empty()) {
+  if (!previousRazzPlay_.empty() && IsChair(table.prevRazzChair)) {
     std::vector<int32_t> cards;
     for (const auto& entry : previousRazzPlay_) cards.push_back(entry.card);
     RestoreRazzPlay(table.prevRazzChair, table.prevRazzType, cards.data(),

@@ -439,6 +439,48 @@ TEST(TableRestore, AWildcardHandShowsItsPlaysFacesTheRowOfFiveAndTheMarks) {
   EXPECT_GE(marked, 1);
 }
 
+// Words out of their ranges are read safely (the chairs of the head and the last play are
+// checked before the view, -1 passes): a card of no chair stays off every seat, a card beyond
+// the pack shows its back, a last play of no chair with a count beyond the record is left
+// alone, no landlord gets no line, and a play of an unknown earlier chair stays on the table as
+// its records place it.
+TEST(TableRestore, WordsOutOfRangeRestoreSafely) {
+  ModelHand m;
+  ASSERT_EQ(m.started, kStartOk);
+  m.EndAuction(1);
+  LandlordGameData v = OwnTurn(m.View(0, 0, 0));
+  v.header.razzWord = 0x1A;
+  v.header.banker = -1;
+  v.header.currentChair = -1;
+  v.header.turnSeconds = 500;
+  const std::vector<int> own = m.RecordsOf(0);
+  v.table.cards[own[0]].owner = 9;
+  v.table.cards[own[1]].card = 1000;
+  v.table.cards[own[2]].state = 99;
+  v.table.lastChair = -1;
+  v.table.lastPlay.cardCount = 500;
+  const std::vector<int> hand2 = m.RecordsOf(2);
+  const std::vector<int> earlier(hand2.begin(), hand2.begin() + 2);
+  PutOnTable(v, m, earlier);
+  v.table.prevRazzChair = 7;
+
+  RestoreTable t;
+  ASSERT_TRUE(t.Start());
+  t.Restore(v);
+  EXPECT_EQ(t.view->GetSprite(own[0])->chair, -1);
+  EXPECT_EQ(t.view->GetSprite(own[1])->handState, kSpriteInHand);
+  EXPECT_EQ(t.view->GetSprite(own[1])->card, 1000);
+  EXPECT_EQ(t.view->GetSprite(own[2])->handState, 99);
+  EXPECT_FALSE(t.h->Chat().Contains("本局地主"));
+  for (size_t j = 0; j < earlier.size(); ++j) {
+    CCardSprite* s = t.view->GetSprite(earlier[j]);
+    EXPECT_EQ(s->handState, kSpriteOnTable);
+    EXPECT_EQ(s->chair, 2);
+    EXPECT_EQ(s->order, static_cast<int>(j));
+    EXPECT_EQ(s->groupCount, 2);
+  }
+}
+
 TEST(TableRestore, AWildcardAuctionShowsTheRankCardFaceDownAndMarksNothing) {
   ModelHand m;
   ASSERT_EQ(m.started, kStartOk);
