@@ -445,6 +445,25 @@ class CLandlordView : public CCardGameView {
   virtual void ShowCallText(int chair, int noCall, int call, int noRob, int rob, int passing);
   virtual void ClearBidTexts();
   // -- auction: further declarations here --
+ protected:
+  // The auction's end in either kind: the landlord line, the landlord's turn (or the wildcard
+  // rank's flip), the bottom cards.
+  void FinishAuction(const uint8_t* body, size_t length, bool callRob);
+  // The bottom cards face up in their row and as the landlord's sprites 51 to 53, the role
+  // faces, the card counter; the landlord's own hand sorted by sortMode.
+  void GiveBottomCards(int landlord, const int32_t* bottom, int sortMode);
+  // A chair's user name, safe for the chat's markup.
+  std::string AuctionName(int chair) const;
+  // A refused bid or call: the server's text to the chat.
+  void AuctionRefused(const std::string& error);
+  // Whether the own chair (not looking on) is the one to bid or call.
+  bool IsOwnAuctionTurn() const;
+  // A move's picture at the chair's board (kept, or played once when passing is non-zero) and
+  // its voice in the player's gender.
+  void ShowMoveLook(int chair, const char* voice, const char* picture, const char* widePicture,
+                    int passing);
+
+ public:
 
   // ======== Hand result, standoff, bombs, score panel and result box
   // (landlord_view_result.cpp) ========
