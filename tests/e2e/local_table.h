@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "server/server.h"
 #include "table/settings.h"
 #include "tests/e2e/e2e_support.h"
+#include "qdzv_test_paths.h"
 #include "tests/game/support/game_harness.h"
 #include "tests/game/support/view_probe.h"
 
@@ -139,6 +141,11 @@ class LocalTable {
     o.peerPort = server_->Port();
     o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new RecordingFrame()); };
     harness_ = std::make_unique<gametest::GameHarness>(o);
+    // The platform folder's avatars, as the build lays them out beside the hall.
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(std::string(QDZV_BUILD_DIR) + "/platform/Share",
+                                              harness_->PlatformDirectory() + "/Share", ec);
+    if (ec) return Fail("no avatars: " + ec.message());
     thread_ = std::thread([this] { server_->Run(); });
     if (!server_->WaitRunning(5000)) return Fail("the server's loop did not start");
 
@@ -267,5 +274,51 @@ class LocalTable {
   std::string error_;
   bool settingsSet_ = false;
 };
+
+// The journal's mark of the player's own lines.
+inline const std::string kOwnUser = "\"uid\":10001";
+
+inline bool Shown(const engine::Entity* e) { return e != nullptr && e->IsVisible(); }
+
+// Card number of a value (1 the deuce, 2..13 three to ace) in a suit (0..3).
+constexpr int32_t Card(int value, int suit) { return suit * 13 + value - 1; }
+constexpr int32_t kSmallJoker = 52, kBigJoker = 53;
+
+// A deck where the player has the hand to bid 3 on and the robots have nothing to bid on.
+// Chair 0: three to eight of suit 0 (a straight to lead), nine to ace of suit 1, the ace and
+// deuce of suit 0, the deuce of suit 1 and both jokers; chair 1: three to ace of suit 2 and nine
+// to king of suit 0; chair 2: three to ace of suit 3 and three to seven of suit 1; the bottom:
+// eight of suit 1 and the two other deuces, so that the landlord holds the deuces' bomb.
+inline std::array<int32_t, 54> PlayerLeadsDeck() {
+  std::array<std::array<int32_t, 17>, 3> hands{};
+  int n = 0;
+  for (int v = 2; v <= 7; ++v) hands[0][n++] = Card(v, 0);
+  for (int v = 8; v <= 13; ++v) hands[0][n++] = Card(v, 1);
+  for (int32_t c : {Card(13, 0), Card(1, 0), Card(1, 1), kSmallJoker, kBigJoker}) hands[0][n++] = c;
+  n = 0;
+  for (int v = 2; v <= 13; ++v) hands[1][n++] = Card(v, 2);
+  for (int v = 8; v <= 12; ++v) hands[1][n++] = Card(v, 0);
+  n = 0;
+  for (int v = 2; v <= 13; ++v) hands[2][n++] = Card(v, 3);
+  for (int v = 2; v <= 6; ++v) hands[2][n++] = Card(v, 1);
+  return DeckOf(hands, {Card(7, 1), Card(1, 2), Card(1, 3)});
+}
+
+inline std::vector<int> SortedCards(const std::vector<gametest::SpriteInfo>& sprites) {
+  std::vector<int> out;
+  for (const auto& s : sprites) out.push_back(s.card);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The robots have started and the player's start is pressed: the hand's first deal is on its
+// way.
+inline void SeatAndStart(LocalTable& t) {
+  ASSERT_TRUE(t.Start()) << t.Error();
+  ASSERT_TRUE(t.AdvanceUntil([&] { return t.Client().Chat().Count(" 已经开始") >= 2; }, 5000))
+      << t.JournalText();
+  t.Client().Click(t.View()->GetStartButton());
+  ASSERT_TRUE(t.WaitForJournal({"\"dir\":\"push\"", "\"id\":211040", kOwnUser})) << t.JournalText();
+}
 
 }  // namespace e2etest

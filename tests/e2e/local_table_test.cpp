@@ -3,18 +3,20 @@
 // take the other two chairs; the server's journal tells what the client asked and was answered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/landlord/game_set_panel.h"
 #include "net/hall_ids.h"
 #include "tests/e2e/local_table.h"
 
 namespace {
 
 using e2etest::LocalTable;
-
-const std::string kOwn = "\"uid\":10001";
+using e2etest::Shown;
+const std::string& kOwn = e2etest::kOwnUser;
 
 // The "t" (the clock's milliseconds) of a journal line.
 int64_t TimeOf(const std::string& line) {
@@ -28,8 +30,6 @@ size_t HallRecords(LocalTable& t, uint32_t kind) {
   for (const hall::ReceivedMessage& m : t.Hall().Received()) n += m.copyData && m.kind == kind;
   return n;
 }
-
-bool Shown(const engine::Entity* e) { return e != nullptr && e->IsVisible(); }
 
 // Seated by the hall's start-up data; the robots sit down and press start; the player presses
 // start and the hand begins; a close in the hand only asks whether to give it up.
@@ -106,6 +106,52 @@ TEST(LocalTable, ClosingBetweenHandsLeavesTheServerAndTellsTheHall) {
   EXPECT_EQ(HallRecords(t, nbx::hall::kLeave), 1u);
   EXPECT_TRUE(t.Frame() == nullptr || t.Frame()->boxes.empty());
   EXPECT_TRUE(t.Client().Closed() || !t.Client().Running());
+}
+
+// Every picture the client asks of the default skin is there, at both sizes of the skin: a
+// hand, the settings panel, a message box and the fit toggle leave no missing resource or
+// frame in the run log.
+TEST(LocalTable, TheDefaultSkinHasEveryPictureTheClientAsksFor) {
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{1280, 720}, Size{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    e2etest::LocalTableOptions o;
+    o.width = size.width;
+    o.height = size.height;
+    o.decks = {e2etest::PlayerLeadsDeck()};
+    LocalTable t(o);
+    e2etest::SeatAndStart(t);
+    if (HasFatalFailure()) return;
+    t.Advance(3000);
+    // The fit toggle: the button restores the window; fitted again from the frame itself (the
+    // restored window keeps the fitted layout until something lays it out again).
+    const int fitted = t.Frame()->IsFitted();
+    t.Client().Click(t.Frame()->GetFitButton());
+    t.Advance(500);
+    EXPECT_NE(t.Frame()->IsFitted(), fitted);
+    t.Frame()->ToggleFit();
+    t.Advance(500);
+    EXPECT_EQ(t.Frame()->IsFitted(), fitted);
+    t.Client().Click(t.Frame()->GetSettingsButton());
+    t.Advance(500);
+    const auto panels = t.Probe().All<CGameSetPanel>();
+    EXPECT_TRUE(std::any_of(panels.begin(), panels.end(), [](auto* p) { return p->IsVisible(); }))
+        << "no settings panel";
+    const size_t boxes = t.Frame()->boxes.size();
+    t.Client().RequestClose();
+    t.Advance(500);
+    EXPECT_EQ(t.Frame()->boxes.size(), boxes + 1) << "no message box";
+    t.Client().RedrawAll();
+    const std::string log = e2etest::ReadAll(t.Client().ProgramDirectory() + "/GameRun.log");
+    std::string bad;
+    for (const std::string& line : e2etest::Lines(log))
+      if (line.find("does not exists!") != std::string::npos ||
+          line.find("invalid frame(") != std::string::npos)
+        bad += line + "\n";
+    EXPECT_TRUE(bad.empty()) << bad;
+  }
 }
 
 }  // namespace
