@@ -218,6 +218,26 @@ TEST(TableRestore, TheAuctionComesBackWithTheTurnsRemainingSecondsAndTheBottomFa
   }
 }
 
+// The auction's buttons follow the room's auction kind that the local server puts in word 47:
+// the points buttons for bids, the call buttons for calling and robbing.
+TEST(TableRestore, TheAuctionButtonsFollowTheAuctionKindOfTheChairView) {
+  struct Case {
+    int kind;
+    bool bid;
+    bool call;
+  } cases[] = {{0, true, false}, {1, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ModelHand m;
+    ASSERT_EQ(m.started, kStartOk);
+    RestoreTable t;
+    ASSERT_TRUE(t.Start());
+    t.Restore(OwnTurn(m.View(0, 0, c.kind)));
+    EXPECT_EQ(t.Visible(t.view->GetBidButton(3)), c.bid);   // no bid
+    EXPECT_EQ(t.Visible(t.view->GetCallButton(1)), c.call);  // call the landlord
+  }
+}
+
 TEST(TableRestore, ALookerOnSeesEveryHandFaceDownAndSendsNothing) {
   ModelHand m;
   ASSERT_EQ(m.started, kStartOk);
