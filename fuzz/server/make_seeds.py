@@ -69,3 +69,34 @@ with open(os.path.join(SESSION, "money"), "wb") as f:
 raw = record(201001, 1) + record(0, 0x80, words(21) + b"junk" * 8)
 with open(os.path.join(SESSION, "raw"), "wb") as f:
     f.write(raw)
+
+# server_match: the same records; flags bit 2 moves the clock on by 30 s, bit 3 opens a new
+# connection first.
+MATCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "server_match")
+os.makedirs(MATCH, exist_ok=True)
+
+
+def logon(user):
+    return words(user, 0, 53, 0, 1025) + bytes(156)
+
+
+def signup(user):
+    return words(user, 53, 1025) + bytes(44)
+
+
+def bid(points):
+    return seat(10001, 0) + words(0, points) + bytes(16)
+
+
+match_hand = (record(201220, 1, logon(10001)) + record(201231, 0, signup(10001)) +
+              record(201161, 0, bytes(8)) + record(0, 2) + record(201221, 0, signup(10001)) +
+              record(221070, 1, bid(3)) + record(221080, 1, throw([3])) + record(0, 4) +
+              record(0, 4) + record(201232, 0, signup(10001)) + record(0, 4))
+with open(os.path.join(MATCH, "hand"), "wb") as f:
+    f.write(match_hand)
+match_back = (record(201220, 1, logon(10001)) + record(0, 2) + record(221070, 1, bid(2)) +
+              record(201220, 9, logon(10001)) + record(201300, 1, seat(10001, 0) + bytes(16)) +
+              record(0, 4) + record(201220, 1, logon(10002)) + record(201232, 8, signup(10002)) +
+              record(201231, 0, bytes(4)) + record(201220, 1, bytes(10)))
+with open(os.path.join(MATCH, "back"), "wb") as f:
+    f.write(match_back)
