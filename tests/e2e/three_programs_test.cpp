@@ -28,37 +28,6 @@ using e2etest::Matching;
 constexpr int32_t kUser = 10001;
 constexpr const char* kDisplayName = "本地玩家";  // GBK bytes in the program
 
-// Card number of a value (1 the deuce, 2..13 three to ace) in a suit (0..3).
-constexpr int32_t Card(int value, int suit) { return suit * 13 + value - 1; }
-constexpr int32_t kSmallJoker = 52, kBigJoker = 53;
-
-// A deck that ends in few turns whoever bids first. Chair 1 holds the rocket and the deuces'
-// bomb (its robot bids 3 on two bombs), and with the bottom a straight from three to ace, which
-// it leads, then the other two aces, each joker alone and the bomb: nothing the farmers hold
-// beats any of them (no bomb and no deuce among them, and one ace). Nobody else has anything to
-// bid on, so chair 1 is the landlord, and the client's chair passes four times.
-std::array<int32_t, 54> QuickDeck() {
-  std::array<std::array<int32_t, 17>, 3> hands{};
-  const std::array<int32_t, 3> bottom = {Card(11, 0), Card(12, 0), Card(13, 0)};
-  int n = 0;
-  // Chair 0: three to king of suit 1, three to eight of suit 2.
-  for (int v = 2; v <= 12; ++v) hands[0][n++] = Card(v, 1);
-  for (int v = 2; v <= 7; ++v) hands[0][n++] = Card(v, 2);
-  // Chair 1: three to queen of suit 0, the aces of suits 1 and 2, four deuces, the rocket.
-  n = 0;
-  for (int v = 2; v <= 10; ++v) hands[1][n++] = Card(v, 0);
-  hands[1][n++] = Card(13, 1);
-  hands[1][n++] = Card(13, 2);
-  for (int s = 0; s < 4; ++s) hands[1][n++] = Card(1, s);
-  hands[1][n++] = kSmallJoker;
-  hands[1][n++] = kBigJoker;
-  // Chair 2: nine to king of suit 2, three to ace of suit 3.
-  n = 0;
-  for (int v = 8; v <= 12; ++v) hands[2][n++] = Card(v, 2);
-  for (int v = 2; v <= 13; ++v) hands[2][n++] = Card(v, 3);
-  return e2etest::DeckOf(hands, bottom);
-}
-
 std::string PlatformIni(const std::string& client, const std::string& port) {
   return "[Hall]\nClientPath=" + client + "\nServerHost=127.0.0.1\nServerPort=" + port +
          "\nDisplayName=" + kDisplayName +
@@ -141,7 +110,7 @@ TEST(ThreePrograms, OneHandFromTheHallsStartToTheResultAndALeaveOnSigterm) {
   const std::string server = run.Path("srv/qdzv-server");
   ASSERT_TRUE(e2etest::PlaceProgram(QDZV_SERVER_PROGRAM, server));
   run.Put("srv/QdZvSvr.ini", "[throwwait]\n1025=2\n");
-  run.Put("srv/decks.txt", e2etest::DeckLine(QuickDeck()));
+  run.Put("srv/decks.txt", e2etest::DeckLine(e2etest::QuickDeck()));
   const std::string serverJournal = run.Path("srv/server.jsonl");
   const std::string platformIni = run.Path("platform/local-platform.ini");
   run.Put("srv/qdzv-server.ini", "[Server]\nListen=127.0.0.1\nUsers=" + platformIni +
@@ -248,7 +217,8 @@ TEST(ThreePrograms, OneHandFromTheHallsStartToTheResultAndALeaveOnSigterm) {
   ASSERT_EQ(deal.size(), 1u) << allServed;
   const auto firstTurn = NoteNumbers(deal[0], "deal: first turn");
   ASSERT_EQ(firstTurn.size(), 1u) << deal[0];
-  const auto expected = e2etest::PlayOffline(QuickDeck(), static_cast<int>(firstTurn[0]));
+  const auto expected =
+      e2etest::PlayOffline(e2etest::QuickDeck(), static_cast<int>(firstTurn[0]));
   const auto played = JournalMoves(served);
   EXPECT_EQ(played, expected) << "journalled:\n"
                               << MovesText(played) << "offline:\n"
