@@ -191,6 +191,27 @@ class RunFolder {
   std::string path_;
 };
 
+// The lines of a client's run log (GameRun.log) that tell of a picture the skin lacks or a frame
+// it does not have, one a line; empty when there are none.
+inline std::string MissingPictureLines(const std::string& log) {
+  std::string out;
+  for (const std::string& line : Lines(log))
+    if (line.find("does not exists!") != std::string::npos ||
+        line.find("invalid frame(") != std::string::npos)
+      out += line + "\n";
+  return out;
+}
+
+// Links the avatars the build lays out (<build>/platform/Share) into a platform folder, where
+// the client looks for them.
+inline bool LinkAvatars(const std::string& platformDir, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(std::string(QDZV_BUILD_DIR) + "/platform/Share",
+                                            platformDir + "/Share", ec);
+  if (ec && error) *error = ec.message();
+  return !ec;
+}
+
 // The deck that deals these hands: chair c gets deck[3r + c] for r = 0..16, the bottom
 // deck[51..53].
 inline std::array<int32_t, 54> DeckOf(const std::array<std::array<int32_t, 17>, 3>& hands,

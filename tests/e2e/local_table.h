@@ -142,10 +142,7 @@ class LocalTable {
     o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new RecordingFrame()); };
     harness_ = std::make_unique<gametest::GameHarness>(o);
     // The platform folder's avatars, as the build lays them out beside the hall.
-    std::error_code ec;
-    std::filesystem::create_directory_symlink(std::string(QDZV_BUILD_DIR) + "/platform/Share",
-                                              harness_->PlatformDirectory() + "/Share", ec);
-    if (ec) return Fail("no avatars: " + ec.message());
+    if (!LinkAvatars(harness_->PlatformDirectory(), &error)) return Fail("no avatars: " + error);
     thread_ = std::thread([this] { server_->Run(); });
     if (!server_->WaitRunning(5000)) return Fail("the server's loop did not start");
 

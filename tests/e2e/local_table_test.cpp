@@ -144,12 +144,8 @@ TEST(LocalTable, TheDefaultSkinHasEveryPictureTheClientAsksFor) {
     t.Advance(500);
     EXPECT_EQ(t.Frame()->boxes.size(), boxes + 1) << "no message box";
     t.Client().RedrawAll();
-    const std::string log = e2etest::ReadAll(t.Client().ProgramDirectory() + "/GameRun.log");
-    std::string bad;
-    for (const std::string& line : e2etest::Lines(log))
-      if (line.find("does not exists!") != std::string::npos ||
-          line.find("invalid frame(") != std::string::npos)
-        bad += line + "\n";
+    const std::string bad = e2etest::MissingPictureLines(
+        e2etest::ReadAll(t.Client().ProgramDirectory() + "/GameRun.log"));
     EXPECT_TRUE(bad.empty()) << bad;
   }
 }

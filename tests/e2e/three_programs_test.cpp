@@ -105,6 +105,8 @@ TEST(ThreePrograms, OneHandFromTheHallsStartToTheResultAndALeaveOnSigterm) {
   std::filesystem::create_directory_symlink(QDZV_DEFAULT_SKINS, run.Path("prog/skins"), ec);
   ASSERT_FALSE(ec) << ec.message();
   run.Put("prog/qdzv.ini", "[GAMESET]\nSoundEffect=1\nMusic=1\n");
+  std::string error;
+  ASSERT_TRUE(e2etest::LinkAvatars(run.Path("platform"), &error)) << error;
 
   // The server with its rules file beside it: two seconds a turn in room 1025.
   const std::string server = run.Path("srv/qdzv-server");
@@ -226,6 +228,7 @@ TEST(ThreePrograms, OneHandFromTheHallsStartToTheResultAndALeaveOnSigterm) {
 
   // The client: every request it made was answered.
   EXPECT_FALSE(run.Get("prog/GameRun.log").empty()) << "no GameRun.log beside the client";
+  EXPECT_EQ(e2etest::MissingPictureLines(run.Get("prog/GameRun.log")), "");
   size_t dailyLogs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(run.Path("prog"))) {
     const std::string name = entry.path().filename().string();
