@@ -238,6 +238,25 @@ TEST(TableRestore, TheAuctionButtonsFollowTheAuctionKindOfTheChairView) {
   }
 }
 
+// The table-state reply (201140) carries the same chair view and restores the table as the
+// push does: here a calling-and-robbing hand with the own chair to call.
+TEST(TableRestore, ATableStateReplyRestoresTheTable) {
+  ModelHand m;
+  ASSERT_EQ(m.started, kStartOk);
+  RestoreTable t;
+  ASSERT_TRUE(t.Start());
+  const LandlordGameData v = OwnTurn(m.View(0, 0, 1));
+  std::vector<uint8_t> body(sizeof v);
+  std::memcpy(body.data(), &v, sizeof v);
+  t.h->Transport().script.push_back(gametest::Outcome::Reply(nbx::ids::kReplyOk, body));
+  ASSERT_EQ(t.h->App().GetConnect()->RequestTableState(), 1);
+  t.h->Pump();
+  EXPECT_EQ(t.view->GetClock()->GetNumber(), 15);
+  EXPECT_EQ(t.InHand(0).size(), 17u);
+  EXPECT_TRUE(t.Visible(t.view->GetCallButton(1)));
+  EXPECT_FALSE(t.Visible(t.view->GetBidButton(3)));
+}
+
 TEST(TableRestore, ALookerOnSeesEveryHandFaceDownAndSendsNothing) {
   ModelHand m;
   ASSERT_EQ(m.started, kStartOk);
