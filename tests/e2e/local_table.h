@@ -277,10 +277,6 @@ inline const std::string kOwnUser = "\"uid\":10001";
 
 inline bool Shown(const engine::Entity* e) { return e != nullptr && e->IsVisible(); }
 
-// Card number of a value (1 the deuce, 2..13 three to ace) in a suit (0..3).
-constexpr int32_t Card(int value, int suit) { return suit * 13 + value - 1; }
-constexpr int32_t kSmallJoker = 52, kBigJoker = 53;
-
 // A deck where the player has the hand to bid 3 on and the robots have nothing to bid on.
 // Chair 0: three to eight of suit 0 (a straight to lead), nine to ace of suit 1, the ace and
 // deuce of suit 0, the deuce of suit 1 and both jokers; chair 1: three to ace of suit 2 and nine
