@@ -71,10 +71,16 @@ void CLandlordView::OnBankerDecided() {
     slogan_->Hide();
     slogan_->Refresh();
   }
-  StartClock();
+  // Between hands (a match table's view) no clock runs and no bottom row is shown.
+  const bool running = auction || playing;
+  if (running) {
+    StartClock();
+  } else {
+    StopClock();
+  }
   SortSeatCards(1);
   UpdateButtons(1);
-  if (bottomCardFrame_ != nullptr) {
+  if (bottomCardFrame_ != nullptr && running) {
     bottomCardFrame_->Show();
     bottomCardFrame_->Refresh();
   }

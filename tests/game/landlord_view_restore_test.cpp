@@ -367,7 +367,7 @@ TEST(TableRestore, OfflineMarksFollowTheChairStatusBits) {
 }
 
 // The bottom cards are face up only once the landlord has them; without the playing bit no hand
-// runs and nothing of a landlord is shown.
+// runs: nothing of a landlord, no clock and no bottom row is shown.
 TEST(TableRestore, TheBottomFacesAndTheLandlordLineWaitForTheirCards) {
   struct Case {
     const char* name;
@@ -397,6 +397,8 @@ TEST(TableRestore, TheBottomFacesAndTheLandlordLineWaitForTheirCards) {
     t.Restore(v);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(t.view->GetBottomCard(k)->faceShown, c.faceShown);
     EXPECT_EQ(t.h->Chat().Contains("本局地主"), c.line);
+    EXPECT_EQ(t.view->GetClockAction() != 0, c.playing);
+    EXPECT_EQ(t.Visible(t.view->GetBottomCardFrame()), c.playing);
   }
 }
 
