@@ -24,6 +24,7 @@
 #include "panels/game_frame.h"
 #include "platform/headless.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 #include "tests/game/support/view_probe.h"
 
 namespace {
@@ -37,45 +38,17 @@ constexpr uint32_t kConfig80 = 0x80;
 constexpr uint32_t kCmdSoundSetting = 80000085;
 constexpr uint32_t kCmdResultConfirm = 80000132;
 
-gametest::HarnessOptions LandlordOptions(int width = 1280) {
-  gametest::HarnessOptions o;
-  o.width = width;
-  o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-  o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
-  return o;
-}
+using gametest::LandlordOptions;
 
-class Table {
+// The client on the landlord frame, with the height of a board's name plate.
+class Table : public gametest::LandlordTable {
  public:
-  explicit Table(gametest::HarnessOptions o = LandlordOptions()) : h(std::move(o)) {}
-
-  bool Start() {
-    if (!h.Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h.View());
-    return view != nullptr && view->GetStartButton() != nullptr;
-  }
-  int Command(uint32_t code, uintptr_t w = 0, uintptr_t l = 0) {
-    EngineEvent ev{view->GetId(), code, w, l};
-    return view->HandleEvent(&ev);
-  }
-  size_t Sent(uint32_t id) {
-    size_t n = 0;
-    for (const gametest::SentRequest& r : h.Transport().sent) n += r.id == id ? 1 : 0;
-    return n;
-  }
-  CLandlordGameInfo* Info() { return h.App().GetGameInfo(); }
-  Rect ViewRect() const {
-    Rect r{};
-    view->GetLayoutRect(&r);
-    return r;
-  }
+  using LandlordTable::LandlordTable;
+  bool Start() { return LandlordTable::Start() && view->GetStartButton() != nullptr; }
   int PlateHeight() {
     gametest::ViewProbe probe(h);
     return probe.Image("PlayerBoardSmall").height;
   }
-
-  gametest::GameHarness h;
-  CLandlordView* view = nullptr;
 };
 
 // ---- Images and places ----

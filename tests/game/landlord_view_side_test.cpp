@@ -21,6 +21,7 @@
 #include "net/game_ids.h"
 #include "tests/game/side_scene.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 
 namespace {
 
@@ -32,33 +33,16 @@ namespace ids = nbx::ids;
 constexpr uint32_t kExtCardMaster = 0x40000;
 
 gametest::HarnessOptions Options(uint32_t extFlags = 0, int lookOn = 0) {
-  gametest::HarnessOptions o;
-  o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
+  gametest::HarnessOptions o = gametest::LandlordOptions();
   o.roomExtFlags = extFlags;
   o.lookOn = lookOn;
-  o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
   return o;
 }
 
-class Table {
+// The client on the landlord frame, with a deal laid out on the sprites.
+class Table : public gametest::LandlordTable {
  public:
-  explicit Table(gametest::HarnessOptions o = Options()) : h(std::move(o)) {}
-  bool Start() {
-    if (!h.Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h.View());
-    return view != nullptr;
-  }
-  int Command(uint32_t code, uintptr_t w = 0, uintptr_t l = 0) {
-    EngineEvent ev{view->GetId(), code, w, l};
-    return view->HandleEvent(&ev);
-  }
-  std::vector<uint32_t> SentSince(size_t from) const {
-    std::vector<uint32_t> ids;
-    const auto& sent = const_cast<gametest::GameHarness&>(h).Transport().sent;
-    for (size_t i = from; i < sent.size(); ++i) ids.push_back(sent[i].id);
-    return ids;
-  }
-  size_t SentCount() { return h.Transport().sent.size(); }
+  explicit Table(gametest::HarnessOptions o = Options()) : LandlordTable(std::move(o)) {}
   // The deal as the hand flow leaves it: 17 cards in each hand, the own ones face up.
   void Deal() {
     const int own = h.App().GetChairNo();
@@ -74,8 +58,6 @@ class Table {
     }
     view->FeedCardMasterDeal();
   }
-  gametest::GameHarness h;
-  CLandlordView* view = nullptr;
 };
 
 TEST(LandlordViewSide, TheCardCounterNeedsTheRoomFlagAndASeat) {

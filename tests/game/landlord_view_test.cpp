@@ -27,6 +27,7 @@
 #include "panels/game_frame.h"
 #include "platform/headless.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 #include "tests/game/support/view_probe.h"
 
 namespace {
@@ -40,68 +41,10 @@ constexpr uint32_t kConfig80 = 0x80;
 constexpr uint32_t kCmdSoundSetting = 80000085;
 constexpr uint32_t kCmdResultConfirm = 80000132;
 
-gametest::HarnessOptions LandlordOptions(int width = 1280) {
-  gametest::HarnessOptions o;
-  o.width = width;
-  o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-  o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
-  return o;
-}
-
-std::vector<uint8_t> Words(std::initializer_list<int32_t> words) {
-  std::vector<uint8_t> out;
-  for (int32_t w : words) {
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(w) >> (8 * b)));
-  }
-  return out;
-}
-
-int32_t WordOf(const std::vector<uint8_t>& body, size_t index) {
-  if (body.size() < index * 4 + 4) return -1;
-  int32_t v = 0;
-  std::memcpy(&v, body.data() + index * 4, 4);
-  return v;
-}
-
-// The client on the landlord frame, started, with the view at hand.
-class Table {
- public:
-  explicit Table(gametest::HarnessOptions o = LandlordOptions()) : h(std::move(o)) {}
-
-  bool Start() {
-    if (!h.Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h.View());
-    return view != nullptr;
-  }
-  int Command(uint32_t code, uintptr_t w = 0, uintptr_t l = 0) {
-    EngineEvent ev{view->GetId(), code, w, l};
-    return view->HandleEvent(&ev);
-  }
-  size_t Sent(uint32_t id) const {
-    size_t n = 0;
-    for (const gametest::SentRequest& r : h_const().Transport().sent) n += r.id == id ? 1 : 0;
-    return n;
-  }
-  const gametest::SentRequest* LastSent(uint32_t id) const {
-    const auto& sent = h_const().Transport().sent;
-    for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
-      if (it->id == id) return &*it;
-    }
-    return nullptr;
-  }
-  CLandlordGameInfo* Info() { return h.App().GetGameInfo(); }
-  Rect ViewRect() const {
-    Rect r{};
-    view->GetLayoutRect(&r);
-    return r;
-  }
-
-  gametest::GameHarness h;
-  CLandlordView* view = nullptr;
-
- private:
-  gametest::GameHarness& h_const() const { return const_cast<gametest::GameHarness&>(h); }
-};
+using gametest::LandlordOptions;
+using gametest::WordOf;
+using gametest::Words;
+using Table = gametest::LandlordTable;
 
 // ---- Objects and the two size regimes ----
 
