@@ -126,6 +126,9 @@ void CLandlordView::CreateWelfarePanel() {
   HookSideParts();
   welfare_.CreatePanel();
   welfare_.CreatePrompt();
+  // Built visible; at the view's creation the layout's place is theirs, hidden until the
+  // welfare button or a grant shows them.
+  welfare_.Layout();
   SyncSideFields();
 }
 

@@ -211,3 +211,24 @@ TEST(LandlordViewSide, TheWelfareConfigurationIsKeptByTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LandlordViewSide, TheSidePanelsStartHidden) {
+  // What the frame window does on its first size change, and the client as it started: the
+  // counter, the welfare panel and its prompt wait for their buttons, the deal or a grant.
+  for (bool laidOut : {false, true}) {
+    SCOPED_TRACE(laidOut ? "laid out" : "as created");
+    Table t(Options(kExtCardMaster));
+    ASSERT_TRUE(t.Start()) << t.h.Error();
+    if (laidOut) t.view->Layout();
+    ASSERT_NE(t.view->GetCardMasterPanel(), nullptr);
+    EXPECT_FALSE(t.view->GetCardMasterPanel()->IsVisible());
+    ASSERT_NE(t.view->GetWelfarePanel().GetPanel(), nullptr);
+    EXPECT_FALSE(t.view->GetWelfarePanel().GetPanel()->IsVisible());
+    ASSERT_NE(t.view->GetWelfarePanel().GetPrompt(), nullptr);
+    EXPECT_FALSE(t.view->GetWelfarePanel().GetPrompt()->IsVisible());
+  }
+}
+
+}  // namespace
