@@ -22,6 +22,7 @@
 #include "net/hall_records.h"
 #include "panels/chat_markup.h"
 #include "panels/game_frame.h"
+#include "panels/system_bar_commands.h"
 
 namespace {
 
@@ -62,16 +63,16 @@ int CCardGameView::HandleEvent(const engine::EngineEvent* ev) {
     case kCmdViewWaitSolo: OnWaitSolo(); return 1;
     case kCmdViewMatchWait2: OnMatchWaitPhase2(); return 1;
     case kCmdViewMatchWait3: OnMatchWaitPhase3(); return 1;
-    case kCmdViewPlayerEnter:
+    case kCmdPlayerEnter:
       OnPlayerEnter(reinterpret_cast<const nbx::hall::UserRecord*>(ev->wparam));
       return 1;
-    case kCmdViewLookerEnter:
+    case kCmdLookerEnter:
       OnLookerEntered(reinterpret_cast<const nbx::hall::UserRecord*>(ev->wparam));
       return 1;
-    case kCmdViewPlayerLeave:
+    case kCmdPlayerLeave:
       OnPlayerLeave(reinterpret_cast<const nbx::hall::UserRecord*>(ev->wparam));
       return 1;
-    case kCmdViewLookerLeave:
+    case kCmdLookerLeave:
       OnLookerLeft(reinterpret_cast<const nbx::hall::UserRecord*>(ev->wparam));
       return 1;
     case kCmdViewRefreshBoards: OnRefreshBoards(); return 1;

@@ -42,9 +42,7 @@ struct RazzReadingSet;
 }  // namespace razz
 
 // Commands of the landlord view's own buttons and timed actions (the family's are in
-// card_game_view.h).
-inline constexpr uint32_t kCmdLandlordLookerEntered = 80000015;
-inline constexpr uint32_t kCmdLandlordLookerLeft = 80000017;
+// card_game_view.h; the welfare panel's and the deposit-section chooser's in their headers).
 inline constexpr uint32_t kCmdLandlordSettingsPanel = 80000084;
 inline constexpr uint32_t kCmdLandlordSoundSetting = 80000085;
 inline constexpr uint32_t kCmdLandlordChangeTable = 80000101;
@@ -69,9 +67,6 @@ inline constexpr uint32_t kCmdLandlordNoCall = 80000164;
 inline constexpr uint32_t kCmdLandlordRob = 80000165;
 inline constexpr uint32_t kCmdLandlordNoRob = 80000166;
 inline constexpr uint32_t kCmdLandlordWelfareButton = 80000167;
-inline constexpr uint32_t kCmdLandlordWelfarePanel1 = 80000168;
-inline constexpr uint32_t kCmdLandlordWelfarePanel2 = 80000169;
-inline constexpr uint32_t kCmdLandlordWelfareClaim = 80000170;
 inline constexpr uint32_t kCmdLandlordRazzFirst = 80000174;   // to 80000177: wildcard play
 inline constexpr uint32_t kCmdLandlordRazzLast = 80000177;
 inline constexpr uint32_t kCmdLandlordChooserFirst = 80000178;  // close, then three options
@@ -79,12 +74,6 @@ inline constexpr uint32_t kCmdLandlordChooserLast = 80000181;
 inline constexpr uint32_t kCmdLandlordTableReset = 80000182;
 inline constexpr uint32_t kCmdLandlordReadyAgain = 80000183;
 inline constexpr uint32_t kCmdLandlordDepositButton = 80000184;
-inline constexpr uint32_t kCmdLandlordCloseSections = 80000185;
-inline constexpr uint32_t kCmdLandlordSelectSection0 = 80000186;  // to 80000189
-inline constexpr uint32_t kCmdLandlordSelectSection3 = 80000189;
-inline constexpr uint32_t kCmdLandlordExitPrompt = 80000190;
-inline constexpr uint32_t kCmdLandlordDragSections1 = 80000191;  // to 80000193: 1, 2, 3 sections
-inline constexpr uint32_t kCmdLandlordDragSections3 = 80000193;
 
 class CLandlordView : public CCardGameView {
  public:

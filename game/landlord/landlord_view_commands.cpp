@@ -120,11 +120,11 @@ int CLandlordView::HandleEvent(const engine::EngineEvent* ev) {
       SendRobBid(0, 0, 1, 0);
       return 1;
     case kCmdLandlordWelfareButton:
-    case kCmdLandlordWelfarePanel1:
-    case kCmdLandlordWelfarePanel2:
+    case kCmdWelfareClose:
+    case kCmdWelfareRecharge:
       OnWelfareCommand(code);
       return 1;
-    case kCmdLandlordWelfareClaim:
+    case kCmdWelfareClaim:
       RequestWelfare(welfareConfig_[1], 0);
       return 1;
     case kCmdLandlordTableReset:
@@ -136,10 +136,10 @@ int CLandlordView::HandleEvent(const engine::EngineEvent* ev) {
     case kCmdLandlordDepositButton:
       OnDepositButton();
       return 1;
-    case kCmdLandlordCloseSections:
+    case kCmdSectionsClose:
       CloseDepositSections();
       return 1;
-    case kCmdLandlordExitPrompt: {
+    case kCmdSectionsExitPrompt: {
       GameApp* app = GetApp();
       if (auto* frame = app != nullptr ? dynamic_cast<CLandlordFrame*>(app->GetGameFrame()) : nullptr)
         frame->ShowExitPrompt();
@@ -156,12 +156,13 @@ int CLandlordView::HandleEvent(const engine::EngineEvent* ev) {
     OnRazzChooserCommand(code);
     return 1;
   }
-  if (code >= kCmdLandlordSelectSection0 && code <= kCmdLandlordSelectSection3) {
-    SelectDepositSection(static_cast<int>(code - kCmdLandlordSelectSection0));
+  if (code >= kCmdSectionSelectFirst &&
+      code < kCmdSectionSelectFirst + DepositSectionChooser::kSelectButtons) {
+    SelectDepositSection(static_cast<int>(code - kCmdSectionSelectFirst));
     return 1;
   }
-  if (code >= kCmdLandlordDragSections1 && code <= kCmdLandlordDragSections3) {
-    DragDepositSections(static_cast<int>(code - kCmdLandlordDragSections1) + 1, ev);
+  if (code >= kCmdSectionsDragFirst && code < kCmdSectionsDragFirst + DepositSectionChooser::kPanels) {
+    DragDepositSections(static_cast<int>(code - kCmdSectionsDragFirst) + 1, ev);
     return 1;
   }
   return CCardGameView::HandleEvent(ev);

@@ -138,16 +138,16 @@ TEST(LandlordViewSide, SectionNotificationsAndCommandsReachTheChooser) {
   drag.dx = 30;
   drag.dy = 10;
   const double x = chooser.GetPanel(1)->GetX();
-  t.Command(kCmdLandlordDragSections1 + 1, 0, reinterpret_cast<uintptr_t>(&drag));
+  t.Command(kCmdSectionsDragFirst + 1, 0, reinterpret_cast<uintptr_t>(&drag));
   EXPECT_DOUBLE_EQ(chooser.GetPanel(1)->GetX(), x + 30);
-  t.Command(kCmdLandlordCloseSections);
+  t.Command(kCmdSectionsClose);
   EXPECT_FALSE(chooser.IsPanelShown(2));
 
   // A select command: the safe box, then the request.
   t.h.App().ChairRecord(0).SetSilver(30000);
   size_t from = t.SentCount();
   t.h.Transport().script.push_back(Outcome::Reply(ids::kReplyOk, Words({0, 0})));
-  t.Command(kCmdLandlordSelectSection0 + 2);
+  t.Command(kCmdSectionSelectFirst + 2);
   EXPECT_EQ(t.SentSince(from), (std::vector<uint32_t>{ids::kReqSafeBoxOpen, ids::kReqSelectSection}));
 
   // The server moves the player: the store's current section follows.
@@ -201,7 +201,7 @@ TEST(LandlordViewSide, TheWelfareConfigurationIsKeptByTheView) {
   EXPECT_TRUE(welfare.GetClaimButton()->IsEnabled());
   const size_t from = t.SentCount();
   t.h.Transport().script.push_back(Outcome::Reply(ids::kReplyOk, Words({2000})));
-  t.Command(kCmdLandlordWelfareClaim);
+  t.Command(kCmdWelfareClaim);
   ASSERT_EQ(t.SentSince(from), std::vector<uint32_t>{ids::kReqWelfareClaim});
   EXPECT_EQ(welfare.GetClaimsToday(), 1);
   EXPECT_FALSE(welfare.GetPanel()->IsVisible());
