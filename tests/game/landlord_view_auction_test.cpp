@@ -14,6 +14,7 @@
 #include "framework/game_app.h"
 #include "game/family/card_sprite.h"
 #include "game/family/player_board.h"
+#include "game/landlord/card_master_panel.h"
 #include "game/landlord/landlord_card_sprite.h"
 #include "game/landlord/landlord_frame.h"
 #include "game/landlord/landlord_game_info.h"
@@ -66,6 +67,8 @@ struct TableOptions {
   int lookOn = 0;
   bool wide = false;
   int32_t auctionKind = 0;
+  uint32_t roomConfigs = 0;
+  uint32_t roomExtFlags = 0;
 };
 
 class AuctionTable {
@@ -73,6 +76,8 @@ class AuctionTable {
   explicit AuctionTable(TableOptions t = {}) : options_(t) {
     gametest::HarnessOptions o;
     o.lookOn = t.lookOn;
+    o.roomConfigs = t.roomConfigs;
+    o.roomExtFlags = t.roomExtFlags;
     o.userId = 1001;
     o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
     // A looker-on watches chair 0's player.
@@ -431,6 +436,68 @@ TEST(LandlordAuction, ALookerOnSeesAndHearsTheAuctionButGetsNoButtons) {
   EXPECT_TRUE(t.h->Chat().Contains("本局地主："));
   for (int k = 51; k < 54; ++k) EXPECT_EQ(t.view->GetSprite(k)->faceShown, 0) << k;
   EXPECT_FALSE(t.view->GetPlayButton()->IsVisible());
+}
+
+TEST(LandlordAuction, TheLandlordsNewCardsAreShownOnlyToWhoMaySeeThem) {
+  struct Case {
+    const char* what;
+    int lookOn;
+    uint32_t roomConfigs;
+    int shownFlag;
+    int landlord;
+    bool faceUp;
+  };
+  const Case cases[] = {
+      {"a looker-on of a random-table room sees any landlord's", 1, kRoomConfigRandomTable, 0, 1,
+       true},
+      {"a looker-on shown the watched hand", 1, 0, 1, kOwn, true},
+      {"a looker-on not shown it", 1, 0, 0, kOwn, false},
+      {"a player never sees another landlord's", 0, kRoomConfigRandomTable, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    AuctionTable t({c.lookOn, false, 0, c.roomConfigs});
+    ASSERT_TRUE(t.Start()) << t.h->Error();
+    t.Deal();
+    t.info->SetCardsShownFlag(c.shownFlag);
+    t.h->Inject(kPushLandlord, BidEnd(c.landlord, 2, c.landlord, 0, 2));
+    const int pos = t.view->SeatToView(c.landlord);
+    for (int k = 0; k < 3; ++k) {
+      auto* s = static_cast<CLandlordCardSprite*>(t.view->GetSprite(51 + k));
+      EXPECT_EQ(s->faceShown, c.faceUp ? 1 : 0) << c.what;
+      EXPECT_EQ(s->card, c.faceUp ? (std::vector<int>{40, 41, 53})[k] : -1) << c.what;
+      // The mark belongs to a face-up hand at the own seat only.
+      EXPECT_EQ(s->bottomMark, c.faceUp && pos == 0 ? 1 : 0) << c.what;
+    }
+    EXPECT_EQ(t.view->CountSeatCards(c.landlord, kSpriteInHand), 20) << c.what;
+  }
+}
+
+TEST(LandlordAuction, TheCardCounterLearnsOfTheBottomCardsInBothKinds) {
+  constexpr uint32_t kExtCardMaster = 0x40000;
+  for (const int32_t kind : {0, 1}) {
+    for (const int landlord : {kOwn, 2}) {
+      AuctionTable t({0, false, kind, 0, kExtCardMaster});
+      ASSERT_TRUE(t.Start()) << t.h->Error();
+      CCardMasterPanel* panel = t.view->GetCardMasterPanel();
+      ASSERT_NE(panel, nullptr);
+      t.Deal();
+      t.view->FeedCardMasterDeal();
+      ASSERT_EQ(panel->GetOutCount(), 37);
+      if (kind == 0) {
+        t.h->Inject(kPushLandlord, BidEnd(landlord, 3, landlord, 0, 3));
+      } else {
+        t.h->Inject(kPushCallRobEnd, CallRobEnd(landlord, 3, landlord, {0, 1, 0, 0}));
+      }
+      // The own landlord's cards leave the unseen list; another's hand grows by three backs.
+      EXPECT_EQ(panel->GetOutCount(), landlord == kOwn ? 34 : 37) << kind;
+      if (landlord != kOwn) {
+        int backs = 0;
+        for (int card : *panel->GetPlayerCards(panel->ChairToOffset(landlord)))
+          backs += card == CCardMasterPanel::UnseenCard;
+        EXPECT_EQ(backs, 20) << kind;
+      }
+    }
+  }
 }
 
 TEST(LandlordAuction, AWildcardHandsEndFlipsTheRankCardInsteadOfStartingTheTurn) {
