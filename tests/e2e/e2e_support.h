@@ -233,15 +233,16 @@ inline std::string DeckLine(const std::array<int32_t, 54>& deck) {
   return line + "\n";
 }
 
+// Card number of a value (1 the deuce, 2..13 three to ace) in a suit (0..3).
+constexpr int32_t Card(int value, int suit) { return suit * 13 + value - 1; }
+constexpr int32_t kSmallJoker = 52, kBigJoker = 53;
+
 // A deck that ends in few turns whoever bids first. Chair 1 holds the rocket and the deuces'
 // bomb (its robot bids 3 on two bombs), and with the bottom a straight from three to ace, which
 // it leads, then the other two aces, each joker alone and the bomb: nothing the farmers hold
 // beats any of them (no bomb and no deuce among them, and one ace). Nobody else has anything to
 // bid on, so chair 1 is the landlord, and the client's chair passes four times.
 inline std::array<int32_t, 54> QuickDeck() {
-  // The card number of a value (1 the deuce, 2..13 three to ace) in a suit (0..3).
-  auto Card = [](int value, int suit) { return suit * 13 + value - 1; };
-  constexpr int32_t kSmallJoker = 52, kBigJoker = 53;
   std::array<std::array<int32_t, 17>, 3> hands{};
   const std::array<int32_t, 3> bottom = {Card(11, 0), Card(12, 0), Card(13, 0)};
   int n = 0;
