@@ -269,6 +269,15 @@ TEST(LandlordAuction, ARefusedMoveBringsItsButtonsBackWithTheServersText) {
       t.view->SendBid(1, 0);
     }
     EXPECT_EQ(t.Buttons(call), "----") << call;
+    // No answer at all counts as a refusal too.
+    t.info->SetCurrentChair(kOwn);
+    t.h->Transport().script.push_back(gametest::Outcome::TimeOut());
+    if (call) {
+      EXPECT_EQ(t.view->SendRobBid(0, 1, 0, 0), 0);
+    } else {
+      t.view->SendBid(0, 1);
+    }
+    EXPECT_EQ(t.Buttons(call), call ? "EE--" : "EEEE") << call;
   }
 }
 
