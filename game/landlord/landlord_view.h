@@ -465,6 +465,28 @@ class CLandlordView : public CCardGameView {
   // Command 80000161, 1500 ms after the result.
   virtual void ShowResultBox();
   // -- hand result: further declarations here --
+  engine::PictureEntity* GetResultFace(int chair) const {
+    return chair >= 0 && chair < kResultFaces ? resultFaces_[static_cast<size_t>(chair)] : nullptr;
+  }
+  engine::Button* GetResultCloseButton() const { return resultCloseButton_; }
+  // The score panel's number texts: bid and bombs of the normal table, then base, bid and
+  // bombs of the wide table (the normal base is the family's info-box part).
+  engine::NumberText* GetScorePanelItem(int k) const {
+    return k >= 0 && k < kScorePanelItems ? scorePanelItems_[static_cast<size_t>(k)] : nullptr;
+  }
+
+ protected:
+  // The advert bar's ranking page refreshes when the framework holds a ranking text.
+  void RefreshRanking();
+  // A delayed command of the hand's end (result box, busy flag, ready again) to the view.
+  uint64_t PostResultStep(uint32_t command, uint32_t ms);
+  // The result box with its faces and buttons, once.
+  void CreateResultBox();
+  engine::Button* resultCloseButton_ = nullptr;
+  // Whether the shown result's spring has gone into the hand's bomb count.
+  bool springCounted_ = false;
+
+ public:
 
 
   // ======== Notification operations (kept from the handlers' needs) ========
