@@ -478,8 +478,6 @@ class CLandlordView : public CCardGameView {
  protected:
   // The advert bar's ranking page refreshes when the framework holds a ranking text.
   void RefreshRanking();
-  // A delayed command of the hand's end (result box, busy flag, ready again) to the view.
-  uint64_t PostResultStep(uint32_t command, uint32_t ms);
   // The result box with its faces and buttons, once.
   void CreateResultBox();
   engine::Button* resultCloseButton_ = nullptr;

@@ -146,7 +146,7 @@ void CLandlordView::OnGameResult() {
   }
   AppendChat("\r\n");
 
-  PostResultStep(kCmdLandlordShowResultBox, kResultBoxDelayMs);
+  PostLater(kCmdLandlordShowResultBox, kResultBoxDelayMs);
   RefreshRanking();
   if (GetWelfareConfigWord(1) < 1) RequestWelfareConfig(-1);
   HookSideParts();
@@ -189,7 +189,7 @@ void CLandlordView::OnStandoff() {
   }
   PlaySound("Snd_standoff", 1, nullptr);
   RefreshRanking();
-  PostResultStep(kCmdLandlordReadyAgain, kReadyAgainDelayMs);
+  PostLater(kCmdLandlordReadyAgain, kReadyAgainDelayMs);
   app->ClearBusy();
 }
 
@@ -199,11 +199,6 @@ void CLandlordView::RefreshRanking() {
   if (auto* bar = dynamic_cast<CAdvertBar*>(FindObjectByName(CAdvertBar::kName))) {
     bar->ClickPageText(kRankingRefresh);
   }
-}
-
-uint64_t CLandlordView::PostResultStep(uint32_t command, uint32_t ms) {
-  const engine::EngineEvent ev{GetId(), command, 0, 0};
-  return Wait(ms, &ev);
 }
 
 // ---- Bombs ----
@@ -404,5 +399,5 @@ void CLandlordView::ShowResultBox() {
   box->Refresh();
   box->Show();
   box->Refresh();
-  PostResultStep(kCmdLandlordClearBusy, resultbox::kClearBusyMs);
+  PostLater(kCmdLandlordClearBusy, resultbox::kClearBusyMs);
 }

@@ -469,6 +469,38 @@ TEST(Standoff, EveryHandAndTheBottomOpenTheRefuserNamedBusyCleared) {
   }
 }
 
+// The hand start of the next hand (words 0-47), dealing 17 cards.
+std::vector<uint8_t> NextHandStart() {
+  std::array<int32_t, 48> w{};
+  w[8] = 2;    // hand number
+  w[10] = 2;   // base score
+  w[13] = -1;  // no landlord yet
+  w[15] = 0x11;
+  w[16] = 20;
+  w[19] = 17;
+  for (int k = 0; k < 20; ++k) w[static_cast<size_t>(20 + k)] = k < 17 ? C(3 + k % 13, k / 13) : -1;
+  std::vector<uint8_t> out(4 * w.size());
+  std::memcpy(out.data(), w.data(), out.size());
+  return out;
+}
+
+TEST(DelayedSteps, ANewHandCancelsThePendingResultBoxAndReadyAgain) {
+  for (bool standoff : {false, true}) {
+    SCOPED_TRACE(standoff);
+    Table t;
+    ASSERT_TRUE(t.Start()) << t.h.Error();
+    Result r;
+    r.Points(2, -1, -1);
+    r.w[hr::kCancelled] = standoff ? 1 : 0;
+    t.Inject(r);
+    t.h.Advance(500);
+    t.h.Inject(nbx::ids::kPushDeal, NextHandStart());
+    t.h.Advance(2000);
+    EXPECT_FALSE(t.BoxShown());
+    EXPECT_FALSE(t.view->GetStartButton()->IsVisible());
+  }
+}
+
 // ---- The score panel ----
 
 TEST(ScorePanelInView, LinesFollowTheBidAndTheBombs) {
