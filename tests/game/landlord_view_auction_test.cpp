@@ -522,6 +522,17 @@ TEST(LandlordAuction, AWildcardHandsEndFlipsTheRankCardInsteadOfStartingTheTurn)
   EXPECT_EQ(t.Buttons(false), "----");
 }
 
+TEST(LandlordAuction, APlayersNameCannotOpenMarkupInTheLines) {
+  AuctionTable t({0, false, 1});
+  ASSERT_TRUE(t.Start()) << t.h->Error();
+  t.h->App().ChairRecord(2).SetName("x<c=99>y");
+  t.h->Inject(kPushCallRob, CallRob(2, 1, {0, 1, 0, 0}));
+  t.h->Inject(kPushCallRobEnd, CallRobEnd(2, 3, 1, {0, 0, 1, 0}));
+  EXPECT_FALSE(t.h->Chat().Contains("<c=99>"));
+  EXPECT_TRUE(t.h->Chat().Contains("x＜c=99>y<>叫地主<>"));
+  EXPECT_TRUE(t.h->Chat().Contains("本局地主：<c=255>x＜c=99>y 3分"));
+}
+
 TEST(LandlordAuction, MovesOutsideTheirBoundsShowNothing) {
   AuctionTable t;
   ASSERT_TRUE(t.Start()) << t.h->Error();
