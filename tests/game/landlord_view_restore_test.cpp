@@ -286,6 +286,7 @@ TEST(TableRestore, ThePlayComesBackWithTheLastPlayBottomRolesAndMarks) {
   m.table.SetChairStatusFlags(2, kChairTrustee);
   LandlordGameData v = OwnTurn(m.View(0, 0, 0));
   v.header.bid = 3;
+  v.chairs[2].bombs = 1;
   // Chair 2 played two of its cards; they are on the table, face up.
   const std::vector<int> hand2 = m.RecordsOf(2);
   const std::vector<int> played(hand2.begin(), hand2.begin() + 2);
@@ -339,6 +340,9 @@ TEST(TableRestore, ThePlayComesBackWithTheLastPlayBottomRolesAndMarks) {
   EXPECT_TRUE(t.Board(2)->GetBadge()->IsVisible());
   t.Board(2)->GetBadge()->GetImageRef(&badge);
   EXPECT_TRUE(probe.IsImage(badge, "animation_AutoPlay"));
+  // The bomb count of the chair that played one.
+  EXPECT_TRUE(t.Visible(t.Board(2)->GetBombCanvas()));
+  EXPECT_FALSE(t.Visible(t.Board(0)->GetBombCanvas()));
 }
 
 // The offline mark goes on for an automatically played chair (either bit), never for a chair in
