@@ -160,6 +160,21 @@ bool Inked(const engine::TextEntity* canvas, int x0, int y0, int x1, int y1) {
   return false;
 }
 
+// Whether the result box shows more than its background picture inside the rectangle.
+bool DrawnOverBackground(Table& t, const char* background, int x0, int y0, int x1, int y1) {
+  engine::TextEntity* box = t.Box();
+  engine::TextEntity* plain = t.view->CreateText(box->GetCanvasWidth(), box->GetCanvasHeight(), 0xFF00FF);
+  engine::ImageRef ref;
+  t.view->GetImageRef(&ref, background, 0);
+  plain->Clear();
+  plain->DrawImage(&ref, 0, 0, 0, 0, 0, 1.0);
+  bool drawn = false;
+  for (int y = y0; y < y1 && !drawn; ++y)
+    for (int x = x0; x < x1 && !drawn; ++x) drawn = box->GetPixelColor(x, y) != plain->GetPixelColor(x, y);
+  t.view->DestroyObject(plain, false);
+  return drawn;
+}
+
 // ---- The result ----
 
 TEST(HandResult, ChatLinesOpenHandsAndFacesOfAScoreRoom) {
@@ -341,13 +356,45 @@ TEST(ResultBoxInView, ShownAfterTheResultWithFacesButtonsAndTheSpringOnThePanel)
   }
   EXPECT_EQ(buttons, 2);
   // The rows, the next base and the multiples are drawn into the box.
-  EXPECT_TRUE(Inked(box, 62, 86, 200, 100));
-  EXPECT_TRUE(Inked(box, 105, 230, 140, 245));
+  EXPECT_TRUE(DrawnOverBackground(t, "结算框没银子", 62, 86, 200, 100));
+  EXPECT_TRUE(DrawnOverBackground(t, "结算框没银子", 105, 230, 140, 245));
+  EXPECT_FALSE(DrawnOverBackground(t, "结算框没银子", 105, 250, 140, 260));
   // The spring doubles the hand once more on the score panel.
   EXPECT_EQ(t.info->GetGameData()->table.bombs, 1);
   EXPECT_TRUE(Inked(t.view->GetInfoBox(), 10, 50, 60, 62));
   EXPECT_EQ(t.h.Music()->CountPlayed("Snd_win"), 1u);
   EXPECT_EQ(t.h.Music()->CountPlayed("Snd_lose"), 0u);
+}
+
+TEST(ResultBoxInView, MultipleLinesFollowTheSpringAndBombCounts) {
+  // The multiples are 14-pixel lines at x 360: three at 110, 140, 170; two at 121 and 151; the
+  // bid alone at 140.
+  struct Case {
+    int32_t springs;
+    int32_t bombs;
+    std::vector<int> drawn;
+    std::vector<int> blank;
+  };
+  const std::vector<Case> cases = {
+      {1, 2, {110, 140, 170}, {126, 156}},
+      {1, 0, {121, 151}, {110, 138, 170}},
+      {0, 1, {121, 151}, {110, 138, 170}},
+      {0, 0, {140}, {110, 121, 170}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.springs * 10 + c.bombs);
+    Table t;
+    ASSERT_TRUE(t.Start()) << t.h.Error();
+    Result r;
+    r.Points(6, -3, -3);
+    r.w[hr::kSpring] = c.springs;
+    r.w[hr::kBombs] = c.bombs;
+    t.Inject(r);
+    t.h.Advance(1600);
+    ASSERT_TRUE(t.BoxShown());
+    for (int y : c.drawn) EXPECT_TRUE(DrawnOverBackground(t, "结算框没银子", 360, y, 470, y + 10)) << y;
+    for (int y : c.blank) EXPECT_FALSE(DrawnOverBackground(t, "结算框没银子", 360, y, 470, y + 2)) << y;
+  }
 }
 
 TEST(ResultBoxInView, SilverRoomFacesFollowTheSilver) {
@@ -363,6 +410,11 @@ TEST(ResultBoxInView, SilverRoomFacesFollowTheSilver) {
   EXPECT_TRUE(FaceIs(probe, t.view->GetResultFace(0), "地主笑"));
   EXPECT_TRUE(FaceIs(probe, t.view->GetResultFace(1), "农民哭"));
   EXPECT_TRUE(FaceIs(probe, t.view->GetResultFace(2), "农民"));
+  // The silver room's picture, with the silver at x 230 and the points at 325 of each row.
+  EXPECT_FALSE(DrawnOverBackground(t, "游戏结果框", 20, 250, 60, 260));
+  EXPECT_TRUE(DrawnOverBackground(t, "游戏结果框", 215, 86, 245, 100));
+  EXPECT_TRUE(DrawnOverBackground(t, "游戏结果框", 310, 86, 340, 100));
+  EXPECT_FALSE(DrawnOverBackground(t, "游戏结果框", 270, 86, 295, 100));
   // The own chair's points decide the sound.
   EXPECT_EQ(t.h.Music()->CountPlayed("Snd_lose"), 1u);
 }
@@ -452,6 +504,13 @@ TEST(Standoff, EveryHandAndTheBottomOpenTheRefuserNamedBusyCleared) {
     t.Inject(r);
     EXPECT_EQ(t.LineIndex(" <z=vq系统通知><c=255> Righty<>不叫\r\n") < t.Lines().size(), c.named);
     EXPECT_LT(t.LineIndex("连续3次无人叫分，可以退出游戏，或点击开始继续游戏！"), t.Lines().size());
+    // The refuser's "不叫" picture and voice at its seat.
+    gametest::ViewProbe probe(t.h);
+    auto* board = dynamic_cast<CLandlordPlayerBoard*>(t.view->GetBoard(t.view->SeatToView(2)));
+    ASSERT_NE(board, nullptr);
+    engine::PictureEntity* effect = board->GetEffectPicture();
+    EXPECT_EQ(effect != nullptr && effect->IsVisible() && FaceIs(probe, effect, "文字_不叫"), c.named);
+    EXPECT_EQ(t.h.Music()->CountPlayed("BuJiao"), c.named ? 1u : 0u);
     EXPECT_EQ(t.view->GetSprite(0)->card, C(3));
     EXPECT_EQ(t.view->GetSprite(20)->card, C(4));
     EXPECT_EQ(t.view->GetSprite(30)->card, C(5));
