@@ -52,7 +52,9 @@ void RoomTable::RemoveSeat(int c, bool tell) {
   if (!seats_[c].Taken()) return;
   const int32_t user = seats_[c].user;
   const bool human = !seats_[c].robot;
-  if (human) room_.accounts_.Of(user).carried = seats_[c].silver;
+  // Silver a player carries away comes back with it to the room's tables; a match's seat
+  // carries none of the player's silver, so it leaves the player's own as it was.
+  if (human && !match_.active) room_.accounts_.Of(user).carried = seats_[c].silver;
   t_.RemoveUser(user, 1);
   seats_[c] = Seat{};
   if (human) room_.ReleaseIfGone(user);

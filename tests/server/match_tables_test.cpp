@@ -1,8 +1,12 @@
 // The match with its hands at real tables of the room: the deal, the server's moves for robots
 // and silent chairs, and each hand's score changes as the match's standings.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "match_fixture.h"
@@ -24,8 +28,7 @@ constexpr uint64_t kStepMs = 30000;
 
 class MatchTablesTest : public MatchRoomTest {
  protected:
-  void StartReal(server::MatchSettings m) {
-    server::ServerConfig config;
+  void StartReal(server::MatchSettings m, server::ServerConfig config = {}) {
     config.robotDelayMs = 0;
     config.dealAnimMs = 0;
     config.redealDelayMs = 0;
@@ -172,6 +175,35 @@ TEST_F(MatchTablesTest, AGiveUpLeavesTheChairToTheServerAndTheOthersPlayOn) {
   StopServer();
   EXPECT_EQ(match_->Engine().Find(kUser)->score, 0);  // nothing after it gave up
   EXPECT_EQ(match_->Engine().Phase(), server::MatchPhase::kOver);
+}
+
+TEST_F(MatchTablesTest, AMatchLeavesThePlayersOwnSilverForTheRoomsTables) {
+  const std::string users = (std::filesystem::temp_directory_path() /
+                             ("match-users-" + std::to_string(::getpid())))
+                                .string();
+  std::ofstream(users) << "[User.10001]\nName=A\nSilver=5000\n"
+                          "[User.10002]\nName=B\nSilver=7000\n";
+  server::ServerConfig config;
+  config.usersPath = users;
+  StartReal(Small(3, 1, 1), config);
+  auto c = LoggedIn(kUser);
+  AdvanceUntil(*c, kPushMatchResult, 200, kStepMs);
+  // After the match the user sits down at the room's own table with its silver from the file.
+  TestClient other;
+  ASSERT_TRUE(other.Connect(Port()));
+  ASSERT_EQ(other.Request(kReqEnterGame, EnterBody(kOther, 1))->id, server::kReplyTableInfo);
+  TestClient player;
+  ASSERT_TRUE(player.Connect(Port()));
+  ASSERT_EQ(player.Request(kReqEnterGame, EnterBody(kUser, 0))->id, server::kReplyTableInfo);
+  std::optional<Answer> entered;
+  for (int i = 0; i < 10; ++i) {
+    entered = other.WaitPush();
+    if (!entered) break;
+    if (entered->id == kPushPlayerEnter && W(entered->body, rec::user::kUser) == kUser) break;
+  }
+  ASSERT_TRUE(entered.has_value());
+  EXPECT_EQ(W(entered->body, rec::user::kSilver), 5000);
+  std::filesystem::remove(users);
 }
 
 }  // namespace
