@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/objects/button.h"
+#include "engine/objects/text_entity.h"
 #include "framework/game_app.h"
 #include "game/family/card_sprite.h"
 #include "game/family/player_board.h"
@@ -54,6 +55,21 @@ std::vector<uint8_t> CallRobEnd(int landlord, int multiple, int lastChair,
                                 std::vector<int32_t> flags) {
   return Body(156, {{0, landlord}, {4, multiple}, {8, 40}, {12, 41}, {16, 53}, {136, lastChair},
                     {140, flags[0]}, {144, flags[1]}, {148, flags[2]}, {152, flags[3]}});
+}
+
+// Whether anything is drawn in the box (x0, y0)-(x1, y1) of the canvas, against its corner.
+bool Drawn(const engine::TextEntity* canvas, int x0, int y0, int x1, int y1) {
+  if (canvas == nullptr) return false;
+  const uint32_t ground = canvas->GetPixelColor(canvas->GetCanvasWidth() - 1, canvas->GetCanvasHeight() - 1);
+  int inked = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) inked += canvas->GetPixelColor(x, y) != ground ? 1 : 0;
+  return inked > 0;
+}
+// The score panel's second line is the bid's.
+bool BidLineShown(CLandlordView* view) {
+  engine::TextEntity* panel = view->GetInfoBox();
+  return panel != nullptr && panel->IsVisible() && Drawn(panel, 10, 30, 120, 46);
 }
 
 int32_t WordOf(const std::vector<uint8_t>& body, size_t index) {
@@ -327,7 +343,8 @@ TEST(LandlordAuction, TheOwnLandlordTakesTheBottomCardsMarkedAndFaceUp) {
     EXPECT_TRUE(t.Probe().IsImage(t.Board(c).face, "农民")) << c;
     EXPECT_EQ(t.Board(c).faceFrame, 1) << c;
   }
-  // The landlord's turn.
+  // The score panel shows the bid; the landlord's turn.
+  EXPECT_TRUE(BidLineShown(t.view));
   EXPECT_EQ(t.info->GetCurrentChair(), kOwn);
   EXPECT_TRUE(t.view->GetPlayButton()->IsVisible());
   EXPECT_EQ(t.Buttons(false), "----");
@@ -361,6 +378,7 @@ TEST(LandlordAuction, CallingAndRobbingRaiseTheMultipleAndMoveTheTurn) {
   t.h->Inject(kPushCallRob, CallRob(2, 1, {0, 1, 0, 0}));
   EXPECT_TRUE(t.h->Chat().Contains("Righty<>叫地主<>"));
   EXPECT_EQ(t.info->GetBidPoints(), 3);
+  EXPECT_TRUE(BidLineShown(t.view));
   EXPECT_TRUE(t.EffectIs(2, "文字_叫地主"));
   EXPECT_EQ(t.Sounds("JiaoDizhu"), 1u);
   EXPECT_EQ(t.info->GetCurrentChair(), 1);
