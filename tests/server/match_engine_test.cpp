@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "tests/temp_dir.h"
@@ -221,6 +222,64 @@ TEST(MatchEngine, SettingsAreReadWithSafeDefaults) {
   EXPECT_EQ(b.signUpSeconds, 20);
   // No file: no match.
   EXPECT_FALSE(server::LoadMatchSettings(dir.File("none.ini"), nullptr).enabled);
+}
+
+}  // namespace
+
+namespace {
+
+// Hands at tables: the clock plays none, each report adds its chairs' changes to the players
+// still in, and the round ends only once every table has played its hands.
+TEST(MatchEngine, HandsAtTablesEndTheRoundOnlyWhenEveryTableIsDone) {
+  MatchEngine m(Small(6, 2));
+  m.PlayHandsAtTables();
+  ASSERT_TRUE(m.SignUp(1001, "甲", 0));
+  m.Tick(5000);
+  ASSERT_EQ(m.Phase(), MatchPhase::kRunning);
+  EXPECT_TRUE(m.Tick(60000).empty());  // no hand is due by the clock
+  const int mine = m.Find(1001)->table;
+  const int other = 1 - mine;
+  const int chair = m.Find(1001)->chair;
+  std::array<int32_t, 3> change{};
+  change[static_cast<size_t>(chair)] = 8;
+  // Reports outside the round's tables or a running match change nothing.
+  EXPECT_TRUE(m.HandPlayed(2, change, 61000).empty());
+  EXPECT_TRUE(m.HandPlayed(-1, change, 61000).empty());
+  for (int hand = 0; hand < 2; ++hand) {
+    auto e = m.HandPlayed(mine, change, 61000);
+    EXPECT_EQ(Count(e, MatchEvent::kRanking), 1);
+  }
+  EXPECT_EQ(m.Find(1001)->score, 16);
+  // A third hand of the same table is past its round's hands.
+  EXPECT_TRUE(m.HandPlayed(mine, change, 62000).empty());
+  EXPECT_EQ(m.Find(1001)->score, 16);
+  EXPECT_EQ(m.Round(), 1);
+  EXPECT_EQ(m.HandsPlayed(), 0);
+  m.HandPlayed(other, {}, 63000);
+  EXPECT_EQ(m.Round(), 1);
+  auto cut = m.HandPlayed(other, {}, 64000);
+  EXPECT_EQ(m.Round(), 2);
+  EXPECT_EQ(Count(cut, MatchEvent::kPromoted, 1001), 1);
+  EXPECT_EQ(Count(cut, MatchEvent::kTable, 1001), 1);
+  EXPECT_EQ(m.TableHands(0), 0);
+}
+
+// A player who gave up keeps its chair, but the hands played there change its score no more.
+TEST(MatchEngine, HandsAtTablesLeaveTheScoreOfAPlayerWhoGaveUp) {
+  MatchEngine m(Small(3, 1));
+  m.PlayHandsAtTables();
+  ASSERT_TRUE(m.SignUp(1001, "甲", 0));
+  m.Tick(5000);
+  ASSERT_TRUE(m.GiveUp(1001, nullptr));
+  m.HandPlayed(0, {5, 5, 5}, 6000);
+  EXPECT_EQ(m.Find(1001)->score, 0);
+  for (const server::MatchPlayer* p : m.TablePlayers(0)) {
+    if (p->user != 1001) {
+      EXPECT_EQ(p->score, 5);
+    }
+  }
+  m.HandPlayed(0, {}, 7000);
+  EXPECT_EQ(m.Phase(), MatchPhase::kOver);
 }
 
 }  // namespace
