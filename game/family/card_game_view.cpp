@@ -71,6 +71,13 @@ void CCardGameView::CancelAutoPass() {
   autoPassAction_ = 0;
 }
 
+void CCardGameView::ArmAutoPass(uint32_t delayMs) {
+  CancelAutoPass();
+  engine::EngineEvent pass;
+  engine::MakeEvent(&pass, GetId(), kCmdViewAutoPass, 0, 0);
+  autoPassAction_ = Wait(delayMs, &pass);
+}
+
 CCardSprite* CCardGameView::GetSprite(int i) const {
   return i >= 0 && i < kMaxSprites ? sprites_[i] : nullptr;
 }

@@ -150,6 +150,8 @@ class CCardGameView : public CGameViewBase {
   static constexpr int kToolTipWidth = 120;
   static constexpr int kPassBodyBytes = 56;
   static constexpr int kReplyOk = 10;
+  // A play request's result when nothing was sent yet: the play waits for a choice.
+  static constexpr int kNothingSent = 0;
   static constexpr int kNoReply = 10100;
   static constexpr int kMbIconInformation = 0x40;
   static constexpr int kActionButtonGap = 80;
@@ -404,6 +406,8 @@ class CCardGameView : public CGameViewBase {
   const CardTypeRecord& LastPlayRecord();
   // Cancels the pending automatic pass (80000150).
   void CancelAutoPass();
+  // Arms the automatic pass: 80000150 comes back after `delayMs`, replacing any pending one.
+  void ArmAutoPass(uint32_t delayMs);
   // The sprites in use (GetCardCount, at most kMaxSprites) with the own chair and level.
   int SpriteCount() const;
   cardview::SpritePool Pool() const;

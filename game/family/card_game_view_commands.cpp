@@ -489,7 +489,8 @@ void CCardGameView::Pass() {
 }
 
 void CCardGameView::AfterTurnRequest(int result, const std::string& error) {
-  if (result == kReplyOk) return;
+  // 0: nothing went out yet (the wildcard chooser took the play over and sends it itself).
+  if (result == kReplyOk || result == kNothingSent) return;
   // Refused or lost: the server's text goes to the chat, and the turn comes back when it is
   // still the own chair's.
   if (!error.empty()) AppendChat(" <z=vq系统通知> " + error + "\r\n");

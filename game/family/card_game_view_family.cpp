@@ -178,10 +178,7 @@ void CCardGameView::ShowPlayButtons() {
   if (!beatable) {
     const bool bigJoker = last.type == 1 && last.cardCount >= 1 && GetCardValue(last.cards[0], 0) == 15;
     if (n <= 3 && (n < last.cardCount || bigJoker)) {
-      CancelAutoPass();
-      engine::EngineEvent pass;
-      engine::MakeEvent(&pass, GetId(), kCmdViewAutoPass, 0, 0);
-      autoPassAction_ = Wait(kAutoPassDelayMs, &pass);
+      ArmAutoPass(kAutoPassDelayMs);
     } else {
       ShowPassPrompt();
     }

@@ -16,6 +16,8 @@
 #include "game/landlord/landlord_player_board.h"
 #include "game/landlord/landlord_view.h"
 #include "panels/game_frame.h"
+#include "table/card_functions.h"
+#include "table/card_game_table.h"
 
 using engine::ImageRef;
 
@@ -100,6 +102,9 @@ engine::NumberText* CLandlordView::MakeDigitPen(const char* image, const char* n
 }
 
 void CLandlordView::OnCreate() {
+  // Every card reading of the table (strengths, ranks, sort keys) uses the landlord card set;
+  // it is installed before the first search, whatever another table installed before.
+  InstallCardFunctions(CardTableSetup::Landlord().functions);
   ImageRef division;
   GetImageRef(&division, kDivisionImage, 0);
   CreatePicture(&division);

@@ -3,7 +3,6 @@
 // robots and time-outs use too; this file only gathers the cards and raises what comes back.
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "engine/objects/button.h"
 #include "framework/game_app.h"
@@ -118,7 +117,7 @@ int CLandlordView::ThrowCards(const int32_t* cards, int n) {
     razzCards_.fill(0);
     // The wildcard readings' chooser and the substitution words are the wildcard play's.
     const int chosen = ArrangeRazzThrow(lastChair < 0, &readings, body.w.data());
-    if (chosen < 0) return 0;  // the chooser sends the play later
+    if (chosen < 0) return kNothingSent;  // the chooser sends the play later
     if (chosen > 0 && chosen < readings.count) readings.readings[0] = readings.readings[chosen];
   }
   body.SetPlay(readings.readings[0]);
@@ -129,8 +128,8 @@ int CLandlordView::ThrowCards(const int32_t* cards, int n) {
   }
   CCardGameConnect* connect = dynamic_cast<CCardGameConnect*>(app->GetConnect());
   if (connect == nullptr) return 10100;
-  std::string error;
-  return connect->SendThrow(error, bytes, sizeof(bytes));
+  // The server's text of a refusal goes to the chat with the turn given back.
+  return connect->SendThrow(requestError_, bytes, sizeof(bytes));
 }
 
 int CLandlordView::ArrangeRazzThrow(bool /*leading*/, CardTypeList* /*readings*/,

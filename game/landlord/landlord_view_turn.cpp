@@ -24,7 +24,6 @@ namespace {
 
 constexpr int32_t kAuctionUnderWay = 0x10;
 constexpr int32_t kPlayUnderWay = 0x100;
-constexpr int32_t kPassTextKind = 0x20000000;
 constexpr int kHandCards = 20;
 // The thrown-cards record: words 0-15 and then the play's CardTypeRecord; at least its four
 // head words must be there, and the cards it names.
@@ -33,8 +32,8 @@ constexpr int kThrownChair = 3;
 constexpr int kThrownNext = 5;
 constexpr int kThrownSeconds = 7;
 constexpr int kThrownRazz = 8;
-// The pass body.
-constexpr size_t kPassBodyBytes = 36;
+// The pass record: the words read run up to word 8, the turn's seconds.
+constexpr size_t kPassWordsBytes = 36;
 
 int32_t WordAt(const uint8_t* body, int index) {
   uint32_t v = 0;
@@ -124,7 +123,7 @@ void CLandlordView::OnCardsThrown(const uint8_t* body, size_t length) {
 }
 
 void CLandlordView::OnPass(const uint8_t* body, size_t length) {
-  if (body == nullptr || length < kPassBodyBytes) return;
+  if (body == nullptr || length < kPassWordsBytes) return;
   const int chair = WordAt(body, 2);
   const int next = WordAt(body, 4);
   const int32_t newRound = WordAt(body, 5);
@@ -189,10 +188,7 @@ void CLandlordView::ShowPlayButtons() {
   if (n > 0 && !FindTypeInMask(hand, n, out, kHandCards, last, &found, kLandlordTypesMask, 0, 0)) {
     const uint32_t delay = landlordplay::AutoPassDelayMs(n, last);
     if (delay != 0) {
-      CancelAutoPass();
-      engine::EngineEvent ev;
-      engine::MakeEvent(&ev, GetId(), kCmdViewAutoPass, 0, 0);
-      autoPassAction_ = Wait(delay, &ev);
+      ArmAutoPass(delay);
     } else {
       ShowPassPrompt();
     }

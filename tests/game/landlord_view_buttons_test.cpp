@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,9 @@
 
 #include "engine/core/event.h"
 #include "engine/objects/button.h"
+#include "engine/objects/image_text.h"
 #include "engine/objects/picture_entity.h"
+#include "engine/objects/text_entity.h"
 #include "framework/game_app.h"
 #include "game/family/player_board.h"
 #include "game/landlord/game_set_panel.h"
@@ -21,6 +24,7 @@
 #include "game/landlord/landlord_view.h"
 #include "game/landlord/qr_code_panel.h"
 #include "net/game_ids.h"
+#include "net/game_records.h"
 #include "panels/game_frame.h"
 #include "platform/headless.h"
 #include "tests/game/support/game_harness.h"
@@ -146,6 +150,90 @@ TEST(LandlordViewButtons, TheQrButtonWaitsForTheFirstCodeInTheFittedCorner) {
   t.Command(kCmdLandlordQrClose);
   EXPECT_FALSE(t.view->GetQrPanel()->IsVisible());
   EXPECT_TRUE(t.view->GetQrButton()->IsVisible());
+}
+
+TEST(LandlordViewButtons, ClockDigitsFollowTheSurfaceWidthChosenAtCreation) {
+  struct Case {
+    int width;
+    int glyphWidth, glyphHeight;
+  };
+  // The normal digits are 18 x 26, the enlarged ones 22 x 32.
+  for (const Case& c : {Case{1600, 18, 26}, Case{1601, 22, 32}}) {
+    SCOPED_TRACE(c.width);
+    Table t(LandlordOptions(c.width));
+    ASSERT_TRUE(t.Start()) << t.h.Error();
+    engine::NumberText* clock = t.view->GetClock();
+    ASSERT_NE(clock, nullptr);
+    ASSERT_NE(clock->GetCanvas(), nullptr);
+    // Room for two digits.
+    EXPECT_DOUBLE_EQ(clock->GetCanvas()->GetWidth(), 2 * c.glyphWidth);
+    EXPECT_DOUBLE_EQ(clock->GetCanvas()->GetHeight(), c.glyphHeight);
+  }
+}
+
+TEST(LandlordViewButtons, AWindowNotFittedPutsTheQrPanelLowerLeftAndSwapsItWithItsButton) {
+  Table t;
+  ASSERT_TRUE(t.Start()) << t.h.Error();
+  auto* frame = dynamic_cast<CGameFrame*>(t.h.Root());
+  ASSERT_NE(frame, nullptr);
+  frame->ToggleFit();
+  t.h.Advance(100);
+  ASSERT_EQ(t.view->FrameFitsWorkArea(), 0);
+  t.h.LayOutRoot();
+  const Rect r = t.ViewRect();
+  ASSERT_FALSE(r.IsEmpty());
+  EXPECT_DOUBLE_EQ(t.view->GetQrPanel()->GetX(), 100);
+  EXPECT_DOUBLE_EQ(t.view->GetQrPanel()->GetY(), r.Height() - 110);
+  std::vector<uint8_t> block(qrpanel::kQrTextOffset, 0);
+  for (char c : std::string("https://m.example")) block.push_back(static_cast<uint8_t>(c));
+  block.push_back(0);
+  t.h.Inject(nbx::ids::kPush211920, block);
+  EXPECT_TRUE(t.view->GetQrButton()->IsVisible());
+  // Not fitted, the panel takes the button's place while it is open.
+  t.Command(kCmdLandlordQrToggle);
+  EXPECT_TRUE(t.view->GetQrPanel()->IsVisible());
+  EXPECT_FALSE(t.view->GetQrButton()->IsVisible());
+  t.Command(kCmdLandlordQrClose);
+  EXPECT_FALSE(t.view->GetQrPanel()->IsVisible());
+  EXPECT_TRUE(t.view->GetQrButton()->IsVisible());
+}
+
+TEST(LandlordViewButtons, ATableClickTurnsTheTrusteeOffOnlyWhileItIsOnAndInsideTheTable) {
+  struct Case {
+    const char* what;
+    int trustee;
+    bool inside;
+    size_t offRequests;
+  };
+  const Case cases[] = {
+      {"on, inside", 1, true, 1},
+      {"on, outside", 1, false, 0},
+      {"off, inside", 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gametest::HarnessOptions o = LandlordOptions();
+    o.layOutRoot = true;
+    Table t(o);
+    ASSERT_TRUE(t.Start()) << t.h.Error();
+    t.view->SetTrustee(c.trustee);
+    const engine::Rect root = GetRootRect();
+    ASSERT_FALSE(root.IsEmpty());
+    engine::InputState in;
+    in.pointerX = c.inside ? (root.left + root.right) / 2 : root.right + 5;
+    in.pointerY = (root.top + root.bottom) / 2;
+    t.Command(kCmdLandlordTrusteeClick, 0, reinterpret_cast<uintptr_t>(&in));
+    size_t off = 0, on = 0;
+    for (const gametest::SentRequest& s : t.h.Transport().sent) {
+      if (s.id != nbx::ids::kReqGameMessage || s.body.size() < 12) continue;
+      int32_t inner = 0;
+      std::memcpy(&inner, s.body.data() + 4 * nbx::rec::gameMsg::kInner, 4);
+      off += inner == kTableMsgTrusteeOff;
+      on += inner == kTableMsgTrusteeOn;
+    }
+    EXPECT_EQ(off, c.offRequests);
+    EXPECT_EQ(on, 0u);
+  }
 }
 
 // ---- Start ----

@@ -6,6 +6,7 @@
 
 #include "engine/core/module_ids.h"
 #include "engine/objects/button.h"
+#include "engine/objects/control_base.h"
 #include "engine/objects/engine_object.h"
 #include "engine/resources/resource_module.h"
 #include "framework/comm_thread.h"
@@ -166,11 +167,21 @@ bool GameHarness::Start() {
     }
   }
   Advance(20);
+  if (options_.layOutRoot) LayOutRoot();
   if (options_.startupDone) {
     plat::Post(app_->GetFrameWnd()->GetLoopWindow(), WM_GAME_STARTUPDONE);
     Advance(20);
   }
   return true;
+}
+
+void GameHarness::LayOutRoot() {
+  auto* root = dynamic_cast<engine::LayoutObject*>(Root());
+  plat::Window* window = Window();
+  if (root == nullptr || window == nullptr) return;
+  const engine::Rect r{0, 0, window->ClientWidth(), window->ClientHeight()};
+  root->SetLayoutRect(&r);
+  Pump();
 }
 
 void GameHarness::Stop() {

@@ -123,6 +123,9 @@ struct HarnessOptions {
   std::vector<std::string> extraPacks;
   // 0: the fake transport; else the port of a peer on 127.0.0.1 the client connects to.
   uint16_t peerPort = 0;
+  // Lays the root frame out over the window's client area once the client started, so that the
+  // table view has its size (the window host leaves the root's layout to its owner).
+  bool layOutRoot = false;
 };
 
 class GameHarness {
@@ -191,6 +194,8 @@ class GameHarness {
   engine::Entity* SideBars() const;
   // Redraws everything and presents it (for pixel reads).
   void RedrawAll();
+  // Lays the root frame out over the window's client area (HarnessOptions::layOutRoot).
+  void LayOutRoot();
   // Adds a pack of bin/skins by file name; its entry count (0: not loaded).
   uint32_t AddSkinPack(const std::string& fileName);
   // The program folder and the platform folder of the run.
