@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/objects/button.h"
-#include "game/family/card_sprite.h"
 #include "game/landlord/landlord_frame.h"
 #include "game/landlord/landlord_game_info.h"
 #include "game/landlord/landlord_view.h"
@@ -20,6 +19,7 @@
 #include "table/autoplay.h"
 #include "table/card_rules.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/seat_cards.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ class PlayProperty {
         lastChair = 1 + static_cast<int>(rng() % 2);
       }
     }
-    GiveOwn(hand);
+    gametest::PlaceSeatCards(*view, 0, 0, hand, true);
     TableState* ts = view->GetTableState();
     ts->lastChair = lastChair;
     ts->lastPlay = last;
@@ -154,20 +154,6 @@ class PlayProperty {
     o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
     o.layOutRoot = true;
     return o;
-  }
-  void GiveOwn(const std::vector<int32_t>& cards) {
-    for (int i = 0; i < CCardGameView::kMaxSprites; ++i) {
-      CCardSprite* s = view->GetSprite(i);
-      if (s == nullptr) continue;
-      const bool own = static_cast<size_t>(i) < cards.size();
-      s->chair = own ? 0 : -1;
-      s->viewPos = own ? 0 : -1;
-      s->handState = own ? kSpriteInHand : kSpriteOut;
-      s->card = own ? cards[static_cast<size_t>(i)] : -1;
-      s->order = i;
-      s->raised = 0;
-      s->faceShown = own ? 1 : 0;
-    }
   }
   // The own turn's buttons, and a fresh hint cycle, as the turn starts them.
   void ShowTurnButtons() { view->ShowPlayButtons(); }

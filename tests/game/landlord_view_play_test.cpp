@@ -25,6 +25,7 @@
 #include "table/card_functions.h"
 #include "table/table_requests.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/seat_cards.h"
 
 namespace {
 
@@ -75,22 +76,7 @@ class Table {
     return true;
   }
   // The own hand, on the table.
-  void GiveOwn(const std::vector<int32_t>& cards) {
-    for (int i = 0; i < CCardGameView::kMaxSprites; ++i) {
-      CCardSprite* s = view->GetSprite(i);
-      if (s == nullptr) continue;
-      const bool own = static_cast<size_t>(i) < cards.size();
-      s->chair = own ? 0 : -1;
-      s->viewPos = own ? 0 : -1;
-      s->handState = own ? kSpriteInHand : kSpriteOut;
-      s->card = own ? cards[static_cast<size_t>(i)] : -1;
-      s->order = i;
-      s->raised = 0;
-      s->faceShown = own ? 1 : 0;
-      s->UpdateImage();
-    }
-    view->LayoutSeatCards(0);
-  }
+  void GiveOwn(const std::vector<int32_t>& cards) { gametest::PlaceSeatCards(*view, 0, 0, cards, true); }
   // The standing play of a chair, as the thrown-cards handler leaves it.
   void SetLast(int chair, const CardTypeRecord& play) {
     TableState* ts = view->GetTableState();

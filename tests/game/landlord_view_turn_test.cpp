@@ -30,6 +30,7 @@
 #include "table/card_functions.h"
 #include "table/table_requests.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/seat_cards.h"
 #include "tests/game/support/view_probe.h"
 
 namespace {
@@ -153,24 +154,9 @@ class Table {
   }
   // The own hand from sprite 0 on; every other sprite out of play.
   void GiveOwn(const std::vector<int32_t>& cards) { Give(0, 0, cards, true); }
-  // A hand for `chair` from sprite `first` on; faces: shown (else face down).
+  // A hand for `chair` from sprite `first` on (-1: face down).
   void Give(int chair, int first, const std::vector<int32_t>& cards, bool clearOthers = false) {
-    for (int i = 0; i < CCardGameView::kMaxSprites; ++i) {
-      CCardSprite* s = view->GetSprite(i);
-      if (s == nullptr) continue;
-      const int k = i - first;
-      const bool mine = k >= 0 && static_cast<size_t>(k) < cards.size();
-      if (!mine && !clearOthers) continue;
-      s->chair = mine ? chair : -1;
-      s->viewPos = mine ? view->SeatToView(chair) : -1;
-      s->handState = mine ? kSpriteInHand : kSpriteOut;
-      s->card = mine ? cards[static_cast<size_t>(k)] : -1;
-      s->order = mine ? k : 0;
-      s->raised = 0;
-      s->faceShown = mine && cards[static_cast<size_t>(k)] >= 0 ? 1 : 0;
-      s->UpdateImage();
-    }
-    view->LayoutSeatCards(chair);
+    gametest::PlaceSeatCards(*view, chair, first, cards, clearOthers);
   }
   void SetLast(int chair, const CardTypeRecord& play) {
     TableState* ts = view->GetTableState();
@@ -769,6 +755,26 @@ TEST(LandlordTurn, ASingleTwoReadsFortyAfterTheFamilyRulesRan) {
   CardTypeRecord found = {};
   ASSERT_TRUE(t.view->FindTypeInMask(family, 1, out, 20, {}, &found, CT_SINGLE, 0, 0));
   EXPECT_EQ(found.strength, 40);
+}
+
+TEST(LandlordTurn, NoWildcardBombIsSearchedWhileTheAuctionRuns) {
+  Table t;
+  ASSERT_TRUE(t.Start()) << t.h.Error();
+  // The 3s are wild: three 7s and a 3 are a soft bomb in the play, nothing in the auction.
+  t.info->GetGameData()->header.razzWord = CLandlordGameInfo::kRazzModeNibble | 1;
+  const int32_t cards[] = {Card(0, 5), Card(1, 5), Card(2, 5), Card(0, 1)};
+  struct Case {
+    int32_t status;
+    int found;
+  };
+  for (const Case& c : {Case{kStatusPlaying, 1}, Case{kStatusAuction, 0}}) {
+    SCOPED_TRACE(c.status);
+    t.info->SetTableStatus(c.status);
+    int32_t out[20];
+    CardTypeRecord found = {};
+    EXPECT_EQ(t.view->FindTypeInMask(cards, 4, out, 20, {}, &found, CT_SOFT_BOMB | CT_RAZZ_BOMB, 0, 0) != 0,
+              c.found != 0);
+  }
 }
 
 }  // namespace
