@@ -270,6 +270,33 @@ TEST(LandlordDeal, ALookerOnInARandomTableRoomAsksForTheTableStateAtTheDealsEnd)
   EXPECT_EQ(t.Sent(kRequestTableState), before + 1);
 }
 
+TEST(LandlordDeal, AWildcardHandIsDealtInRankOrderWhateverTheSortModeAndEndsWithTheRankCard) {
+  struct Row {
+    const char* name;
+    int32_t razz;
+    bool jokerFirst;
+  };
+  // The count sort puts the pairs first; the wildcard deal's own order does not.
+  const Row rows[] = {{"plain hand", 0, false}, {"wildcard hand", 0x1A, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    HandTable t;
+    ASSERT_TRUE(t.Start()) << t.h.Error();
+    t.view->ToggleSortMode();
+    ASSERT_EQ(t.view->GetSortMode(), 6);
+    Head head;
+    head.razz = r.razz;
+    t.HandStart(head);
+    t.h.Advance(kDealMs + 100);
+    const auto own = t.InHand(0);
+    ASSERT_EQ(own.size(), 17u);
+    EXPECT_EQ(own.front().card == 53, r.jokerFirst);
+    const CLandlordCardSprite* rank = t.view->GetRazzRankSprite();
+    EXPECT_EQ(rank->handState == kSpriteWildCentre, r.razz != 0);
+    EXPECT_EQ(rank->faceShown, 0);
+  }
+}
+
 TEST(LandlordDeal, ACardsPerSeatWordOutsideOneToSeventeenDealsNothing) {
   for (const int32_t rounds : {0, 18, -1}) {
     SCOPED_TRACE(rounds);
