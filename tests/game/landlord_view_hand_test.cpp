@@ -166,6 +166,11 @@ TEST(LandlordHandStart, ARedealShowsTheDeclinerThenResetsTheTableHalfASecondLate
     head.decliner = r.decliner;
     t.HandStart(head);
     EXPECT_EQ(t.h.Chat().Contains(" <z=vq系统通知><c=255> Lefty<>不叫\r\n"), r.declineLine);
+    // The decliner's no-bid picture at its seat and its voice.
+    EXPECT_EQ(t.Played("BuJiao"), r.declineLine ? 1u : 0u);
+    const auto left = ViewProbe(t.h).BoardAt(t.view->SeatToView(1));
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->effectShown, r.declineLine);
     EXPECT_EQ(t.h.Chat().Count(" <z=vq系统通知> 本轮无人叫分，重新发牌！\r\n"), 1u);
     EXPECT_FALSE(t.h.Chat().Contains("【第1局】"));
     t.h.Advance(450);
@@ -253,6 +258,26 @@ TEST(LandlordDeal, TheDealsEndStartsTheClockForTheFirstBidder) {
       EXPECT_FALSE(t.AnyVisible(&CLandlordView::GetBidButton, CLandlordView::kBidButtons));
       EXPECT_FALSE(t.AnyVisible(&CLandlordView::GetCallButton, CLandlordView::kCallButtons));
     }
+  }
+}
+
+TEST(LandlordDeal, TheFirstBidderGetsTheButtonsOfTheAuctionKind) {
+  struct Row {
+    const char* name;
+    int32_t auctionKind;
+    bool bid;
+  };
+  const Row rows[] = {{"points", 0, true}, {"calling and robbing", 1, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    HandTable t;
+    ASSERT_TRUE(t.Start()) << t.h.Error();
+    Head head;
+    head.auctionKind = r.auctionKind;
+    t.HandStart(head);
+    t.h.Advance(kDealMs + 100);
+    EXPECT_EQ(t.AnyVisible(&CLandlordView::GetBidButton, CLandlordView::kBidButtons), r.bid);
+    EXPECT_EQ(t.AnyVisible(&CLandlordView::GetCallButton, CLandlordView::kCallButtons), !r.bid);
   }
 }
 
