@@ -1,5 +1,12 @@
 #include "net/nbx_socket.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -27,6 +34,45 @@ constexpr uint32_t kReadyPingStepMs = 2;
 constexpr uint32_t kReadyWaitMs = 5000;
 // How long a blocked send waits for the socket to take bytes again.
 constexpr uint32_t kWritableWaitMs = 1000;
+
+// Set while a caller drains the socket for its own reply: what it stores or breaks there needs
+// no wake-up of itself.
+thread_local bool t_readingOwnReply = false;
+
+// Moves the reply to request `id` out of the context, or tells that the connection was lost
+// (under the context's reply lock): 1 reply taken, 0 lost, -1 neither yet.
+int TakeOutcome(NbxPeerContext& context, uint32_t id, NbxMessage* reply) {
+  if (context.storedReply && context.storedId == id) {
+    if (reply) *reply = std::move(*context.storedReply);
+    context.storedReply.reset();
+    context.waitingId = 0;
+    return 1;
+  }
+  if (context.lost) {
+    context.waitingId = 0;
+    return 0;
+  }
+  return -1;
+}
+
+// Resumes the worker's reading when the request's own reading ends, however it ends.
+class ReadingHandOver {
+ public:
+  explicit ReadingHandOver(plat::SocketPoller* poller) : poller_(poller) {
+    if (poller_) poller_->SuspendReading();
+  }
+  ~ReadingHandOver() { Release(); }
+  ReadingHandOver(const ReadingHandOver&) = delete;
+  ReadingHandOver& operator=(const ReadingHandOver&) = delete;
+  bool Active() const { return poller_ != nullptr; }
+  void Release() {
+    if (poller_) poller_->ResumeReading();
+    poller_ = nullptr;
+  }
+
+ private:
+  plat::SocketPoller* poller_;
+};
 
 }  // namespace
 
@@ -102,10 +148,12 @@ NbxSocket::NbxSocket(const uint8_t* key, int keyBits, uint32_t cryptFlags, uint3
       cryptFlags_(cryptFlags),
       zipFlags_(zipFlags),
       crcFlag_(crcFlag),
-      maxChunk_(maxChunk) {}
+      maxChunk_(maxChunk),
+      wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 NbxSocket::~NbxSocket() {
   Close();
+  if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 int NbxSocket::GetSocket() const {
@@ -157,10 +205,13 @@ int NbxSocket::Create(plat::Socket socket, plat::WindowId notifyWindow, plat::Th
   setupFailed_ = false;
   peerLost_ = false;
   awaitingFirstData_ = mode != 0;
+  streamEnded_ = false;
+  receiveFailed_ = false;
   socket_ = std::move(socket);
   SetToken(NextConnectionToken());
 
   bool ok = socket_.Valid() && ConnectSocket(host, port, connectTimeoutSec, alreadyConnected);
+  linked_ = ok;
   // One small request and one reply at a time: no waiting for more bytes to fill a segment.
   if (ok) socket_.SetNoDelay(true);
   ok = ok && AddContext(host, port);
@@ -255,6 +306,7 @@ int NbxSocket::OnFirstData(NbxPeerContext& context) {
 
 void NbxSocket::Close() {
   quitEvent_.Set();
+  WakeOwnReader();
   CancelContexts();
   if (worker_.Id() != 0) {
     // Fails only when the worker has no queue (not yet, or no more): it then sees the quit
@@ -269,6 +321,7 @@ void NbxSocket::Close() {
     poller_->Stop();
     poller_.reset();
   }
+  linked_ = false;
   socket_.Close();
   SetToken(0);
   writableEvent_.Reset();
@@ -353,7 +406,8 @@ int NbxSocket::SendGreeting(const void* data, int n) {
 
 int NbxSocket::SendFragments(NbxPeerContext& context, const NbxBuffer& chunks, uint32_t messageId,
                              bool replyWanted, int crcFlag) {
-  if (context.cancelCount.load() > 0 || !socket_.Valid() || !IsConnected()) return 0;
+  // The connection's own state, not the socket's: asking the kernel costs a call per request.
+  if (context.cancelCount.load() > 0 || !socket_.Valid() || !linked_ || peerLost_) return 0;
   context.lastSentId = messageId;
   if (replyWanted) context.reassembler.ExpectReply(messageId);
   bool anySent = false;
@@ -408,6 +462,9 @@ int NbxSocket::SendRequest(const NbxRouteBlock& route, const NbxMessage& message
     context->waitingId = 0;
     context->storedReply.reset();
   };
+  // The caller reads its own reply: the worker's loop stops watching for bytes from before the
+  // request goes out until the wait is over.
+  ReadingHandOver handOver(wantReply && wakeFd_ >= 0 ? activePoller_.load() : nullptr);
   if (!SendFragments(*context, chunks, id, wantReply, crcFlag)) {
     stopWaiting();
     if (connectionLost && peerLost_) *connectionLost = 1;
@@ -416,19 +473,30 @@ int NbxSocket::SendRequest(const NbxRouteBlock& route, const NbxMessage& message
   if (!wantReply) return 1;
 
   const uint64_t deadline = plat::NowMs() + waitMs;
+  if (handOver.Active()) {
+    const int outcome = WaitReadingOwnReply(*context, id, deadline, reply);
+    handOver.Release();
+    if (outcome == 1) return 1;
+    if (outcome == 0) {
+      if (connectionLost) *connectionLost = 1;
+      return 0;
+    }
+    // -2: the stream ended and the worker reads again; it tells the end, and the wait below
+    // hears of it.
+    if (outcome == -1) {
+      stopWaiting();
+      if (timedOut) *timedOut = 1;
+      return 0;
+    }
+  }
   for (;;) {
     uint64_t now = plat::NowMs();
     uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
     if (plat::WaitEither(quitEvent_, context->event, left) != 1) break;
     std::lock_guard lock(context->replyLock);
-    if (context->storedReply && context->storedId == id) {
-      if (reply) *reply = std::move(*context->storedReply);
-      context->storedReply.reset();
-      context->waitingId = 0;
-      return 1;
-    }
-    if (context->lost) {
-      context->waitingId = 0;
+    const int outcome = TakeOutcome(*context, id, reply);
+    if (outcome == 1) return 1;
+    if (outcome == 0) {
       if (connectionLost) *connectionLost = 1;
       return 0;
     }
@@ -439,13 +507,70 @@ int NbxSocket::SendRequest(const NbxRouteBlock& route, const NbxMessage& message
   return 0;
 }
 
-// --- receiving (worker thread) --------------------------------------------------------------
+int NbxSocket::WaitReadingOwnReply(NbxPeerContext& context, uint32_t id, uint64_t deadline,
+                                   NbxMessage* reply) {
+  ownReaders_.fetch_add(1);
+  const int fd = socket_.Fd();
+  int outcome = -1;
+  bool ended = false;
+  // Reads what waits (when the socket said so), then looks whether the wait is decided.
+  auto decided = [&](bool readable) {
+    if (readable) {
+      std::lock_guard lock(receiveLock_);
+      t_readingOwnReply = true;
+      if (!DrainReceived(&ended)) PostError();
+      t_readingOwnReply = false;
+    }
+    {
+      std::lock_guard lock(context.replyLock);
+      outcome = TakeOutcome(context, id, reply);
+    }
+    return outcome >= 0 || ended || quitEvent_.IsSet();
+  };
+  const uint64_t now = plat::NowMs();
+  const uint32_t total =
+      now >= deadline ? 0 : static_cast<uint32_t>(std::min<uint64_t>(deadline - now, UINT32_MAX));
+  // The pieces are real time, as every wait of the platform is; only the request's deadline
+  // comes from the installed clock.
+  using RealClock = std::chrono::steady_clock;
+  plat::SlicedWait(total, [&](uint32_t ms) {
+    const RealClock::time_point pieceEnd = RealClock::now() + std::chrono::milliseconds(ms);
+    bool readable = false;
+    for (;;) {
+      if (decided(readable)) return true;
+      const RealClock::time_point t = RealClock::now();
+      if (t >= pieceEnd) return false;
+      // Bytes on the socket, or a wake-up: the worker stored the reply or saw the end, or Close.
+      pollfd fds[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(pieceEnd - t).count();
+      ::poll(fds, 2, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
+      readable = fds[0].revents != 0;
+      if (fds[1].revents & POLLIN) {
+        uint64_t count;
+        (void)!::read(wakeFd_, &count, sizeof count);
+      }
+    }
+  });
+  ownReaders_.fetch_sub(1);
+  if (outcome >= 0) return outcome;
+  return ended && !quitEvent_.IsSet() ? -2 : -1;
+}
+
+void NbxSocket::WakeOwnReader() {
+  if (wakeFd_ < 0 || t_readingOwnReply || ownReaders_.load() == 0) return;
+  const uint64_t one = 1;
+  (void)!::write(wakeFd_, &one, sizeof one);
+}
+
+// --- receiving (worker thread, or a caller reading its own reply) ---------------------------
 
 void NbxSocket::OnSocketNotice(uint32_t word) {
   const uint32_t event = plat::SocketNoticeEvent(word);
   const plat::NetError error = plat::SocketNoticeError(word);
+  // A caller that reads its own reply may be posting what it read: the end is told after it.
+  std::lock_guard lock(receiveLock_);
   if (event & plat::kSocketClose) {
-    if (error == plat::NetError::None)
+    if (error == plat::NetError::None && !receiveFailed_)
       PostClosed();
     else
       PostError();
@@ -477,11 +602,19 @@ size_t NbxSocket::ReceiveAll(NbxPeerContext& context, bool discard, int* ok) {
   for (;;) {
     plat::NetError error = plat::NetError::None;
     ptrdiff_t got = RecvFrom(block, size, &error);
-    if (got <= 0) break;
+    if (got <= 0) {
+      if (got == 0 || error != plat::NetError::WouldBlock) streamEnded_ = true;
+      if (got < 0 && error != plat::NetError::WouldBlock) receiveFailed_ = true;
+      break;
+    }
     const size_t n = static_cast<size_t>(got);
     total += n;
-    if (OnRawData(context, block, n) || discard) continue;
-    if (!context.reader.Feed(block, n)) *ok = 0;
+    const bool more = n == size || !t_readingOwnReply;
+    if (!OnRawData(context, block, n) && !discard && !context.reader.Feed(block, n)) *ok = 0;
+    // A caller reading its own reply stops at a short read: what comes later wakes its wait
+    // again, or the worker once it reads again. The worker's watch tells only changes, so it
+    // reads until the socket is empty.
+    if (!more) break;
   }
   return total;
 }
@@ -489,8 +622,10 @@ size_t NbxSocket::ReceiveAll(NbxPeerContext& context, bool discard, int* ok) {
 ptrdiff_t NbxSocket::RecvFrom(void* buffer, size_t length, plat::NetError* error) {
   // The drain reads the socket itself; only the read that finds it empty goes through the
   // poller, which then watches for the next bytes (one change of the loop's wait per drain).
+  // A caller reading its own reply needs no re-arming: the worker's loop looks at the socket
+  // again when the caller hands the reading back.
   ptrdiff_t got = socket_.Receive(buffer, length, error);
-  if (got > 0) return got;
+  if (got > 0 || t_readingOwnReply) return got;
   if (plat::SocketPoller* poller = activePoller_.load())
     return poller->Receive(buffer, length, error);
   return got;
@@ -498,13 +633,21 @@ ptrdiff_t NbxSocket::RecvFrom(void* buffer, size_t length, plat::NetError* error
 
 int NbxSocket::OnReadable() {
   readCount_.fetch_add(1);
+  bool ended = false;
+  return DrainReceived(&ended);
+}
+
+int NbxSocket::DrainReceived(bool* ended) {
+  streamEnded_ = false;
   std::shared_ptr<NbxPeerContext> context = FirstContext(nullptr);
   if (!context) {
     // Nothing to read into: the bytes are drained so that the poller tells the next ones.
     uint8_t sink[4096];
-    plat::NetError error;
-    while (RecvFrom(sink, sizeof sink, &error) > 0) {
+    plat::NetError error = plat::NetError::None;
+    ptrdiff_t got;
+    while ((got = RecvFrom(sink, sizeof sink, &error)) > 0) {
     }
+    *ended = got == 0 || error != plat::NetError::WouldBlock;
     return 1;
   }
   // The first bytes of a connection whose server speaks first are only a sign of life.
@@ -516,6 +659,7 @@ int NbxSocket::OnReadable() {
     awaitingFirstData_ = false;
     OnFirstData(*context);
   }
+  *ended = streamEnded_;
   return ok;
 }
 
@@ -558,6 +702,7 @@ void NbxSocket::DeliverReply(const uint8_t* buffer, size_t length, NbxPeerContex
   // The caller is woken once the reply lock is free, so that it does not wake only to wait for
   // the lock; it finds the reply under the lock.
   context.event.Set();
+  WakeOwnReader();
 }
 
 void NbxSocket::PostNet(std::unique_ptr<NbxRouteBlock> route, std::unique_ptr<NbxMessage> message) {
@@ -609,6 +754,7 @@ void NbxSocket::MarkLost() {
     context->lost = true;
     context->event.Set();
   }
+  WakeOwnReader();
 }
 
 void NbxSocket::PostError() {

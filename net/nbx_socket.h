@@ -6,7 +6,10 @@
 // socket would block, cuts the stream into frames,
 // reassembles and decodes messages, and posts every pushed message to the notify targets as
 // WM_NET_MESSAGE. Requests are sent on the caller's thread, which then waits for the reply to
-// that very request, a time-out, the connection's end or Close.
+// that very request, a time-out, the connection's end or Close. While it waits, the caller
+// reads the socket itself (the worker's loop stops watching for bytes meanwhile), so that a
+// reply reaches it without a second thread in between; pushes read on the way are posted just
+// as the worker posts them.
 //
 // WM_NET_MESSAGE carries an NbxNetMessage payload (route block and message, both owned by the
 // payload, so whoever ends up holding the message frees them); w is the message id and l the
@@ -189,6 +192,16 @@ class NbxSocket {
 
  private:
   void OnSocketNotice(uint32_t word);
+  // Reads what waits on the socket into the first context (under receiveLock_). *ended becomes
+  // true when a read found the end of the stream or an error, which the worker then tells.
+  int DrainReceived(bool* ended);
+  // The wait of a request for its reply while the caller reads the socket itself: 1 reply
+  // stored, 0 connection lost, -1 time-out or Close, -2 the reading went back to the worker
+  // (the stream ended) with the wait not yet decided.
+  int WaitReadingOwnReply(NbxPeerContext& context, uint32_t id, uint64_t deadline,
+                          NbxMessage* reply);
+  // Wakes a caller that waits on the socket and the wake-up descriptor.
+  void WakeOwnReader();
   // Posts a WM_NET_MESSAGE to each notify target, each with its own blocks.
   void PostNet(std::unique_ptr<NbxRouteBlock> route, std::unique_ptr<NbxMessage> message);
   void PostLocal(uint32_t id);
@@ -221,6 +234,19 @@ class NbxSocket {
   std::atomic<uint32_t> readCount_{0};
   std::atomic<bool> peerLost_{false};
   bool awaitingFirstData_ = false;  // mode 1 until the server's first bytes (worker thread)
+
+  // The receive side (the contexts' frame readers, awaitingFirstData_, the read count) is fed
+  // by one thread at a time: the worker, or a caller that reads its own reply while it waits.
+  std::mutex receiveLock_;
+  // Wakes a caller that waits for its reply on the socket itself (an eventfd; -1: none, and
+  // callers then wait to be handed their reply by the worker).
+  int wakeFd_ = -1;
+  std::atomic<int> ownReaders_{0};  // callers in WaitReadingOwnReply
+  // Under receiveLock_: the last drain ended on the stream's end, or on an error (which the
+  // close notice then reports as an error, whoever read it).
+  bool streamEnded_ = false;
+  bool receiveFailed_ = false;
+  std::atomic<bool> linked_{false};  // the socket has a peer (set by Create, cleared by Close)
 
   plat::RecursiveMutex socketLock_;
   std::map<std::string, std::shared_ptr<NbxPeerContext>> peers_;

@@ -24,19 +24,24 @@ struct SocketPoller::Core {
   bool connecting = false;
   bool connected = false;
   bool finished = false;  // the close notice was told: nothing more is watched
+  int readSuspended = 0;  // SuspendReading calls not yet resumed
 
   // What the loop waits for in the current state (under the mutex). A connected socket is
-  // watched edge-triggered for everything at once, so that arming and disarming a notice costs
-  // no change of the wait: a change that comes while its notice is disarmed is dropped, and
-  // re-arming after anything but an empty read (which guarantees another change will come)
-  // has the loop look at the socket again.
+  // watched edge-triggered, so that arming and disarming the read notice costs no change of
+  // the wait: a change that comes while its notice is disarmed is dropped, and re-arming after
+  // anything but an empty read (which guarantees another change will come) has the loop look
+  // at the socket again. Room to write is watched only while its notice is armed: a socket
+  // that can take bytes would otherwise wake the loop at every look.
   void Rearm(bool recheck) {
     uint32_t interest = 0;
     if (!finished) {
-      if (connecting)
+      if (connecting) {
         interest = kWatchOut | kWatchFailures;
-      else if (connected)
-        interest = kWatchIn | kWatchOut | kWatchFailures | kWatchEdge;
+      } else if (connected) {
+        interest = kWatchFailures | kWatchEdge;
+        if (readSuspended == 0) interest |= kWatchIn;
+        if (writeArmed) interest |= kWatchOut;
+      }
     }
     watch.SetInterest(interest);
     if (recheck && interest != 0) watch.Recheck();
@@ -163,6 +168,21 @@ ptrdiff_t SocketPoller::Receive(void* data, size_t size, NetError* error) {
   c.readArmed = true;
   c.Rearm(!(n < 0 && e == NetError::WouldBlock));
   return n;
+}
+
+void SocketPoller::SuspendReading() {
+  Core& c = *core_;
+  std::lock_guard lock(c.mutex);
+  if (c.readSuspended++ == 0) c.Rearm(false);
+}
+
+void SocketPoller::ResumeReading() {
+  Core& c = *core_;
+  std::lock_guard lock(c.mutex);
+  if (c.readSuspended == 0) return;
+  // The change of the wait makes the loop test the socket again: bytes that came while it did
+  // not watch are told now.
+  if (--c.readSuspended == 0) c.Rearm(false);
 }
 
 ptrdiff_t SocketPoller::Send(const void* data, size_t size, NetError* error) {

@@ -21,14 +21,21 @@ uint32_t Crc32(const uint8_t* data, size_t n) {
 }
 
 Bytes AesEcb(const uint8_t key[16], const uint8_t* data, size_t n, bool encrypt) {
+  // The cipher is looked up once and each thread keeps its context: a peer that answers every
+  // request should not spend more on its set-up than on the bytes.
+  static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+  struct Context {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~Context() { EVP_CIPHER_CTX_free(ctx); }
+  };
+  thread_local Context context;
+  EVP_CIPHER_CTX* ctx = context.ctx;
   Bytes out(n + 16);
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   int len = 0, tail = 0;
-  EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0);
+  EVP_CipherInit_ex(ctx, cipher, nullptr, key, nullptr, encrypt ? 1 : 0);
   EVP_CIPHER_CTX_set_padding(ctx, 0);
   EVP_CipherUpdate(ctx, out.data(), &len, data, static_cast<int>(n));
   EVP_CipherFinal_ex(ctx, out.data() + len, &tail);
-  EVP_CIPHER_CTX_free(ctx);
   out.resize(static_cast<size_t>(len + tail));
   return out;
 }
