@@ -7,6 +7,7 @@
 #include "framework/game_app.h"
 #include "net/nbx_log.h"
 #include "net/nbx_socket.h"
+#include "platform/loop_redirect.h"
 
 namespace {
 
@@ -63,6 +64,9 @@ void CGameCommThread::OnMessage(plat::Message& msg) {
   switch (msg.code) {
     case WM_COMM_SETFRAME:
       frame_.store(static_cast<plat::WindowId>(msg.w));
+      // The connection's messages then go to the frame window without a turn of this thread;
+      // while no frame window exists they still come here and are freed below.
+      plat::RedirectThreadMessages(WM_NET_MESSAGE, frame_.load());
       break;
     case WM_COMM_QUIT:
       dialog_.Destroy();

@@ -1,4 +1,5 @@
 #include "platform/loop.h"
+#include "platform/loop_redirect.h"
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -82,6 +83,8 @@ struct Queue {
   // Open watches by id (under mutex).
   std::unordered_map<uint64_t, std::shared_ptr<WatchState>> watches;
   uint64_t nextWatch = 1;
+  // Thread-message codes that go straight to a window (under the registry's lock).
+  std::vector<std::pair<uint32_t, WindowId>> redirects;
   // Touched by the owning thread only.
   std::vector<TimerRec> timers;
   std::shared_ptr<ThreadHandler> threadHandler;
@@ -441,13 +444,66 @@ bool Post(WindowId window, uint32_t code, uintptr_t w, intptr_t l) {
   return Post(window, msg);
 }
 
+namespace {
+
+// The queue of a redirection's window for a thread message (under the registry's lock), or
+// null when the code is not redirected or its window is gone.
+Queue* RedirectedQueue(Registry& reg, const Queue& q, uint32_t code, WindowId* window) {
+  for (const auto& [c, w] : q.redirects) {
+    if (c != code) continue;
+    auto win = reg.windows.find(w);
+    if (win == reg.windows.end()) return nullptr;
+    auto target = reg.queues.find(win->second.owner);
+    if (target == reg.queues.end()) return nullptr;
+    *window = w;
+    return target->second.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool PostToThread(ThreadId thread, Message& msg) {
   Registry& reg = Reg();
   std::lock_guard<std::mutex> lock(reg.mutex);
   auto q = reg.queues.find(thread);
   if (q == reg.queues.end()) return false;
+  WindowId window = 0;
+  if (!q->second->redirects.empty()) {
+    if (Queue* target = RedirectedQueue(reg, *q->second, msg.code, &window)) {
+      msg.window = window;
+      return PushTo(*target, msg);
+    }
+  }
   msg.window = 0;
   return PushTo(*q->second, msg);
+}
+
+void RedirectThreadMessages(uint32_t code, WindowId window) {
+  Queue& own = OwnQueue();
+  Registry& reg = Reg();
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  std::erase_if(own.redirects, [&](const auto& r) { return r.first == code; });
+  if (window == 0) return;
+  own.redirects.emplace_back(code, window);
+  WindowId target = 0;
+  Queue* to = RedirectedQueue(reg, own, code, &target);
+  if (!to) return;
+  // No post can come in between (they need the registry's lock): what waits here keeps its
+  // place ahead of what is posted from now on.
+  std::deque<Message> moving;
+  {
+    std::lock_guard<std::mutex> ql(own.mutex);
+    auto keep = std::stable_partition(own.posted.begin(), own.posted.end(), [&](const Message& m) {
+      return m.window != 0 || m.code != code;
+    });
+    std::move(keep, own.posted.end(), std::back_inserter(moving));
+    own.posted.erase(keep, own.posted.end());
+  }
+  for (Message& m : moving) {
+    m.window = target;
+    PushTo(*to, m);
+  }
 }
 
 bool PostToThread(ThreadId thread, uint32_t code, uintptr_t w, intptr_t l) {

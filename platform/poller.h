@@ -78,10 +78,11 @@ class SocketPoller {
   ptrdiff_t Receive(void* data, size_t size, NetError* error = nullptr);
   ptrdiff_t Send(const void* data, size_t size, NetError* error = nullptr);
 
-  // While reading is suspended (calls nest) the loop no longer watches for bytes, so that
-  // another thread can wait on the socket and read it without the loop's thread waking too;
-  // the end of the connection and writability are still told. Resuming has the loop look at
-  // the socket again, so bytes that came meanwhile are told as usual. Any thread.
+  // While reading is suspended (calls nest) the loop watches neither for bytes nor for the
+  // peer's orderly end, so that another thread can wait on the socket and read it without the
+  // loop's thread waking too; failures and room to write are still told. Resuming has the loop
+  // look at the socket again, so bytes and an end that came meanwhile are told as usual. Any
+  // thread.
   void SuspendReading();
   void ResumeReading();
 

@@ -276,6 +276,30 @@ TEST_F(ConnTest, PushDuringAWaitIsDeliveredAfterTheRequest) {
   EXPECT_EQ(DataText(*received[0].message), "pushed first");
 }
 
+TEST_F(ConnTest, PushesRightBehindAReplyArriveWhoeverReadsThem) {
+  // The waiting caller reads the socket itself: what comes with or just after its reply must
+  // still reach the notify thread, read by the caller or by the worker once it reads again.
+  TestPeer peer(kKey);
+  peer.OnRequest([](TestPeer& p, const PeerRequest& r) {
+    p.Reply(r, 42, B("reply"));
+    p.Push(221170, B("behind"));
+    plat::SleepMs(5);
+    p.Push(221171, B("later"));
+  });
+  ASSERT_TRUE(peer.Start());
+  ASSERT_TRUE(Connect(peer));
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    NbxMessage reply;
+    ASSERT_EQ(Request(221080, B("cards"), &reply), 1);
+    EXPECT_EQ(DataText(reply), "reply");
+    ASSERT_TRUE(WaitNet(2));
+    EXPECT_EQ(DataText(*received[0].message), "behind");
+    EXPECT_EQ(DataText(*received[1].message), "later");
+    received.clear();
+  }
+}
+
 TEST_F(ConnTest, ClosedConnectionMessagesAreStale) {
   TestPeer peer(kKey);
   ASSERT_TRUE(peer.Start());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/loop_redirect.h"
 
 namespace plat {
 namespace {
@@ -94,6 +95,51 @@ TEST_F(LoopTest, FailedPostLeavesThePayloadWithTheSender) {
   release.Set();
   noQueue.Join();
   EXPECT_FALSE(WindowExists(endedWindow));
+}
+
+TEST_F(LoopTest, RedirectedThreadMessagesReachTheWindowInOrderWithoutTheThread) {
+  constexpr uint32_t kNet = kMsgApp + 1, kName = kMsgApp + 2;
+  std::vector<intptr_t> atWindow;
+  WindowId window = MakeWindow([&](Message& m) -> intptr_t {
+    if (m.code == kNet) atWindow.push_back(static_cast<Counted*>(m.payload.get())->value);
+    return 0;
+  });
+  // A forwarding thread that names the window when told; what still comes to it is counted.
+  Event named(true), release(true), finish(true);
+  std::atomic<int> atThread{0};
+  Thread forwarder;
+  forwarder.Start([&] {
+    SetThreadHandler([&](Message& m) {
+      if (m.code == kNet) ++atThread;
+      if (m.code != kName) return;
+      release.Wait(2000);  // the first messages of the code queue up behind this one
+      RedirectThreadMessages(kNet, static_cast<WindowId>(m.w));
+      named.Set();
+    });
+    for (int i = 0; i < 800 && !finish.IsSet(); ++i) WaitAndDispatch(5);
+    DispatchReady();
+  });
+  for (int i = 0; i < 2000 && !ThreadHasQueue(forwarder.Id()); ++i) SleepMs(1);
+  ASSERT_TRUE(ThreadHasQueue(forwarder.Id()));
+  auto post = [&](int v) {
+    Message m = WithCounted(kNet, v);
+    return PostToThread(forwarder.Id(), m);
+  };
+  ASSERT_TRUE(PostToThread(forwarder.Id(), kName, window));
+  for (int v = 1; v <= 3; ++v) ASSERT_TRUE(post(v));
+  release.Set();
+  ASSERT_TRUE(named.Wait(2000));
+  for (int v = 4; v <= 5; ++v) ASSERT_TRUE(post(v));
+  for (int i = 0; i < 100 && atWindow.size() < 5; ++i) WaitAndDispatch(10);
+  EXPECT_EQ(atWindow, (std::vector<intptr_t>{1, 2, 3, 4, 5}));  // those that waited first
+  EXPECT_EQ(atThread.load(), 0);
+
+  // With the window gone they come to the thread again, whose queue frees them.
+  RemoveWindow(window);
+  ASSERT_TRUE(post(6));
+  finish.Set();
+  forwarder.Join();
+  EXPECT_EQ(atThread.load(), 1);
 }
 
 TEST_F(LoopTest, PayloadIsFreedByWhoeverHoldsItLast) {

@@ -151,6 +151,57 @@ TEST(LoopWatch, DataUnreadAtThePeersEndComesFirstThenTheClose) {
   }
 }
 
+TEST(LoopWatch, BytesThatComeWhileReadingIsSuspendedAreToldOnResume) {
+  Pair p = ConnectedPair();
+  std::vector<SocketNotice> notices;
+  SocketPoller poller(p.ours, [&](const SocketNotice& n) { notices.push_back(n); });
+  ASSERT_TRUE(poller.Start());
+  // The first look tells the room to write of a connected socket; nothing else is pending.
+  for (int i = 0; i < 3; ++i) WaitAndDispatch(10);
+  notices.clear();
+
+  // Nested suspensions: bytes are not told until the last one is resumed.
+  poller.SuspendReading();
+  poller.SuspendReading();
+  PeerSend(p, "while away");
+  ASSERT_TRUE(ReadableSoon(p.ours));
+  for (int i = 0; i < 5; ++i) WaitAndDispatch(10);
+  poller.ResumeReading();
+  for (int i = 0; i < 5; ++i) WaitAndDispatch(10);
+  EXPECT_TRUE(notices.empty());
+  poller.ResumeReading();
+  ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+  EXPECT_EQ(notices, (std::vector<SocketNotice>{{kSocketRead, NetError::None}}));
+  EXPECT_EQ(DrainAll(poller), "while away");
+
+  // Bytes read by another reader while suspended leave nothing to tell; the watch goes on for
+  // later bytes, and a resume more than the suspensions changes nothing.
+  notices.clear();
+  poller.SuspendReading();
+  PeerSend(p, "taken");
+  ASSERT_TRUE(ReadableSoon(p.ours));
+  char buf[16];
+  EXPECT_EQ(p.ours.Receive(buf, sizeof buf), 5);
+  poller.ResumeReading();
+  poller.ResumeReading();
+  for (int i = 0; i < 5; ++i) WaitAndDispatch(10);
+  EXPECT_TRUE(notices.empty());
+  PeerSend(p, "later");
+  ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+  EXPECT_EQ(DrainAll(poller), "later");
+
+  // The peer's orderly end waits for the resume too: the reader that finds it hands back.
+  notices.clear();
+  poller.SuspendReading();
+  p.peer.Close();
+  ASSERT_TRUE(ReadableSoon(p.ours));
+  for (int i = 0; i < 5; ++i) WaitAndDispatch(10);
+  EXPECT_TRUE(notices.empty());
+  poller.ResumeReading();
+  ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+  EXPECT_EQ(notices, (std::vector<SocketNotice>{{kSocketClose, NetError::None}}));
+}
+
 TEST(LoopWatch, ManySocketsOnOneLoopLeaveTheTimersOnTimeAndStartNoThread) {
   ManualClock clock;
   ScopedClock scoped(clock);
