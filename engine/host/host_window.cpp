@@ -88,7 +88,7 @@ void CVexlumenWnd::InitEngine(std::unique_ptr<Entity> root,
     objectModule->SetViewCentre(clientWidth_ / 2, clientHeight_ / 2);
     objectModule->SetViewSize(clientWidth_, clientHeight_);
     root_ = root ? objectModule->AddObject(std::move(root), nullptr) : nullptr;
-    // The root's own layout pass runs here once the layout objects exist.
+    LayOutRoot();
     objectModule->RedrawAll();
   }
   timerId_ = g_nextTimerId.fetch_add(1);
@@ -102,8 +102,16 @@ void CVexlumenWnd::OnResize() {
   if (auto* objects = static_cast<ObjectModule*>(core_.FindModule(kObjectModuleId))) {
     objects->SetViewCentre(clientWidth_ / 2, clientHeight_ / 2);
     objects->SetViewSize(clientWidth_, clientHeight_);
-    // The root's own layout pass runs here once the layout objects exist.
+    LayOutRoot();
     objects->RedrawAll();
+  }
+}
+
+void CVexlumenWnd::LayOutRoot() {
+  // A root that lays itself out gets the whole client area, at the start and after each resize.
+  if (auto* layout = dynamic_cast<LayoutObject*>(root_)) {
+    const Rect whole{0, 0, clientWidth_, clientHeight_};
+    layout->SetLayoutRect(&whole);
   }
 }
 

@@ -47,8 +47,10 @@ class CVexlumenWnd {
   // resources may be null (a new ResourceModule is made). Load failures are not examined: a
   // module that failed is simply absent.
   virtual void InitEngine(std::unique_ptr<Entity> root, std::unique_ptr<ResourceModule> resources);
-  // Re-sizes the engine to the stored client size.
+  // Re-sizes the engine to the stored client size and lays the root out on it.
   virtual void OnResize();
+  // Gives a root layout object the whole client area as its layout rectangle.
+  void LayOutRoot();
   virtual void OnTimerTick();
   virtual int32_t GetClientWidth() const { return clientWidth_; }
   virtual int32_t GetClientHeight() const { return clientHeight_; }

@@ -10,6 +10,7 @@
 
 #include "engine/graphics/paint_back_buffer.h"
 #include "engine/host/input_module.h"
+#include "engine/objects/control_base.h"
 #include "engine/objects/object_module.h"
 #include "engine/resources/resource_module.h"
 #include "platform/clock.h"
@@ -166,6 +167,29 @@ TEST_F(HostWindowTest, SizeMessagesResizeTheEngine) {
   EXPECT_EQ(Objects()->GetViewRect(), (Rect{0, 0, 80, 60}));
   Pump(30);
   EXPECT_EQ(Shown(12, 12), kBlue);
+}
+
+// A root that lays itself out, recording every layout rectangle it is given.
+class LaidOutRoot : public LayoutObject {
+ public:
+  void Layout() override {
+    Rect r{};
+    rects.push_back(*GetLayoutRect(&r));
+  }
+  std::vector<Rect> rects;
+};
+
+TEST_F(HostWindowTest, ARootLayoutObjectGetsTheClientAreaAtTheStartAndOnEachResize) {
+  auto root = std::make_unique<LaidOutRoot>();
+  LaidOutRoot* laidOut = root.get();
+  host_.InitEngine(std::move(root), nullptr);
+  ASSERT_EQ(laidOut->rects, (std::vector<Rect>{{0, 0, kW, kH}}));
+  host_.OnSize(plat::kSizeMinimised, 0, 0);  // no size: no layout
+  host_.OnSize(plat::kSizeRestored, kW, kH);  // the same size: no layout
+  EXPECT_EQ(laidOut->rects.size(), 1u);
+  host_.GetWindow()->Resize(80, 60);
+  Pump(10);
+  EXPECT_EQ(laidOut->rects.back(), (Rect{0, 0, 80, 60}));
 }
 
 TEST_F(HostWindowTest, PointerCaptureHoldsAcrossTheWindowEdge) {
