@@ -226,6 +226,29 @@ TEST(ThreePrograms, OneHandFromTheHallsStartToTheResultAndALeaveOnSigterm) {
                               << MovesText(played) << "offline:\n"
                               << MovesText(expected);
 
+  // The client made each of its chair's moves itself, at its own time-outs, and each was
+  // accepted: a bid request per bid turn, a play request per play, a pass request per pass.
+  size_t bids = 0, plays = 0, passes = 0;
+  for (const auto& m : expected) {
+    if (m.chair != 0) continue;
+    bids += m.note.rfind("bid: ", 0) == 0;
+    plays += m.note.rfind("play: ", 0) == 0;
+    passes += m.note == "pass";
+  }
+  const std::vector<std::pair<std::string, size_t>> ownMoves = {
+      {"221070", bids}, {"221080", plays}, {"223000", passes}};
+  for (const auto& [id, times] : ownMoves) {
+    EXPECT_EQ(Count(served, {"\"dir\":\"req\"", "\"id\":" + id, fromUser}), times)
+        << id << "\n" << allServed;
+    EXPECT_EQ(CountCode(served, {"\"dir\":\"reply\"", "\"id\":" + id, fromUser}, "10"), times)
+        << id;
+  }
+  // Its table message (the trustee's notice) goes out and comes back to the table.
+  const size_t messages = Count(served, {"\"dir\":\"req\"", "\"id\":229510", fromUser});
+  EXPECT_GE(messages, 1u) << allServed;
+  EXPECT_EQ(Count(served, {"\"dir\":\"push\"", "\"id\":229500", fromUser}), messages)
+      << allServed;
+
   // The client: every request it made was answered.
   EXPECT_FALSE(run.Get("prog/GameRun.log").empty()) << "no GameRun.log beside the client";
   EXPECT_EQ(e2etest::MissingPictureLines(run.Get("prog/GameRun.log")), "");
