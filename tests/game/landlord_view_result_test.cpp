@@ -528,6 +528,20 @@ TEST(Standoff, EveryHandAndTheBottomOpenTheRefuserNamedBusyCleared) {
   }
 }
 
+TEST(Standoff, TheStartButtonComesBackASecondLater) {
+  Table t;
+  ASSERT_TRUE(t.Start()) << t.h.Error();
+  Result r;
+  r.w[hr::kCancelled] = 1;
+  r.w[hr::kCancelWinner] = 1;
+  t.Inject(r);
+  t.h.Advance(900);
+  EXPECT_FALSE(t.view->GetStartButton()->IsVisible());
+  t.h.Advance(200);
+  EXPECT_TRUE(t.view->GetStartButton()->IsVisible());
+}
+
+
 // The hand start of the next hand (words 0-47), dealing 17 cards.
 std::vector<uint8_t> NextHandStart() {
   std::array<int32_t, 48> w{};
