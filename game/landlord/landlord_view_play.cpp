@@ -12,6 +12,7 @@
 #include "game/landlord/landlord_game_info.h"
 #include "game/landlord/landlord_play_rules.h"
 #include "game/landlord/landlord_view.h"
+#include "game/landlord/razz_play.h"
 #include "table/autoplay.h"
 #include "table/card_functions.h"
 #include "table/landlord_table.h"
@@ -132,8 +133,17 @@ int CLandlordView::ThrowCards(const int32_t* cards, int n) {
   return connect->SendThrow(requestError_, bytes, sizeof(bytes));
 }
 
-int CLandlordView::ArrangeRazzThrow(bool /*leading*/, CardTypeList* /*readings*/,
-                                    int32_t* /*body*/) {
+int CLandlordView::ArrangeRazzThrow(bool leading, CardTypeList* readings, int32_t* body) {
+  if (readings == nullptr || body == nullptr || readings->count <= 0) return 0;
+  // The reading rules give no substitution record per reading, so the set's records stay zero:
+  // the play goes out with zero substitution words, the server reading the cards itself.
+  razz::RazzReadingSet set;
+  set.list = *readings;
+  CardTypeRecord play = readings->readings[0];
+  int32_t substitution[razz::kSubstitutionValues] = {};
+  if (ApplyRazzReadings(set, leading, &play, substitution) != 0) return -1;
+  readings->readings[0] = play;
+  for (int k = 0; k < razz::kSubstitutionValues; ++k) body[ThrowRequest::kRazz + k] = substitution[k];
   return 0;
 }
 

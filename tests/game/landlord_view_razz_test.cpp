@@ -23,6 +23,7 @@
 #include "game/landlord/razz_chooser.h"
 #include "game/landlord/razz_play.h"
 #include "net/game_ids.h"
+#include "table/autoplay.h"
 #include "tests/game/support/game_harness.h"
 
 namespace {
@@ -338,6 +339,49 @@ TEST(RazzTablePlays, APairWithAWildcardFirstIsNamedByTheOtherCard) {
   EXPECT_EQ(t.view->RazzPairVoiceCard(Reading(CT_PAIR, {Q(0), C(7, 1)})), C(7, 1));
   EXPECT_EQ(t.view->RazzPairVoiceCard(Reading(CT_PAIR, {C(7, 1), Q(0)})), C(7, 1));
   EXPECT_EQ(t.view->RazzPairVoiceCard(Reading(CT_PAIR, {Q(0), Q(1)})), Q(0));
+}
+
+}  // namespace
+
+namespace {
+
+// The own play request in a wildcard hand: a free lead whose cards read several ways worth
+// offering opens the chooser and sends nothing yet; cards that read one way go out at once.
+TEST(RazzChooserInView, ThePlayRequestOpensTheChooserOnAFreeLeadWithReadingsToChoose) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> play;
+    int readings;
+    bool chooser;
+  };
+  const Case cases[] = {
+      {"two pairs and two queens, read three ways", {C(3), C(3, 1), C(4), C(4, 1), Q(1), Q(2)}, 3,
+       true},
+      {"a plain pair", {C(9), C(9, 1)}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RazzTable t;
+    ASSERT_TRUE(t.Start());
+    std::vector<int32_t> hand = c.play;
+    hand.push_back(C(14, 3));
+    t.OwnHand(hand);
+    for (size_t i = 0; i < c.play.size(); ++i) t.view->GetSprite(static_cast<int>(i))->Raise();
+    autoplay::RazzSetup razz{1, t.info->GetRazzRank()};
+    CardTypeList readings;
+    ASSERT_EQ(autoplay::ReadPlay(c.play.data(), static_cast<int>(c.play.size()), nullptr, razz,
+                                 &readings), 1);
+    EXPECT_EQ(readings.count, c.readings);
+    const int result = t.view->ThrowCards(c.play.data(), static_cast<int>(c.play.size()));
+    CRazzChooser* ch = t.view->GetRazzChooser();
+    const bool open = ch != nullptr && ch->IsVisible();
+    EXPECT_EQ(open, c.chooser) << result;
+    EXPECT_EQ(t.Sent(nbx::ids::kReqThrow), c.chooser ? 0u : 1u);
+    // A play sent at once carries zero substitution words: the rules give no record for them.
+    if (const gametest::SentRequest* sent = t.LastSent(nbx::ids::kReqThrow)) {
+      for (size_t w = 8; w < 12; ++w) EXPECT_EQ(WordOf(sent->body, w), 0) << w;
+    }
+  }
 }
 
 }  // namespace
