@@ -97,6 +97,8 @@ TEST(GameConnectCore, ProxySettingsAndTheirDefaults) {
 TEST_F(PeerTest, ConnectSendsTheGreetingAndRepliesCarryTheirData) {
   ASSERT_TRUE(Connect());
   ASSERT_TRUE(peer.WaitConnected(2000));
+  // The peer reads the greeting after the connection is made: wait for it, bounded.
+  ASSERT_TRUE(peer.WaitGreeting(2000));
   Bytes hello = peer.Greeting();
   EXPECT_EQ(std::string(hello.begin(), hello.end()), std::string("Hello! Game Channel.", 21));
 

@@ -350,6 +350,11 @@ bool TestPeer::WaitConnected(int ms) {
   return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return connected_; });
 }
 
+bool TestPeer::WaitGreeting(int ms) {
+  std::unique_lock lock(mutex_);
+  return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return greetingSeen_; });
+}
+
 bool TestPeer::WaitRequests(size_t n, int ms) {
   std::unique_lock lock(mutex_);
   return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return requests_.size() >= n; });

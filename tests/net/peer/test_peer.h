@@ -80,6 +80,8 @@ class TestPeer {
   void StopReading() { stopReading_ = true; }
 
   bool WaitConnected(int ms);
+  // Waits until the client's greeting has been read whole.
+  bool WaitGreeting(int ms);
   bool WaitRequests(size_t n, int ms);
   // True once the client closed its side (or the connection failed).
   bool WaitPeerGone(int ms);
