@@ -1,7 +1,8 @@
 // The connection on loopback against the scripted peer, beside a raw TCP ping-pong of the same
 // size measured in the same run.
 //   requests: 10,000 sequential 64-byte requests, each followed by one raw round trip, so that
-//             both distributions come from the same machine state; bar p50 within 2x the raw
+//             both distributions come from the same machine state (the caller on one CPU, both
+//             answering sides on another); bar p50 within 2x the raw
 //             round trip, p99 under 1 ms, none over 40 ms
 //   pushes:   bar 50,000 pushed messages per second reaching the notify thread
 //   close:    bar 300 ms for Close on a connected socket
@@ -10,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,6 +40,59 @@ double Micros(Clock::duration d) {
   return std::chrono::duration<double, std::micro>(d).count();
 }
 
+// The CPUs this process may run on, in order.
+std::vector<int> AllowedCpus() {
+  std::vector<int> cpus;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  return cpus;
+}
+
+// Pins the calling thread to one CPU (nothing when the CPU is negative or refused).
+void PinThisThread(int cpu) {
+  if (cpu < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+// Where the round trips run: the caller on one CPU and both answering sides (the raw echo and
+// the scripted peer) on another, so that the two distributions pay the same cross-CPU wake-ups
+// instead of whatever the scheduler picked for each thread. -1: left to the scheduler (a
+// machine with a single CPU).
+struct Placement {
+  int caller = -1;
+  int answerer = -1;
+};
+
+Placement PickPlacement() {
+  const std::vector<int> cpus = AllowedCpus();
+  if (cpus.size() < 2) return {};
+  return {cpus[0], cpus[1]};
+}
+
+// Gives the calling thread its CPU set back when the benchmark ends, however it ends.
+class KeepAffinity {
+ public:
+  KeepAffinity() {
+    CPU_ZERO(&set_);
+    ok_ = sched_getaffinity(0, sizeof set_, &set_) == 0;
+  }
+  ~KeepAffinity() {
+    if (ok_) pthread_setaffinity_np(pthread_self(), sizeof set_, &set_);
+  }
+  KeepAffinity(const KeepAffinity&) = delete;
+  KeepAffinity& operator=(const KeepAffinity&) = delete;
+
+ private:
+  cpu_set_t set_;
+  bool ok_ = false;
+};
+
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
@@ -46,7 +102,7 @@ double Percentile(std::vector<double> v, double p) {
 // every round trip until the client side closes.
 class RawPingPong {
  public:
-  RawPingPong() {
+  explicit RawPingPong(int echoCpu = -1) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -55,7 +111,8 @@ class RawPingPong {
     ::listen(listener_, 1);
     socklen_t len = sizeof addr;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    echo_ = std::thread([this] {
+    echo_ = std::thread([this, echoCpu] {
+      PinThisThread(echoCpu);
       int fd = ::accept(listener_, nullptr, nullptr);
       if (fd < 0) return;
       int one = 1;
@@ -114,9 +171,17 @@ int SendOne(NbxSocket& socket, const std::vector<uint8_t>& data, NbxMessage* rep
 }
 
 void BM_SequentialRequests(benchmark::State& state) {
+  const Placement place = PickPlacement();
+  const KeepAffinity keep;
   for (auto _ : state) {
+    PinThisThread(place.caller);
     nbxpeer::TestPeer peer(kKey);
-    peer.OnRequest([](nbxpeer::TestPeer& p, const nbxpeer::PeerRequest& r) {
+    bool pinned = false;
+    peer.OnRequest([&pinned, &place](nbxpeer::TestPeer& p, const nbxpeer::PeerRequest& r) {
+      if (!pinned) {  // runs on the peer's own thread
+        PinThisThread(place.answerer);
+        pinned = true;
+      }
       p.Reply(r, 221081, r.message.data);
     });
     peer.Start();
@@ -126,7 +191,7 @@ void BM_SequentialRequests(benchmark::State& state) {
       return;
     }
     std::vector<uint8_t> data(64, 0x42);
-    RawPingPong rawPeer;
+    RawPingPong rawPeer(place.answerer);
     if (!rawPeer.Ok()) {
       state.SkipWithError("raw connect");
       return;
