@@ -22,6 +22,7 @@
 #include "game/landlord/landlord_view.h"
 #include "net/game_ids.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 #include "tests/game/support/view_probe.h"
 
 namespace {
@@ -72,12 +73,7 @@ bool BidLineShown(CLandlordView* view) {
   return panel != nullptr && panel->IsVisible() && Drawn(panel, 10, 30, 120, 46);
 }
 
-int32_t WordOf(const std::vector<uint8_t>& body, size_t index) {
-  if (body.size() < index * 4 + 4) return -1;
-  int32_t v = 0;
-  std::memcpy(&v, body.data() + index * 4, 4);
-  return v;
-}
+using gametest::WordOf;
 
 struct TableOptions {
   int lookOn = 0;
@@ -87,32 +83,26 @@ struct TableOptions {
   uint32_t roomExtFlags = 0;
 };
 
-class AuctionTable {
+gametest::HarnessOptions AuctionOptions(const TableOptions& t) {
+  gametest::HarnessOptions o = gametest::LandlordOptions();
+  o.lookOn = t.lookOn;
+  o.roomConfigs = t.roomConfigs;
+  o.roomExtFlags = t.roomExtFlags;
+  o.userId = 1001;
+  // A looker-on watches chair 0's player.
+  if (t.lookOn != 0) o.others.push_back({2001, 0, "Owner"});
+  return o;
+}
+
+class AuctionTable : public gametest::LandlordTable {
  public:
-  explicit AuctionTable(TableOptions t = {}) : options_(t) {
-    gametest::HarnessOptions o;
-    o.lookOn = t.lookOn;
-    o.roomConfigs = t.roomConfigs;
-    o.roomExtFlags = t.roomExtFlags;
-    o.userId = 1001;
-    o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-    // A looker-on watches chair 0's player.
-    if (t.lookOn != 0) o.others.push_back({2001, 0, "Owner"});
-    o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
-    h = std::make_unique<gametest::GameHarness>(std::move(o));
-  }
+  explicit AuctionTable(TableOptions t = {}) : LandlordTable(AuctionOptions(t)), options_(t) {}
   bool Start() {
-    if (!h->Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h->View());
-    if (view == nullptr) return false;
-    auto* frame = dynamic_cast<engine::LayoutObject*>(h->Root());
-    if (frame == nullptr) return false;
-    const engine::Rect whole{0, 0, 1280, 800};
-    frame->SetLayoutRect(&whole);
+    if (!LandlordTable::Start() || !LayOut()) return false;
     // The seats as the table's arrangement binds them.
     for (int c = 0; c < 3; ++c)
       if (CPlayerBoard* b = view->GetBoard(view->SeatToView(c))) b->SetChair(c);
-    if (options_.wide) h->App().SetWideTable(1);
+    if (options_.wide) h.App().SetWideTable(1);
     info = view->GetAppGameInfo();
     LandlordGameData* d = info->GetGameData();
     d->header.status = kStatusAuction;
@@ -139,19 +129,19 @@ class AuctionTable {
     }
     for (int c = 0; c < 3; ++c) view->LayoutSeatCards(c);
   }
-  size_t Sounds(const std::string& name) const {
+  size_t Sounds(const std::string& name) {
     size_t n = 0;
-    for (const auto& p : h->Music()->played) n += p.name == name ? 1 : 0;
+    for (const auto& p : h.Music()->played) n += p.name == name ? 1 : 0;
     return n;
   }
-  std::vector<const gametest::SentRequest*> Sent(uint32_t id) const {
+  std::vector<const gametest::SentRequest*> Sent(uint32_t id) {
     std::vector<const gametest::SentRequest*> out;
-    for (const auto& r : h->Transport().sent)
+    for (const auto& r : h.Transport().sent)
       if (r.id == id) out.push_back(&r);
     return out;
   }
   gametest::BoardInfo Board(int chair) const { return Probe().BoardAt(view->SeatToView(chair)).value(); }
-  gametest::ViewProbe Probe() const { return gametest::ViewProbe(*h); }
+  gametest::ViewProbe Probe() const { return gametest::ViewProbe(h); }
   bool EffectIs(int chair, const char* picture) const {
     const gametest::BoardInfo b = Board(chair);
     return b.effectShown && Probe().IsImage(b.effect, picture);
@@ -166,8 +156,6 @@ class AuctionTable {
     return s;
   }
 
-  std::unique_ptr<gametest::GameHarness> h;
-  CLandlordView* view = nullptr;
   CLandlordGameInfo* info = nullptr;
 
  private:
@@ -189,10 +177,10 @@ TEST(LandlordAuction, APointsBidShowsItsLinePictureAndVoiceAndPassesTheTurn) {
   };
   for (const Case& c : cases) {
     AuctionTable t({0, c.wide, 0});
-    ASSERT_TRUE(t.Start()) << t.h->Error();
-    t.h->App().ChairRecord(2).SetSex(c.sex);
-    t.h->Inject(kPushBid, Bid(2, 0, 1));
-    EXPECT_TRUE(t.h->Chat().Contains("Righty<>叫了<c=255> 1分")) << c.what;
+    ASSERT_TRUE(t.Start()) << t.h.Error();
+    t.h.App().ChairRecord(2).SetSex(c.sex);
+    t.h.Inject(kPushBid, Bid(2, 0, 1));
+    EXPECT_TRUE(t.h.Chat().Contains("Righty<>叫了<c=255> 1分")) << c.what;
     EXPECT_EQ(t.info->GetBidPoints(), 1) << c.what;
     EXPECT_TRUE(t.EffectIs(2, c.picture)) << c.what;
     EXPECT_EQ(t.Board(2).effectFrame, 0) << c.what;
@@ -218,14 +206,14 @@ TEST(LandlordAuction, TheOwnTurnEnablesOnlyBidsAboveTheStandingOne) {
   };
   for (const Case& c : cases) {
     AuctionTable t;
-    ASSERT_TRUE(t.Start()) << t.h->Error();
+    ASSERT_TRUE(t.Start()) << t.h.Error();
     t.info->SetCurrentChair(1);
-    t.h->Inject(kPushBid, Bid(1, c.pass, c.points));
+    t.h.Inject(kPushBid, Bid(1, c.pass, c.points));
     EXPECT_EQ(t.info->GetCurrentChair(), kOwn) << c.what;
     EXPECT_EQ(t.Buttons(false), c.buttons) << c.what;
     EXPECT_EQ(t.Buttons(true), "----") << c.what;
     if (c.pass != 0) {
-      EXPECT_TRUE(t.h->Chat().Contains("Lefty<>不叫")) << c.what;
+      EXPECT_TRUE(t.h.Chat().Contains("Lefty<>不叫")) << c.what;
       EXPECT_TRUE(t.EffectIs(1, "文字_不叫")) << c.what;
       EXPECT_EQ(t.Sounds("BuJiao"), 1u) << c.what;
     }
@@ -234,12 +222,12 @@ TEST(LandlordAuction, TheOwnTurnEnablesOnlyBidsAboveTheStandingOne) {
 
 TEST(LandlordAuction, ClickingABidHidesTheButtonsAndSendsIt) {
   AuctionTable t;
-  ASSERT_TRUE(t.Start()) << t.h->Error();
+  ASSERT_TRUE(t.Start()) << t.h.Error();
   t.info->SetCurrentChair(1);
-  t.h->Inject(kPushBid, Bid(1, 1, 0));
+  t.h.Inject(kPushBid, Bid(1, 1, 0));
   ASSERT_EQ(t.Buttons(false), "EEEE");
-  t.h->Click(t.view->GetBidButton(2));
-  t.h->Advance(50);
+  t.h.Click(t.view->GetBidButton(2));
+  t.h.Advance(50);
   EXPECT_EQ(t.Buttons(false), "----");
   const auto sent = t.Sent(kReqBid);
   ASSERT_EQ(sent.size(), 1u);
@@ -250,12 +238,12 @@ TEST(LandlordAuction, ClickingABidHidesTheButtonsAndSendsIt) {
 TEST(LandlordAuction, ARefusedMoveBringsItsButtonsBackWithTheServersText) {
   for (const bool call : {false, true}) {
     AuctionTable t({0, false, call ? 1 : 0});
-    ASSERT_TRUE(t.Start()) << t.h->Error();
+    ASSERT_TRUE(t.Start()) << t.h.Error();
     t.info->SetCurrentChair(kOwn);
     std::string text;
-    t.h->Transport().GetReplyText(text, kReplyFailed);
+    t.h.Transport().GetReplyText(text, kReplyFailed);
     ASSERT_FALSE(text.empty());
-    t.h->Transport().script.push_back(gametest::Outcome::Reply(kReplyFailed));
+    t.h.Transport().script.push_back(gametest::Outcome::Reply(kReplyFailed));
     if (call) {
       t.view->HideCallButtons();
       EXPECT_EQ(t.view->SendRobBid(0, 1, 0, 0), 0);
@@ -265,7 +253,7 @@ TEST(LandlordAuction, ARefusedMoveBringsItsButtonsBackWithTheServersText) {
       t.view->SendBid(0, 2);
       EXPECT_EQ(t.Buttons(false), "EEEE");
     }
-    EXPECT_TRUE(t.h->Chat().Contains(text)) << call;
+    EXPECT_TRUE(t.h.Chat().Contains(text)) << call;
     // Accepted: the buttons stay hidden; SendRobBid gives 1.
     if (call) {
       t.view->HideCallButtons();
@@ -278,7 +266,7 @@ TEST(LandlordAuction, ARefusedMoveBringsItsButtonsBackWithTheServersText) {
     }
     // Refused after the turn has moved on: nothing comes back.
     t.info->SetCurrentChair(1);
-    t.h->Transport().script.push_back(gametest::Outcome::Reply(kReplyFailed));
+    t.h.Transport().script.push_back(gametest::Outcome::Reply(kReplyFailed));
     if (call) {
       EXPECT_EQ(t.view->SendRobBid(1, 0, 0, 0), 0);
     } else {
@@ -287,7 +275,7 @@ TEST(LandlordAuction, ARefusedMoveBringsItsButtonsBackWithTheServersText) {
     EXPECT_EQ(t.Buttons(call), "----") << call;
     // No answer at all counts as a refusal too.
     t.info->SetCurrentChair(kOwn);
-    t.h->Transport().script.push_back(gametest::Outcome::TimeOut());
+    t.h.Transport().script.push_back(gametest::Outcome::TimeOut());
     if (call) {
       EXPECT_EQ(t.view->SendRobBid(0, 1, 0, 0), 0);
     } else {
@@ -299,21 +287,21 @@ TEST(LandlordAuction, ARefusedMoveBringsItsButtonsBackWithTheServersText) {
 
 TEST(LandlordAuction, TheOwnLandlordTakesTheBottomCardsMarkedAndFaceUp) {
   AuctionTable t;
-  ASSERT_TRUE(t.Start()) << t.h->Error();
+  ASSERT_TRUE(t.Start()) << t.h.Error();
   t.Deal();
   t.info->SetCurrentChair(kOwn);
-  t.h->Inject(kPushBid, Bid(2, 0, 1));  // a kept picture on chair 2's board
+  t.h.Inject(kPushBid, Bid(2, 0, 1));  // a kept picture on chair 2's board
   t.info->SetCurrentChair(kOwn);
-  t.h->Inject(kPushLandlord, BidEnd(kOwn, 3, kOwn, 0, 3));
+  t.h.Inject(kPushLandlord, BidEnd(kOwn, 3, kOwn, 0, 3));
   // The last bid's picture plays once; the other pictures are gone.
   EXPECT_TRUE(t.EffectIs(kOwn, "文字_3分"));
   EXPECT_FALSE(t.Board(2).effectShown);
   EXPECT_EQ(t.Sounds("F3"), 1u);
   EXPECT_EQ(t.Sounds("Snd_Start"), 1u);
-  EXPECT_TRUE(t.h->Chat().Contains("本局地主：<c=255>Tester 3分"))
-      << (t.h->Chat().Lines().empty() ? "" : t.h->Chat().Lines().back());
-  EXPECT_TRUE(t.h->Chat().Contains("叫了<c=255> 3分"));
-  t.h->Advance(2000);
+  EXPECT_TRUE(t.h.Chat().Contains("本局地主：<c=255>Tester 3分"))
+      << (t.h.Chat().Lines().empty() ? "" : t.h.Chat().Lines().back());
+  EXPECT_TRUE(t.h.Chat().Contains("叫了<c=255> 3分"));
+  t.h.Advance(2000);
   EXPECT_FALSE(t.Board(kOwn).effectShown);
   // The bottom row face up.
   for (int k = 0; k < 3; ++k) {
@@ -352,11 +340,11 @@ TEST(LandlordAuction, TheOwnLandlordTakesTheBottomCardsMarkedAndFaceUp) {
 
 TEST(LandlordAuction, AnotherLandlordsBottomCardsAreBacksInItsHand) {
   AuctionTable t;
-  ASSERT_TRUE(t.Start()) << t.h->Error();
+  ASSERT_TRUE(t.Start()) << t.h.Error();
   t.Deal();
-  t.h->Inject(kPushLandlord, BidEnd(1, 2, 2, 1, 0));
-  EXPECT_TRUE(t.h->Chat().Contains("Righty<>不叫"));
-  EXPECT_TRUE(t.h->Chat().Contains("本局地主：<c=255>Lefty 2分"));
+  t.h.Inject(kPushLandlord, BidEnd(1, 2, 2, 1, 0));
+  EXPECT_TRUE(t.h.Chat().Contains("Righty<>不叫"));
+  EXPECT_TRUE(t.h.Chat().Contains("本局地主：<c=255>Lefty 2分"));
   EXPECT_EQ(t.info->GetBidPoints(), 2);
   EXPECT_EQ(t.view->CountSeatCards(1, kSpriteInHand), 20);
   for (int k = 51; k < 54; ++k) {
@@ -374,24 +362,24 @@ TEST(LandlordAuction, AnotherLandlordsBottomCardsAreBacksInItsHand) {
 
 TEST(LandlordAuction, CallingAndRobbingRaiseTheMultipleAndMoveTheTurn) {
   AuctionTable t({0, false, 1});
-  ASSERT_TRUE(t.Start()) << t.h->Error();
-  t.h->Inject(kPushCallRob, CallRob(2, 1, {0, 1, 0, 0}));
-  EXPECT_TRUE(t.h->Chat().Contains("Righty<>叫地主<>"));
+  ASSERT_TRUE(t.Start()) << t.h.Error();
+  t.h.Inject(kPushCallRob, CallRob(2, 1, {0, 1, 0, 0}));
+  EXPECT_TRUE(t.h.Chat().Contains("Righty<>叫地主<>"));
   EXPECT_EQ(t.info->GetBidPoints(), 3);
   EXPECT_TRUE(BidLineShown(t.view));
   EXPECT_TRUE(t.EffectIs(2, "文字_叫地主"));
   EXPECT_EQ(t.Sounds("JiaoDizhu"), 1u);
   EXPECT_EQ(t.info->GetCurrentChair(), 1);
   EXPECT_EQ(t.Buttons(true), "----");
-  t.h->Inject(kPushCallRob, CallRob(1, kOwn, {0, 0, 0, 1}));
-  EXPECT_TRUE(t.h->Chat().Contains("Lefty<>抢地主<>"));
+  t.h.Inject(kPushCallRob, CallRob(1, kOwn, {0, 0, 0, 1}));
+  EXPECT_TRUE(t.h.Chat().Contains("Lefty<>抢地主<>"));
   EXPECT_EQ(t.info->GetBidPoints(), 6);
   EXPECT_TRUE(t.EffectIs(1, "文字_抢地主"));
   // The own turn after a call: rob and no rob.
   EXPECT_EQ(t.Buttons(true), "--EE");
   EXPECT_EQ(t.Buttons(false), "----");
-  t.h->Click(t.view->GetCallButton(3));
-  t.h->Advance(50);
+  t.h.Click(t.view->GetCallButton(3));
+  t.h.Advance(50);
   EXPECT_EQ(t.Buttons(true), "----");
   const auto sent = t.Sent(kReqCallRob);
   ASSERT_EQ(sent.size(), 1u);
@@ -400,23 +388,23 @@ TEST(LandlordAuction, CallingAndRobbingRaiseTheMultipleAndMoveTheTurn) {
   for (size_t w = 4; w < 12; ++w) EXPECT_EQ(WordOf(sent[0]->body, w), w == 7 ? 1 : 0) << w;
   // The own rob comes back from the server: 12, and chair 2's old picture goes as its turn
   // comes.
-  t.h->Inject(kPushCallRob, CallRob(kOwn, 2, {0, 0, 0, 1}));
+  t.h.Inject(kPushCallRob, CallRob(kOwn, 2, {0, 0, 0, 1}));
   EXPECT_EQ(t.info->GetBidPoints(), 12);
   EXPECT_TRUE(t.EffectIs(kOwn, "文字_抢地主"));
   EXPECT_FALSE(t.Board(2).effectShown);
   EXPECT_EQ(t.info->GetCurrentChair(), 2);
   // A refusal to rob: its picture and voice.
-  t.h->Inject(kPushCallRob, CallRob(2, 1, {0, 0, 1, 0}));
-  EXPECT_TRUE(t.h->Chat().Contains("Righty<>不抢<>"));
+  t.h.Inject(kPushCallRob, CallRob(2, 1, {0, 0, 1, 0}));
+  EXPECT_TRUE(t.h.Chat().Contains("Righty<>不抢<>"));
   EXPECT_TRUE(t.EffectIs(2, "文字_不抢"));
   EXPECT_EQ(t.Sounds("BuQiang"), 1u);
 }
 
 TEST(LandlordAuction, TheCallOfTheOwnTurnBeforeAnyCall) {
   AuctionTable t({0, false, 1});
-  ASSERT_TRUE(t.Start()) << t.h->Error();
-  t.h->Inject(kPushCallRob, CallRob(1, kOwn, {1, 0, 0, 0}));
-  EXPECT_TRUE(t.h->Chat().Contains("Lefty<>不叫"));
+  ASSERT_TRUE(t.Start()) << t.h.Error();
+  t.h.Inject(kPushCallRob, CallRob(1, kOwn, {1, 0, 0, 0}));
+  EXPECT_TRUE(t.h.Chat().Contains("Lefty<>不叫"));
   EXPECT_TRUE(t.EffectIs(1, "文字_不叫"));
   EXPECT_EQ(t.Buttons(true), "EE--");
   // The points kind never shows the call buttons.
@@ -428,13 +416,13 @@ TEST(LandlordAuction, TheCallOfTheOwnTurnBeforeAnyCall) {
 
 TEST(LandlordAuction, TheEndOfCallingAndRobbing) {
   AuctionTable t({0, false, 1});
-  ASSERT_TRUE(t.Start()) << t.h->Error();
+  ASSERT_TRUE(t.Start()) << t.h.Error();
   t.Deal();
   t.info->SetCurrentChair(kOwn);
   t.view->ShowCallButtons();
-  t.h->Inject(kPushCallRobEnd, CallRobEnd(2, 6, 1, {0, 0, 1, 0}));
-  EXPECT_TRUE(t.h->Chat().Contains("Lefty<>不抢\r\n"));
-  EXPECT_TRUE(t.h->Chat().Contains("本局地主：<c=255>Righty 6分"));
+  t.h.Inject(kPushCallRobEnd, CallRobEnd(2, 6, 1, {0, 0, 1, 0}));
+  EXPECT_TRUE(t.h.Chat().Contains("Lefty<>不抢\r\n"));
+  EXPECT_TRUE(t.h.Chat().Contains("本局地主：<c=255>Righty 6分"));
   EXPECT_EQ(t.info->GetBidPoints(), 6);
   EXPECT_TRUE(t.EffectIs(1, "文字_不抢"));
   EXPECT_EQ(t.Buttons(true), "----");
@@ -445,11 +433,11 @@ TEST(LandlordAuction, TheEndOfCallingAndRobbing) {
 
 TEST(LandlordAuction, ALookerOnSeesAndHearsTheAuctionButGetsNoButtons) {
   AuctionTable t({1, false, 0});
-  ASSERT_TRUE(t.Start()) << t.h->Error();
+  ASSERT_TRUE(t.Start()) << t.h.Error();
   t.Deal();
   t.info->SetCurrentChair(1);
-  t.h->Inject(kPushBid, Bid(1, 0, 2));
-  EXPECT_TRUE(t.h->Chat().Contains("Lefty<>叫了<c=255> 2分"));
+  t.h.Inject(kPushBid, Bid(1, 0, 2));
+  EXPECT_TRUE(t.h.Chat().Contains("Lefty<>叫了<c=255> 2分"));
   EXPECT_TRUE(t.EffectIs(1, "文字_2分"));
   EXPECT_EQ(t.Sounds("F2"), 1u);
   EXPECT_EQ(t.info->GetCurrentChair(), kOwn);
@@ -459,8 +447,8 @@ TEST(LandlordAuction, ALookerOnSeesAndHearsTheAuctionButGetsNoButtons) {
   EXPECT_EQ(t.Buttons(false), "----");
   EXPECT_EQ(t.Buttons(true), "----");
   // The watched chair becomes the landlord: its new cards stay backs.
-  t.h->Inject(kPushLandlord, BidEnd(kOwn, 3, kOwn, 0, 3));
-  EXPECT_TRUE(t.h->Chat().Contains("本局地主："));
+  t.h.Inject(kPushLandlord, BidEnd(kOwn, 3, kOwn, 0, 3));
+  EXPECT_TRUE(t.h.Chat().Contains("本局地主："));
   for (int k = 51; k < 54; ++k) EXPECT_EQ(t.view->GetSprite(k)->faceShown, 0) << k;
   EXPECT_FALSE(t.view->GetPlayButton()->IsVisible());
 }
@@ -483,10 +471,10 @@ TEST(LandlordAuction, TheLandlordsNewCardsAreShownOnlyToWhoMaySeeThem) {
   };
   for (const Case& c : cases) {
     AuctionTable t({c.lookOn, false, 0, c.roomConfigs});
-    ASSERT_TRUE(t.Start()) << t.h->Error();
+    ASSERT_TRUE(t.Start()) << t.h.Error();
     t.Deal();
     t.info->SetCardsShownFlag(c.shownFlag);
-    t.h->Inject(kPushLandlord, BidEnd(c.landlord, 2, c.landlord, 0, 2));
+    t.h.Inject(kPushLandlord, BidEnd(c.landlord, 2, c.landlord, 0, 2));
     const int pos = t.view->SeatToView(c.landlord);
     for (int k = 0; k < 3; ++k) {
       auto* s = static_cast<CLandlordCardSprite*>(t.view->GetSprite(51 + k));
@@ -504,16 +492,16 @@ TEST(LandlordAuction, TheCardCounterLearnsOfTheBottomCardsInBothKinds) {
   for (const int32_t kind : {0, 1}) {
     for (const int landlord : {kOwn, 2}) {
       AuctionTable t({0, false, kind, 0, kExtCardMaster});
-      ASSERT_TRUE(t.Start()) << t.h->Error();
+      ASSERT_TRUE(t.Start()) << t.h.Error();
       CCardMasterPanel* panel = t.view->GetCardMasterPanel();
       ASSERT_NE(panel, nullptr);
       t.Deal();
       t.view->FeedCardMasterDeal();
       ASSERT_EQ(panel->GetOutCount(), 37);
       if (kind == 0) {
-        t.h->Inject(kPushLandlord, BidEnd(landlord, 3, landlord, 0, 3));
+        t.h.Inject(kPushLandlord, BidEnd(landlord, 3, landlord, 0, 3));
       } else {
-        t.h->Inject(kPushCallRobEnd, CallRobEnd(landlord, 3, landlord, {0, 1, 0, 0}));
+        t.h.Inject(kPushCallRobEnd, CallRobEnd(landlord, 3, landlord, {0, 1, 0, 0}));
       }
       // The own landlord's cards leave the unseen list; another's hand grows by three backs.
       EXPECT_EQ(panel->GetOutCount(), landlord == kOwn ? 34 : 37) << kind;
@@ -529,11 +517,11 @@ TEST(LandlordAuction, TheCardCounterLearnsOfTheBottomCardsInBothKinds) {
 
 TEST(LandlordAuction, AWildcardHandsEndFlipsTheRankCardInsteadOfStartingTheTurn) {
   AuctionTable t;
-  ASSERT_TRUE(t.Start()) << t.h->Error();
+  ASSERT_TRUE(t.Start()) << t.h.Error();
   t.Deal();
   t.info->GetGameData()->header.razzWord = 0x1A;
   ASSERT_NE(t.info->IsRazzMode(), 0);
-  t.h->Inject(kPushLandlord, BidEnd(kOwn, 1, kOwn, 0, 1));
+  t.h.Inject(kPushLandlord, BidEnd(kOwn, 1, kOwn, 0, 1));
   EXPECT_NE(t.view->GetRazzRevealActions()[0], 0u);
   EXPECT_FALSE(t.view->GetPlayButton()->IsVisible());
   EXPECT_EQ(t.view->CountSeatCards(kOwn, kSpriteInHand), 20);
@@ -542,18 +530,18 @@ TEST(LandlordAuction, AWildcardHandsEndFlipsTheRankCardInsteadOfStartingTheTurn)
 
 TEST(LandlordAuction, APlayersNameCannotOpenMarkupInTheLines) {
   AuctionTable t({0, false, 1});
-  ASSERT_TRUE(t.Start()) << t.h->Error();
-  t.h->App().ChairRecord(2).SetName("x<c=99>y");
-  t.h->Inject(kPushCallRob, CallRob(2, 1, {0, 1, 0, 0}));
-  t.h->Inject(kPushCallRobEnd, CallRobEnd(2, 3, 1, {0, 0, 1, 0}));
-  EXPECT_FALSE(t.h->Chat().Contains("<c=99>"));
-  EXPECT_TRUE(t.h->Chat().Contains("x＜c=99>y<>叫地主<>"));
-  EXPECT_TRUE(t.h->Chat().Contains("本局地主：<c=255>x＜c=99>y 3分"));
+  ASSERT_TRUE(t.Start()) << t.h.Error();
+  t.h.App().ChairRecord(2).SetName("x<c=99>y");
+  t.h.Inject(kPushCallRob, CallRob(2, 1, {0, 1, 0, 0}));
+  t.h.Inject(kPushCallRobEnd, CallRobEnd(2, 3, 1, {0, 0, 1, 0}));
+  EXPECT_FALSE(t.h.Chat().Contains("<c=99>"));
+  EXPECT_TRUE(t.h.Chat().Contains("x＜c=99>y<>叫地主<>"));
+  EXPECT_TRUE(t.h.Chat().Contains("本局地主：<c=255>x＜c=99>y 3分"));
 }
 
 TEST(LandlordAuction, MovesOutsideTheirBoundsShowNothing) {
   AuctionTable t;
-  ASSERT_TRUE(t.Start()) << t.h->Error();
+  ASSERT_TRUE(t.Start()) << t.h.Error();
   const auto bid = Bid(2, 0, 4);
   t.view->OnAuction(bid.data(), bid.size());  // four points is no bid
   EXPECT_EQ(t.info->GetBidPoints(), 0);
@@ -569,7 +557,7 @@ TEST(LandlordAuction, MovesOutsideTheirBoundsShowNothing) {
   t.view->OnRobAuction(noFlag.data(), noFlag.size());
   t.view->ShowBidText(3, 1, 0, 0);
   t.view->ShowCallText(-1, 0, 1, 0, 0, 0);
-  EXPECT_TRUE(t.h->Chat().Lines().empty() || !t.h->Chat().Contains("叫"));
+  EXPECT_TRUE(t.h.Chat().Lines().empty() || !t.h.Chat().Contains("叫"));
   EXPECT_EQ(t.info->GetBidPoints(), 0);
   for (int c = 0; c < 3; ++c) EXPECT_FALSE(t.Board(c).effectShown) << c;
   EXPECT_EQ(t.Sounds("F1") + t.Sounds("JiaoDizhu") + t.Sounds("BuJiao"), 0u);

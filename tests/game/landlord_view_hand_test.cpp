@@ -22,6 +22,7 @@
 #include "net/game_ids.h"
 #include "table/landlord_game_data.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 #include "tests/game/support/pixel_probe.h"
 #include "tests/game/support/view_probe.h"
 
@@ -35,13 +36,6 @@ constexpr uint32_t kRequestTableState = 201140;
 
 // The own 17 cards in deal order: the big joker, the highest, comes third.
 const std::vector<int32_t> kOwnCards = {0, 13, 53, 1, 14, 2, 15, 3, 16, 4, 17, 5, 18, 6, 19, 7, 20};
-
-HarnessOptions Options() {
-  HarnessOptions o;
-  o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-  o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
-  return o;
-}
 
 // Hand-start words the cases change; the rest as the local server sends them.
 struct Head {
@@ -78,26 +72,16 @@ std::vector<uint8_t> HandStartBody(const Head& h) {
   return body;
 }
 
-class HandTable {
+class HandTable : public gametest::LandlordTable {
  public:
-  explicit HandTable(HarnessOptions o = Options()) : h(std::move(o)) {}
+  using LandlordTable::LandlordTable;
   bool Start() {
-    if (!h.Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h.View());
-    auto* frame = dynamic_cast<engine::LayoutObject*>(h.Root());
-    if (view == nullptr || frame == nullptr) return false;
-    const engine::Rect whole{0, 0, 1280, 800};
-    frame->SetLayoutRect(&whole);
+    if (!LandlordTable::Start() || !LayOut()) return false;
     info = view->GetAppGameInfo();
     return info != nullptr;
   }
   void HandStart(const Head& head = {}) { h.Inject(nbx::ids::kPushDeal, HandStartBody(head)); }
   size_t Played(const std::string& part) { return h.Music()->CountPlayed(part); }
-  size_t Sent(uint32_t id) {
-    size_t n = 0;
-    for (const auto& r : h.Transport().sent) n += r.id == id ? 1 : 0;
-    return n;
-  }
   std::vector<gametest::SpriteInfo> InHand(int chair) const {
     return ViewProbe(h).Sprites(kSpriteInHand, chair);
   }
@@ -108,8 +92,6 @@ class HandTable {
     return false;
   }
 
-  gametest::GameHarness h;
-  CLandlordView* view = nullptr;
   CLandlordGameInfo* info = nullptr;
 };
 
@@ -125,7 +107,7 @@ TEST(LandlordHandStart, TheRoundLineNamesTheBaseOfTheRoom) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    HarnessOptions o = Options();
+    HarnessOptions o = gametest::LandlordOptions();
     o.roomOptions = r.roomOptions;
     HandTable t(o);
     ASSERT_TRUE(t.Start()) << t.h.Error();
@@ -237,7 +219,7 @@ TEST(LandlordDeal, TheDealsEndStartsTheClockForTheFirstBidder) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    HarnessOptions o = Options();
+    HarnessOptions o = gametest::LandlordOptions();
     o.lookOn = r.lookOn;
     HandTable t(o);
     ASSERT_TRUE(t.Start()) << t.h.Error();
@@ -282,7 +264,7 @@ TEST(LandlordDeal, TheFirstBidderGetsTheButtonsOfTheAuctionKind) {
 }
 
 TEST(LandlordDeal, ALookerOnInARandomTableRoomAsksForTheTableStateAtTheDealsEnd) {
-  HarnessOptions o = Options();
+  HarnessOptions o = gametest::LandlordOptions();
   o.lookOn = 1;
   o.roomConfigs = kRoomConfigRandomTable;
   HandTable t(o);
@@ -418,7 +400,7 @@ TEST(LandlordDelayed, AStepPostedTwiceRunsOnce) {
 TEST(LandlordReadyAgain, TheStartButtonComesBackForAPlayerOnly) {
   for (const int lookOn : {0, 1}) {
     SCOPED_TRACE(lookOn);
-    HarnessOptions o = Options();
+    HarnessOptions o = gametest::LandlordOptions();
     o.lookOn = lookOn;
     HandTable t(o);
     ASSERT_TRUE(t.Start()) << t.h.Error();

@@ -31,18 +31,14 @@
 #include "table/landlord_game_data.h"
 #include "table/landlord_table.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 #include "tests/game/support/view_probe.h"
 
 namespace {
 
 constexpr int32_t kBackAgain = 19840325;
 
-int32_t WordOf(const std::vector<uint8_t>& body, size_t index) {
-  if (body.size() < index * 4 + 4) return -1;
-  int32_t v = 0;
-  std::memcpy(&v, body.data() + index * 4, 4);
-  return v;
-}
+using gametest::WordOf;
 
 // A dealt hand on the table model: three seated users, the auction running.
 class ModelHand {
@@ -97,34 +93,28 @@ void PutOnTable(LandlordGameData& v, ModelHand& m, const std::vector<int>& recor
   }
 }
 
-class RestoreTable {
+gametest::HarnessOptions LookOnOptions(int lookOn) {
+  gametest::HarnessOptions o = gametest::LandlordOptions();
+  o.lookOn = lookOn;
+  return o;
+}
+
+class RestoreTable : public gametest::LandlordTable {
  public:
-  explicit RestoreTable(int lookOn = 0) {
-    gametest::HarnessOptions o;
-    o.lookOn = lookOn;
-    o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-    o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
-    h = std::make_unique<gametest::GameHarness>(std::move(o));
-  }
+  explicit RestoreTable(int lookOn = 0) : LandlordTable(LookOnOptions(lookOn)) {}
   bool Start() {
-    if (!h->Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h->View());
-    if (view == nullptr) return false;
-    auto* frame = dynamic_cast<engine::LayoutObject*>(h->Root());
-    if (frame == nullptr) return false;
-    const engine::Rect whole{0, 0, 1280, 800};
-    frame->SetLayoutRect(&whole);
+    if (!LandlordTable::Start() || !LayOut()) return false;
     info = view->GetAppGameInfo();
     return info != nullptr;
   }
   void Restore(const LandlordGameData& v) {
     std::vector<uint8_t> body(sizeof v);
     std::memcpy(body.data(), &v, sizeof v);
-    h->Inject(nbx::ids::kPushGameData, body);
+    h.Inject(nbx::ids::kPushGameData, body);
   }
   size_t BackAgainSent() {
     size_t n = 0;
-    for (const gametest::SentRequest& r : h->Transport().sent)
+    for (const gametest::SentRequest& r : h.Transport().sent)
       n += r.id == nbx::ids::kReqGameMessage &&
                    WordOf(r.body, nbx::rec::gameMsg::kInner) == kBackAgain
                ? 1
@@ -144,8 +134,6 @@ class RestoreTable {
   }
   bool Visible(const engine::Entity* e) const { return e != nullptr && e->IsVisible(); }
 
-  std::unique_ptr<gametest::GameHarness> h;
-  CLandlordView* view = nullptr;
   CLandlordGameInfo* info = nullptr;
 };
 
@@ -212,7 +200,7 @@ TEST(TableRestore, TheAuctionComesBackWithTheTurnsRemainingSecondsAndTheBottomFa
     EXPECT_EQ(ys.size(), 17u);
   }
   // Nothing of the play yet: no landlord line, no role faces.
-  EXPECT_FALSE(t.h->Chat().Contains("本局地主"));
+  EXPECT_FALSE(t.h.Chat().Contains("本局地主"));
   for (int chair = 0; chair < 3; ++chair) {
     EXPECT_FALSE(t.Visible(t.Board(chair)->GetRoleFacePicture())) << chair;
   }
@@ -248,9 +236,9 @@ TEST(TableRestore, ATableStateReplyRestoresTheTable) {
   const LandlordGameData v = OwnTurn(m.View(0, 0, 1));
   std::vector<uint8_t> body(sizeof v);
   std::memcpy(body.data(), &v, sizeof v);
-  t.h->Transport().script.push_back(gametest::Outcome::Reply(nbx::ids::kReplyOk, body));
-  ASSERT_EQ(t.h->App().GetConnect()->RequestTableState(), 1);
-  t.h->Pump();
+  t.h.Transport().script.push_back(gametest::Outcome::Reply(nbx::ids::kReplyOk, body));
+  ASSERT_EQ(t.h.App().GetConnect()->RequestTableState(), 1);
+  t.h.Pump();
   EXPECT_EQ(t.view->GetClock()->GetNumber(), 15);
   EXPECT_EQ(t.InHand(0).size(), 17u);
   EXPECT_TRUE(t.Visible(t.view->GetCallButton(1)));
@@ -319,7 +307,7 @@ TEST(TableRestore, ThePlayComesBackWithTheLastPlayBottomRolesAndMarks) {
     EXPECT_EQ(b->card, m.table.BottomCard(k));
   }
   // Roles: the landlord's board shows "地主", the others "农民".
-  gametest::ViewProbe probe(*t.h);
+  gametest::ViewProbe probe(t.h);
   for (int chair = 0; chair < 3; ++chair) {
     SCOPED_TRACE(chair);
     engine::PictureEntity* face = t.Board(chair)->GetRoleFacePicture();
@@ -328,7 +316,7 @@ TEST(TableRestore, ThePlayComesBackWithTheLastPlayBottomRolesAndMarks) {
     face->GetImageRef(&ref);
     EXPECT_TRUE(probe.IsImage(ref, chair == 1 ? "地主" : "农民"));
   }
-  EXPECT_TRUE(t.h->Chat().Contains("本局地主：<c=255>Lefty 3分<>"));
+  EXPECT_TRUE(t.h.Chat().Contains("本局地主：<c=255>Lefty 3分<>"));
   // The own turn in the play.
   EXPECT_EQ(t.view->GetClock()->GetNumber(), 15);
   EXPECT_TRUE(t.Visible(t.view->GetPlayButton()));
@@ -400,7 +388,7 @@ TEST(TableRestore, TheBottomFacesAndTheLandlordLineWaitForTheirCards) {
     ASSERT_TRUE(t.Start());
     t.Restore(v);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(t.view->GetBottomCard(k)->faceShown, c.faceShown);
-    EXPECT_EQ(t.h->Chat().Contains("本局地主"), c.line);
+    EXPECT_EQ(t.h.Chat().Contains("本局地主"), c.line);
     EXPECT_EQ(t.view->GetClockAction() != 0, c.playing);
     EXPECT_EQ(t.Visible(t.view->GetBottomCardFrame()), c.playing);
   }
@@ -516,7 +504,7 @@ TEST(TableRestore, WordsOutOfRangeRestoreSafely) {
   EXPECT_EQ(t.view->GetSprite(own[1])->handState, kSpriteInHand);
   EXPECT_EQ(t.view->GetSprite(own[1])->card, 1000);
   EXPECT_EQ(t.view->GetSprite(own[2])->handState, 99);
-  EXPECT_FALSE(t.h->Chat().Contains("本局地主"));
+  EXPECT_FALSE(t.h.Chat().Contains("本局地主"));
   for (size_t j = 0; j < earlier.size(); ++j) {
     CCardSprite* s = t.view->GetSprite(earlier[j]);
     EXPECT_EQ(s->handState, kSpriteOnTable);

@@ -29,11 +29,10 @@
 #include "table/card_types.h"
 #include "table/hand_records.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 #include "tests/game/support/view_probe.h"
 
 namespace {
-
-using engine::EngineEvent;
 
 // A card by face (3..13 for 3..K, 14 the ace, 15 the 2) and suit 0..3.
 int32_t C(int face, int suit = 0) { return 13 * suit + (face == 15 ? 0 : face - 2); }
@@ -74,34 +73,20 @@ struct Result {
   }
 };
 
-gametest::HarnessOptions Options() {
-  gametest::HarnessOptions o;
-  o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-  o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
-  return o;
-}
-
 // A looker-on of chair 0 at a full table.
 gametest::HarnessOptions LookerOptions() {
-  gametest::HarnessOptions o = Options();
+  gametest::HarnessOptions o = gametest::LandlordOptions();
   o.lookOn = 1;
   o.others = {{2001, 0, "Owner"}, {2002, 1, "Lefty"}, {2003, 2, "Righty"}};
   return o;
 }
 
-class Table {
+class Table : public gametest::LandlordTable {
  public:
-  explicit Table(gametest::HarnessOptions o = Options()) : h(std::move(o)) {}
+  using LandlordTable::LandlordTable;
 
   bool Start() {
-    if (!h.Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h.View());
-    if (view == nullptr) return false;
-    // What the frame window does on its first size change: the frame lays out the view.
-    auto* frame = dynamic_cast<engine::LayoutObject*>(h.Root());
-    if (frame == nullptr) return false;
-    const engine::Rect whole{0, 0, 1280, 800};
-    frame->SetLayoutRect(&whole);
+    if (!LandlordTable::Start() || !LayOut()) return false;
     info = view->GetAppGameInfo();
     LandlordGameData* d = info->GetGameData();
     d->header.status = 0x101;
@@ -124,10 +109,6 @@ class Table {
       s->UpdateImage();
     }
   }
-  int Command(uint32_t code) {
-    EngineEvent ev{view->GetId(), code, 0, 0};
-    return view->HandleEvent(&ev);
-  }
   void Inject(const Result& r) { h.Inject(nbx::ids::kPushResult, r.Body()); }
   const std::vector<std::string>& Lines() { return h.Chat().Lines(); }
   size_t LineIndex(const std::string& part) {
@@ -139,8 +120,6 @@ class Table {
   engine::TextEntity* Box() { return dynamic_cast<engine::TextEntity*>(view->GetResultBox()); }
   bool BoxShown() { return Box() != nullptr && Box()->IsVisible(); }
 
-  gametest::GameHarness h;
-  CLandlordView* view = nullptr;
   CLandlordGameInfo* info = nullptr;
 };
 
@@ -234,7 +213,7 @@ TEST(HandResult, NameColumnCountsTheNamesOwnBytesAndEscapesTheMarkup) {
       {"a<b>", 0, " <c=2302755>[a#<b#>]" + std::string(15, ' ') + "<c=2302755>+0 分\r\n"},
   };
   for (const Case& c : cases) {
-    gametest::HarnessOptions o = Options();
+    gametest::HarnessOptions o = gametest::LandlordOptions();
     o.others = {{2002, 1, c.name}, {2003, 2, "Righty"}};
     Table t(o);
     ASSERT_TRUE(t.Start()) << t.h.Error();
@@ -251,7 +230,7 @@ TEST(HandResult, NameColumnCountsTheNamesOwnBytesAndEscapesTheMarkup) {
 }
 
 TEST(HandResult, SilverRoomLinesShowBothSilverPartsInLiang) {
-  gametest::HarnessOptions o = Options();
+  gametest::HarnessOptions o = gametest::LandlordOptions();
   o.roomOptions = kRoomOptionSilver;
   Table t(o);
   ASSERT_TRUE(t.Start()) << t.h.Error();
@@ -267,7 +246,7 @@ TEST(HandResult, SilverRoomLinesShowBothSilverPartsInLiang) {
 TEST(HandResult, RandomTableNamesAreRevealedToPlayersOnly) {
   const std::string full32(32, 'A');
   for (int look : {0, 1}) {
-    gametest::HarnessOptions o = look ? LookerOptions() : Options();
+    gametest::HarnessOptions o = look ? LookerOptions() : gametest::LandlordOptions();
     o.roomConfigs = kRoomConfigRandomTable;
     Table t(o);
     ASSERT_TRUE(t.Start()) << t.h.Error();
@@ -398,7 +377,7 @@ TEST(ResultBoxInView, MultipleLinesFollowTheSpringAndBombCounts) {
 }
 
 TEST(ResultBoxInView, SilverRoomFacesFollowTheSilver) {
-  gametest::HarnessOptions o = Options();
+  gametest::HarnessOptions o = gametest::LandlordOptions();
   o.roomOptions = kRoomOptionSilver;
   Table t(o);
   ASSERT_TRUE(t.Start()) << t.h.Error();

@@ -12,6 +12,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/rect.h"
+#include "engine/objects/control_base.h"
 #include "framework/game_app.h"
 #include "game/landlord/landlord_frame.h"
 #include "game/landlord/landlord_game_info.h"
@@ -56,6 +57,15 @@ class LandlordTable {
     if (!h.Start()) return false;
     view = dynamic_cast<CLandlordView*>(h.View());
     return view != nullptr;
+  }
+  // What the frame window does on its first size change: the frame lays out the view over
+  // (0, 0, width, height).
+  bool LayOut(int width = 1280, int height = 800) {
+    auto* frame = dynamic_cast<engine::LayoutObject*>(h.Root());
+    if (frame == nullptr) return false;
+    const engine::Rect whole{0, 0, width, height};
+    frame->SetLayoutRect(&whole);
+    return true;
   }
   // A command to the view, as its buttons and timed events send them.
   int Command(uint32_t code, uintptr_t w = 0, uintptr_t l = 0) {
