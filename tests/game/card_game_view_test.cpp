@@ -1,11 +1,14 @@
 // The card-table view of the card-game family on the whole client (the harness): a small test
 // view over CCardGameView that keeps the last play and the seat records in a block of its own,
 // driven by the commands, events and notices the table sends it, read back through its sprites,
-// boards, buttons, the chat lines and the requests on the fake transport.
+// boards, buttons, the chat lines and the requests on the fake transport. The rows of what the
+// landlord view takes over unchanged (CardGameViewOnBoth) run on the landlord view as well; the
+// rows of what it replaces stay on the test view, the landlord view's own tests covering those.
 #include "game/family/card_game_view.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,12 +20,15 @@
 #include "game/family/card_view_rules.h"
 #include "game/family/player_board.h"
 #include "game/landlord/landlord_game_info.h"
+#include "game/landlord/landlord_view.h"
 #include "net/game_ids.h"
 #include "panels/game_frame.h"
 #include "panels/replay_format.h"
 #include "panels/replay_panel.h"
+#include "table/autoplay.h"
 #include "table/card_functions.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 
 namespace {
 
@@ -88,8 +94,11 @@ HarnessOptions Options() {
 }
 
 // The client with the test view in place of the frame's own, laid out over the window.
-struct Table {
-  explicit Table(HarnessOptions o = Options()) : h(std::move(o)) {}
+struct FamilyCore {
+  static constexpr bool kLandlord = false;
+  static constexpr const char* kName = "Family";
+  static HarnessOptions Options() { return ::Options(); }
+  explicit FamilyCore(HarnessOptions o = Options()) : h(std::move(o)) {}
   bool Open() {
     if (!h.Start()) return false;
     auto* frame = dynamic_cast<CGameFrame*>(h.Root());
@@ -108,9 +117,41 @@ struct Table {
     const engine::Rect r{0, 0, w, ht};
     view->SetLayoutRect(&r);
   }
-  CLandlordGameInfo& Info() { return *dynamic_cast<CLandlordGameInfo*>(h.App().GetGameInfo()); }
+  // A play as the family's rules read it.
+  static bool Read(int chair, const std::vector<int32_t>& cards, int32_t /*type*/, CardTypeRecord* out) {
+    return cardview::ReadPlay(chair, cards.data(), static_cast<int>(cards.size()), nullptr, out) != 0;
+  }
+  GameHarness h;
+  TestView* view = nullptr;
+};
+
+// The whole client on the landlord frame with its own view: the rows the landlord view takes
+// from the card-game view unchanged run on it as well.
+struct LandlordCore : gametest::LandlordTable {
+  static constexpr bool kLandlord = true;
+  static constexpr const char* kName = "Landlord";
+  static HarnessOptions Options() { return gametest::LandlordOptions(); }
+  explicit LandlordCore(HarnessOptions o = Options()) : LandlordTable(std::move(o)) {}
+  bool Open() {
+    if (!Start() || !LayOut()) return false;
+    view->GetTableState()->lastChair = -1;
+    h.Pump();
+    return true;
+  }
+  // A play as the landlord's rules read it, of the given type.
+  static bool Read(int /*chair*/, const std::vector<int32_t>& cards, int32_t type, CardTypeRecord* out) {
+    return autoplay::FindTypeInMaskLongFirst(cards.data(), static_cast<int>(cards.size()), {}, out, type) != 0;
+  }
+};
+
+// What the tests do with either view.
+template <class Core>
+struct TableOf : Core {
+  using Core::Core;
+  CLandlordGameInfo& Info() { return *dynamic_cast<CLandlordGameInfo*>(this->h.App().GetGameInfo()); }
   // Gives a chair in-hand sprites from sprite `first` on with these cards (-1: face down).
   void Deal(int chair, int first, const std::vector<int32_t>& cards) {
+    auto* view = this->view;
     for (size_t i = 0; i < cards.size(); ++i) {
       CCardSprite* s = view->GetSprite(first + static_cast<int>(i));
       s->chair = chair;
@@ -125,14 +166,15 @@ struct Table {
       s->UpdateImage();
     }
     view->LayoutSeatCards(chair);
-    h.Pump();
+    this->h.Pump();
   }
   // The own turn in the play phase, with `last` standing from chair `lastChair` (-1: a lead).
   void OwnTurn(int lastChair, const std::vector<int32_t>& last, int32_t type) {
     Info().SetTableStatus(Info().GetTableStatus() | 0x100 | 0x1);
-    Info().SetCurrentChair(h.App().GetChairNo());
-    view->data.table.lastChair = lastChair;
-    CardTypeRecord& r = view->data.table.lastPlay;
+    Info().SetCurrentChair(this->h.App().GetChairNo());
+    TableState* table = this->view->GetTableState();
+    table->lastChair = lastChair;
+    CardTypeRecord& r = table->lastPlay;
     r = {};
     std::fill(std::begin(r.cards), std::end(r.cards), -1);
     r.type = type;
@@ -141,29 +183,27 @@ struct Table {
     if (type != 0) {
       // Strength as the rules read it.
       CardTypeRecord read;
-      if (cardview::ReadPlay(lastChair, last.data(), static_cast<int>(last.size()), nullptr, &read)) {
-        r = read;
-      }
+      if (Core::Read(lastChair, last, type, &read)) r = read;
     }
-    view->ShowPlayButtons();
-    h.Pump();
+    this->view->ShowPlayButtons();
+    this->h.Pump();
   }
   std::vector<int32_t> Raised() {
     std::vector<int32_t> out;
-    for (int i = 0; i < view->GetCardCount(); ++i) {
-      const CCardSprite* s = view->GetSprite(i);
-      if (s->chair == h.App().GetChairNo() && s->handState == kSpriteInHand && s->raised == 1) {
+    for (int i = 0; i < this->view->GetCardCount(); ++i) {
+      const CCardSprite* s = this->view->GetSprite(i);
+      if (s->chair == this->h.App().GetChairNo() && s->handState == kSpriteInHand && s->raised == 1) {
         out.push_back(s->card);
       }
     }
     std::sort(out.begin(), out.end());
     return out;
   }
-  CCardSprite* OwnSprite(int32_t card) { return view->FindSeatSprite(h.App().GetChairNo(), card); }
+  CCardSprite* OwnSprite(int32_t card) { return this->view->FindSeatSprite(this->h.App().GetChairNo(), card); }
   // The inner ids of the game requests (229510) sent since `from`.
   std::vector<int32_t> InnerIds(size_t from = 0) {
     std::vector<int32_t> out;
-    const auto& sent = h.Transport().sent;
+    const auto& sent = this->h.Transport().sent;
     for (size_t i = from; i < sent.size(); ++i) {
       if (sent[i].id != ids::kReqGameMessage || sent[i].body.size() < 12) continue;
       int32_t v;
@@ -174,27 +214,42 @@ struct Table {
   }
   size_t CountSent(uint32_t id, size_t from = 0) {
     size_t n = 0;
-    const auto& sent = h.Transport().sent;
+    const auto& sent = this->h.Transport().sent;
     for (size_t i = from; i < sent.size(); ++i) n += sent[i].id == id ? 1 : 0;
     return n;
   }
   bool Visible(const engine::Entity* e) { return e != nullptr && e->IsVisible(); }
+  CPlayerBoard* Board(int chair) { return this->view->GetBoard(this->view->SeatToView(chair)); }
   bool MarkShown(int chair) {
-    CPlayerBoard* b = view->BoardOfChair(chair);
+    CPlayerBoard* b = Board(chair);
     return b != nullptr && b->GetMarkPicture() != nullptr && b->GetMarkPicture()->IsVisible();
   }
   bool BadgeShown(int chair) {
-    CPlayerBoard* b = view->BoardOfChair(chair);
+    CPlayerBoard* b = Board(chair);
     return b != nullptr && b->GetBadge() != nullptr && b->GetBadge()->IsVisible();
   }
   void Event(uint32_t code, uintptr_t w = 0, uintptr_t l = 0) {
     engine::EngineEvent ev;
-    engine::MakeEvent(&ev, view->GetId(), code, w, l);
-    view->HandleEvent(&ev);
+    engine::MakeEvent(&ev, this->view->GetId(), code, w, l);
+    this->view->HandleEvent(&ev);
   }
-  GameHarness h;
-  TestView* view = nullptr;
 };
+
+using Table = TableOf<FamilyCore>;
+using LandlordViewTable = TableOf<LandlordCore>;
+
+// The rows that run on both views: the family's test view and the landlord view, each view's
+// name in the test's name.
+using BothViews = ::testing::Types<Table, LandlordViewTable>;
+struct ViewName {
+  template <class T>
+  static std::string GetName(int) {
+    return T::kName;
+  }
+};
+template <class T>
+class CardGameViewOnBoth : public ::testing::Test {};
+TYPED_TEST_SUITE(CardGameViewOnBoth, BothViews, ViewName);
 
 std::vector<uint8_t> Words(const std::vector<int32_t>& words) {
   std::vector<uint8_t> b(words.size() * 4);
@@ -211,11 +266,11 @@ std::vector<uint8_t> TableMessage(int32_t inner, const std::vector<int32_t>& dat
   return Words(w);
 }
 
-TEST(CardGameViewSeats, ChairsAndPositionsOnAThreeChairTable) {
-  HarnessOptions o = Options();
-  Table t(o);
+TYPED_TEST(CardGameViewOnBoth, ChairsAndPositionsOnAThreeChairTable) {
+  HarnessOptions o = TypeParam::Options();
+  TypeParam t(o);
   ASSERT_TRUE(t.Open()) << t.h.Error();
-  TestView& v = *t.view;
+  auto& v = *t.view;
   EXPECT_EQ(v.SeatToView(0), 0);
   EXPECT_EQ(v.SeatToView(1), 1);
   EXPECT_EQ(v.SeatToView(3), -1);
@@ -224,7 +279,11 @@ TEST(CardGameViewSeats, ChairsAndPositionsOnAThreeChairTable) {
   EXPECT_EQ(v.GetNextChair(0), 2);
   EXPECT_EQ(v.GetPrevChair(2), 0);
   EXPECT_EQ(v.NextViewPos(0), 2);
-  EXPECT_EQ(v.IsPartnerChair(1), 1);  // two turns after the own chair
+  // The family's partner sits two turns after the own chair; the landlord view's partner
+  // follows the landlord (its own rows).
+  if constexpr (!TypeParam::kLandlord) {
+    EXPECT_EQ(v.IsPartnerChair(1), 1);
+  }
   // A board per seat, at its view position.
   for (int chair = 0; chair < 3; ++chair) {
     ASSERT_NE(v.GetBoard(v.SeatToView(chair)), nullptr);
@@ -250,8 +309,8 @@ TEST(CardGameViewSeats, SeatCardsChangeOnlyWhenTheListMatchesTheHand) {
   EXPECT_EQ(t.view->GetSprite(0)->faceShown, 1);
 }
 
-TEST(CardGameViewSeats, LookupsSkipAMissingOwnCardAndTakeAFaceDownSeatsFirstCard) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, LookupsSkipAMissingOwnCardAndTakeAFaceDownSeatsFirstCard) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
   t.Deal(0, 0, {C(3), C(4)});
   t.Deal(1, 2, {-1, -1});
@@ -260,7 +319,7 @@ TEST(CardGameViewSeats, LookupsSkipAMissingOwnCardAndTakeAFaceDownSeatsFirstCard
   EXPECT_EQ(t.view->FindSeatSprite(0, C(4)), t.view->GetSprite(1));
 }
 
-TEST(CardGameViewSelection, DraggingPastEitherEndOfTheHandReachesTheEndCard) {
+TYPED_TEST(CardGameViewOnBoth, DraggingPastEitherEndOfTheHandReachesTheEndCard) {
   struct Row {
     const char* name;
     int fromOrder;
@@ -276,7 +335,7 @@ TEST(CardGameViewSelection, DraggingPastEitherEndOfTheHandReachesTheEndCard) {
                        {{"over the last card", 1, true, 1, 5}, true}};
   for (const Case& r : rows) {
     SCOPED_TRACE(r.name);
-    Table t;
+    TypeParam t;
     ASSERT_TRUE(t.Open()) << t.h.Error();
     t.Deal(0, 0, {C(3), C(4), C(5), C(6), C(7), C(8)});
     CCardSprite* from = t.view->FindSeatSpriteAt(0, r.fromOrder);
@@ -298,8 +357,8 @@ TEST(CardGameViewSelection, DraggingPastEitherEndOfTheHandReachesTheEndCard) {
   }
 }
 
-TEST(CardGameViewSelection, RightClicksAndHover) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, RightClicksAndHover) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
   t.Deal(0, 0, {C(3), C(4), C(5), C(9), C(11)});
   t.OwnTurn(-1, {}, 0);
@@ -316,7 +375,9 @@ TEST(CardGameViewSelection, RightClicksAndHover) {
   const size_t before = t.h.Transport().sent.size();
   t.Event(kCmdCardRDown, reinterpret_cast<uintptr_t>(t.OwnSprite(C(3))));
   ASSERT_EQ(t.CountSent(ids::kReqThrow, before), 1u);
-  // Hover lifts a card only more than 300 ms after its raise.
+  // Hover lifts a card only more than 300 ms after its raise (the landlord view's own hover
+  // has its own rows).
+  if constexpr (TypeParam::kLandlord) return;
   struct Row {
     uint32_t after;
     int lifted;
@@ -331,8 +392,8 @@ TEST(CardGameViewSelection, RightClicksAndHover) {
   }
 }
 
-TEST(CardGameViewSelection, TypeSelectionsRaiseValueGroups) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, TypeSelectionsRaiseValueGroups) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
   t.Deal(0, 0, {C(3), C(5), C(5, 1), C(9), C(9, 1), C(9, 2)});
   t.view->SelectSingles(kCmdViewSelectSingles);
@@ -376,10 +437,10 @@ TEST(CardGameViewSelection, SortButtonsWalkTheModes) {
   EXPECT_EQ(v.GetLastTypeSelect(), 0u);
 }
 
-TEST(CardGameViewTrustee, SwitchingOnWaitsFiveSecondsAfterItWentOff) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, SwitchingOnWaitsFiveSecondsAfterItWentOff) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
-  TestView& v = *t.view;
+  auto& v = *t.view;
   size_t mark = t.h.Transport().sent.size();
   v.ToggleTrustee();
   EXPECT_EQ(t.InnerIds(mark), (std::vector<int32_t>{ids::kInnerTrusteeOn}));
@@ -398,9 +459,9 @@ TEST(CardGameViewTrustee, SwitchingOnWaitsFiveSecondsAfterItWentOff) {
   EXPECT_EQ(t.InnerIds(mark), (std::vector<int32_t>{ids::kInnerTrusteeOn}));
 }
 
-TEST(CardGameViewTrustee, LinesOfAnotherPlayerAndOfALookerOn) {
+TYPED_TEST(CardGameViewOnBoth, LinesOfAnotherPlayerAndOfALookerOn) {
   {
-    Table t;
+    TypeParam t;
     ASSERT_TRUE(t.Open()) << t.h.Error();
     t.h.Chat().Clear();
     t.view->ShowTrusteeOnLine(1);
@@ -410,9 +471,9 @@ TEST(CardGameViewTrustee, LinesOfAnotherPlayerAndOfALookerOn) {
     EXPECT_EQ(t.view->IsTrusteeOn(), 0);
   }
   {
-    HarnessOptions o = Options();
+    HarnessOptions o = TypeParam::Options();
     o.lookOn = 1;
-    Table t(o);
+    TypeParam t(o);
     ASSERT_TRUE(t.Open()) << t.h.Error();
     t.h.Chat().Clear();
     t.view->ShowTrusteeOffLine(0);
@@ -442,20 +503,29 @@ TEST(CardGameViewClock, TicksCountDownThenTimeOutOnceAndReportOverTime) {
   EXPECT_EQ(t.h.Transport().sent.size(), mark2);
 }
 
-TEST(CardGameViewClock, StartingTheClockTwiceStillTicksOncePerSecond) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, StartingTheClockTwiceStillTicksOncePerSecond) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
-  TestView& v = *t.view;
+  auto& v = *t.view;
   v.GetClock()->SetNumber(50);
   v.StartClock();
   v.StartClock();
   t.h.Pump();
-  const int before = v.ticks;
+  // Each tick counts the clock down by one.
+  const auto ticks = [&] {
+    if constexpr (TypeParam::kLandlord) {
+      return 50 - v.GetClock()->GetNumber();
+    } else {
+      return v.ticks;
+    }
+  };
+  const int before = ticks();
   t.h.Advance(3100);
-  EXPECT_EQ(v.ticks - before, 3);
+  EXPECT_EQ(ticks() - before, 3);
+  EXPECT_EQ(v.GetClock()->GetNumber(), 47);
   v.StopClock();
   t.h.Advance(2000);
-  EXPECT_EQ(v.ticks - before, 3);
+  EXPECT_EQ(ticks() - before, 3);
   EXPECT_FALSE(v.GetClock()->IsVisible());
 }
 
@@ -492,10 +562,10 @@ TEST(CardGameViewStart, RefusedStartsByRoom) {
   }
 }
 
-TEST(CardGameViewLookOn, AskingToSeeCardsLocksTheButtonFor15Seconds) {
-  HarnessOptions o = Options();
+TYPED_TEST(CardGameViewOnBoth, AskingToSeeCardsLocksTheButtonFor15Seconds) {
+  HarnessOptions o = TypeParam::Options();
   o.lookOn = 1;
-  Table t(o);
+  TypeParam t(o);
   ASSERT_TRUE(t.Open()) << t.h.Error();
   t.Info().SetTableStatus(0x101);
   engine::Button* ask = t.view->GetAskViewButton();
@@ -538,10 +608,10 @@ TEST(CardGameViewNotices, PlayerStartedMarksTheBoard) {
   }
 }
 
-TEST(CardGameViewNotices, PlayerNamesInChatLinesAreEscaped) {
-  HarnessOptions o = Options();
+TYPED_TEST(CardGameViewOnBoth, PlayerNamesInChatLinesAreEscaped) {
+  HarnessOptions o = TypeParam::Options();
   o.others = {{2002, 1, "a<b>"}, {2003, 2, "Righty"}};
-  Table t(o);
+  TypeParam t(o);
   ASSERT_TRUE(t.Open()) << t.h.Error();
   t.h.Chat().Clear();
   t.view->OnPlayerStarted(1);
@@ -569,8 +639,8 @@ TEST(CardGameViewNotices, HandStartLines) {
   }
 }
 
-TEST(CardGameViewNotices, OfflineAndComeBack) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, OfflineAndComeBack) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
   // The own chair as a player: the server is told, nothing is shown.
   size_t mark = t.h.Transport().sent.size();
@@ -584,14 +654,14 @@ TEST(CardGameViewNotices, OfflineAndComeBack) {
   // Another chair: a line and its mark; its come-back clears the mark.
   t.view->OnPlayerOffline(2002);
   EXPECT_TRUE(t.h.Chat().Contains("掉线了"));
-  EXPECT_EQ(t.view->BoardOfChair(1)->IsOffline(), 1);
+  EXPECT_EQ(t.Board(1)->IsOffline(), 1);
   const std::vector<uint8_t> back = TableMessage(ids::kInnerComeBack, {1});
   t.view->OnTableMessage(back.data(), back.size());
   EXPECT_TRUE(t.h.Chat().Contains("重新回到了游戏"));
-  EXPECT_EQ(t.view->BoardOfChair(1)->IsOffline(), 0);
+  EXPECT_EQ(t.Board(1)->IsOffline(), 0);
 }
 
-TEST(CardGameViewNotices, ARefusalTurnsOnlyTheAskingLookersWatchedHandFaceDown) {
+TYPED_TEST(CardGameViewOnBoth, ARefusalTurnsOnlyTheAskingLookersWatchedHandFaceDown) {
   struct Row {
     const char* name;
     int32_t asker;
@@ -600,9 +670,9 @@ TEST(CardGameViewNotices, ARefusalTurnsOnlyTheAskingLookersWatchedHandFaceDown) 
   const Row rows[] = {{"this looker-on", 1001, true}, {"another looker-on", 4444, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    HarnessOptions o = Options();
+    HarnessOptions o = TypeParam::Options();
     o.lookOn = 1;
-    Table t(o);
+    TypeParam t(o);
     ASSERT_TRUE(t.Open()) << t.h.Error();
     t.Deal(0, 0, {C(3), C(4)});
     const std::vector<uint8_t> body = Words({2002, 300, 7, 0, r.asker, 0});
@@ -629,23 +699,29 @@ TEST(CardGameViewNotices, TableMessagesByInnerId) {
   EXPECT_EQ(t.view->shown, 1);
 }
 
-TEST(CardGameViewRequests, AReplyIsHandledOnceAsATableMessage) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, AReplyIsHandledOnceAsATableMessage) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
   const int32_t chair = 0;
   t.h.Transport().script.push_back(Outcome::SendFailure());
   EXPECT_EQ(t.view->SendGameRequest(ids::kInnerTrusteeOn, 4, &chair, 1), CCardGameView::kNoReply);
-  EXPECT_EQ(t.view->tableMessages, 0);
+  EXPECT_EQ(t.view->IsTrusteeOn(), 0);
+  // The test view counts the table messages it is handed; the landlord view shows the reply.
+  if constexpr (!TypeParam::kLandlord) {
+    EXPECT_EQ(t.view->tableMessages, 0);
+  }
   t.h.Transport().script.push_back(Outcome::Reply(ids::kReplyOk, TableMessage(ids::kInnerTrusteeOn, {0})));
   EXPECT_EQ(t.view->SendGameRequest(ids::kInnerTrusteeOn, 4, &chair, 1), CCardGameView::kReplyOk);
-  EXPECT_EQ(t.view->tableMessages, 1);
+  if constexpr (!TypeParam::kLandlord) {
+    EXPECT_EQ(t.view->tableMessages, 1);
+  }
   EXPECT_EQ(t.view->IsTrusteeOn(), 1);
 }
 
-TEST(CardGameViewRequests, RefusedPlaysAndPassesGiveTheTurnBack) {
+TYPED_TEST(CardGameViewOnBoth, RefusedPlaysAndPassesGiveTheTurnBack) {
   for (const bool play : {true, false}) {
     SCOPED_TRACE(play ? "play" : "pass");
-    Table t;
+    TypeParam t;
     ASSERT_TRUE(t.Open()) << t.h.Error();
     t.Deal(0, 0, {C(3), C(9), C(12)});
     t.Deal(1, 10, {-1, -1, -1});
@@ -789,10 +865,16 @@ TEST(CardGameViewFamily, TheOwnTurnPassesByItselfOrPromptsWhenNothingBeats) {
   }
 }
 
-TEST(CardGameViewFamily, HidingThePlayButtonsCancelsTheAutomaticPass) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, HidingThePlayButtonsCancelsTheAutomaticPass) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
-  t.Deal(0, 0, {C(3), C(4)});
+  // The family view passes by itself whenever nothing beats; the landlord view only with a last
+  // card against a play of several (its own rows).
+  if constexpr (TypeParam::kLandlord) {
+    t.Deal(0, 0, {C(3)});
+  } else {
+    t.Deal(0, 0, {C(3), C(4)});
+  }
   t.OwnTurn(1, {C(9), C(9, 1), C(9, 2)}, 0x4);
   ASSERT_NE(t.view->GetAutoPassAction(), 0u);
   t.view->HidePlayButtons();
@@ -981,8 +1063,8 @@ TEST(CardGameViewCommands, WaitingAloneShowsTheWaitPictureOrTheStartButton) {
   }
 }
 
-TEST(CardGameViewCommands, TheAvatarPopupWaitsForTheResultBox) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, TheAvatarPopupWaitsForTheResultBox) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
   t.Event(kCmdViewShowAvatar, 1);
   t.Event(kCmdViewHideAvatar);
