@@ -121,6 +121,8 @@ struct FamilyCore {
   static bool Read(int chair, const std::vector<int32_t>& cards, int32_t /*type*/, CardTypeRecord* out) {
     return cardview::ReadPlay(chair, cards.data(), static_cast<int>(cards.size()), nullptr, out) != 0;
   }
+  // How many shown hands the view took.
+  int Shown() const { return view->shown; }
   GameHarness h;
   TestView* view = nullptr;
 };
@@ -142,6 +144,8 @@ struct LandlordCore : gametest::LandlordTable {
   static bool Read(int /*chair*/, const std::vector<int32_t>& cards, int32_t type, CardTypeRecord* out) {
     return autoplay::FindTypeInMaskLongFirst(cards.data(), static_cast<int>(cards.size()), {}, out, type) != 0;
   }
+  // How many shown hands the view took: each plays the shown-cards sound.
+  int Shown() { return static_cast<int>(h.Music()->CountPlayed("Snd_kanpai")); }
 };
 
 // What the tests do with either view.
@@ -682,21 +686,24 @@ TYPED_TEST(CardGameViewOnBoth, ARefusalTurnsOnlyTheAskingLookersWatchedHandFaceD
   }
 }
 
-TEST(CardGameViewNotices, TableMessagesByInnerId) {
-  Table t;
+TYPED_TEST(CardGameViewOnBoth, TableMessagesByInnerId) {
+  TypeParam t;
   ASSERT_TRUE(t.Open()) << t.h.Error();
   t.Deal(1, 0, {-1, -1});
   const std::vector<uint8_t> ignored = TableMessage(ids::kInner19840336, {0, 1, 2, C(3), C(4)});
   t.view->OnTableMessage(ignored.data(), ignored.size());
-  EXPECT_EQ(t.view->shown, 0);
+  EXPECT_EQ(t.Shown(), 0);
+  EXPECT_EQ(t.view->GetSprite(0)->faceShown, 0);
   const std::vector<uint8_t> shown = TableMessage(ids::kInnerCardsShown, {0, 1, 2, C(3), C(4)});
   t.view->OnTableMessage(shown.data(), shown.size());
-  EXPECT_EQ(t.view->shown, 1);
+  EXPECT_EQ(t.Shown(), 1);
   EXPECT_EQ(t.view->GetSprite(0)->faceShown, 1);
   // An inner length past the body is refused.
+  t.Deal(1, 0, {-1, -1});
   const std::vector<uint8_t> longer = TableMessage(ids::kInnerCardsShown, {0, 1, 2, C(3), C(4)}, 400);
   t.view->OnTableMessage(longer.data(), longer.size());
-  EXPECT_EQ(t.view->shown, 1);
+  EXPECT_EQ(t.Shown(), 1);
+  EXPECT_EQ(t.view->GetSprite(0)->faceShown, 0);
 }
 
 TYPED_TEST(CardGameViewOnBoth, AReplyIsHandledOnceAsATableMessage) {
