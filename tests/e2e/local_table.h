@@ -67,6 +67,8 @@ struct LocalTableOptions {
   int robotDelayMs = 800;
   // Changes to the server's settings before it opens.
   std::function<void(server::ServerConfig&)> configure;
+  // The client's window on the back end SDL_VIDEODRIVER names (gametest::HarnessOptions).
+  bool realWindow = false;
 };
 
 class LocalTable {
@@ -139,6 +141,7 @@ class LocalTable {
     o.standalone = false;
     o.startupDone = false;
     o.peerPort = server_->Port();
+    o.realWindow = options_.realWindow;
     o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new RecordingFrame()); };
     harness_ = std::make_unique<gametest::GameHarness>(o);
     // The platform folder's avatars, as the build lays them out beside the hall.

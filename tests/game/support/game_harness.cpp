@@ -120,7 +120,7 @@ bool GameHarness::Start() {
     error_ = "the generated skin is missing: " + SkinDirectory();
     return false;
   }
-  headless::Enable();
+  if (!options_.realWindow) headless::Enable();
   headless::SetWorkArea({0, 0, options_.width, options_.height});
   app_->useFakeTransport = options_.peerPort == 0;
   // The client's blocking pauses on the UI thread pass on the manual clock, at once.

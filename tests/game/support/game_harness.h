@@ -126,6 +126,11 @@ struct HarnessOptions {
   // Lays the root frame out over the window's client area once the client started, so that the
   // table view has its size (the window host leaves the root's layout to its owner).
   bool layOutRoot = false;
+
+  // false: the harness runs the window on the headless back end whatever the environment says.
+  // true: SDL_VIDEODRIVER chooses (x11 under Xvfb shows a real window; dummy stays headless).
+  // Injected input still works in a real window: it goes into SDL's event queue by window id.
+  bool realWindow = false;
 };
 
 class GameHarness {
