@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace gametest {
 
@@ -26,6 +27,16 @@ std::string PixelCompare::Describe() const {
 
 PresentedScreen::PresentedScreen(plat::Window& window, const engine::ObjectModule* objects) {
   if (!window.ReadPresented(pixels_, width_, height_)) width_ = height_ = 0;
+  view_ = objects != nullptr ? objects->GetViewRect() : engine::Rect{0, 0, width_, height_};
+}
+
+PresentedScreen::PresentedScreen(std::vector<uint32_t> argb, int width, int height,
+                                 const engine::ObjectModule* objects)
+    : pixels_(std::move(argb)) {
+  if (width > 0 && height > 0 && pixels_.size() == static_cast<size_t>(width) * height) {
+    width_ = width;
+    height_ = height;
+  }
   view_ = objects != nullptr ? objects->GetViewRect() : engine::Rect{0, 0, width_, height_};
 }
 

@@ -31,6 +31,10 @@ struct PixelCompare {
 class PresentedScreen {
  public:
   explicit PresentedScreen(plat::Window& window, const engine::ObjectModule* objects = nullptr);
+  // Pixels read elsewhere (0xAARRGGBB rows of the window's client area, such as the display's
+  // own pixels under the window), placed as the engine draws with `objects`.
+  PresentedScreen(std::vector<uint32_t> argb, int width, int height,
+                  const engine::ObjectModule* objects = nullptr);
   bool ok() const { return width_ > 0; }
   int Width() const { return width_; }
   int Height() const { return height_; }
