@@ -148,7 +148,7 @@ class ScreenChecker {
 
 // Window pixels of a visible object, for leaving them out of a comparison.
 struct Box {
-  int left, top, right, bottom;
+  int left = 0, top = 0, right = 0, bottom = 0;
   bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
 };
 
@@ -202,6 +202,15 @@ gametest::PixelCompare ComparePicture(const gametest::PresentedScreen& screen,
     }
   }
   return r;
+}
+
+// The pixels of a skin panel that nothing is drawn over: its title band (above y 26), its rim
+// and its corners, less a square the client draws into (panel coordinates).
+std::function<bool(int, int)> PanelRimAndTitle(int w, int h, Box drawn) {
+  return [w, h, drawn](int x, int y) {
+    const bool corner = (x < 14 || x >= w - 14) && (y < 14 || y >= h - 14);
+    return !drawn.Holds(x, y) && (y < 26 || corner || x < 6 || x >= w - 6 || y >= h - 6);
+  };
 }
 
 // The own cards in hand on the screen are the card pack's faces: of each card the strip the
@@ -348,6 +357,15 @@ TEST_P(ScreensTest, TheTableOnTheXScreenIsWhatTheClientPresented) {
       ComparePicture(screen, canvas, canvas.frame, left, top, children);
   EXPECT_TRUE(shown.Same()) << shown.Describe();
   EXPECT_GT(shown.compared, canvas.width * canvas.height / 2);
+  // And the skin's box is what the canvas shows: the local room holds no silver, so the box
+  // without the silver column.
+  const engine::ImageRef back = probe.Image("结算框没银子");
+  ASSERT_NE(back.image, nullptr);
+  ASSERT_EQ(back.width, canvas.width);
+  const gametest::PixelCompare skin = ComparePicture(
+      screen, back, 0, left, top, children, PanelRimAndTitle(back.width, back.height, Box{}));
+  EXPECT_TRUE(skin.Same()) << skin.Describe();
+  EXPECT_GT(skin.compared, back.width * 20);
 }
 
 // A match client's result dialog: the match-over and result notifications, as the server
@@ -404,14 +422,9 @@ TEST_P(ScreensTest, TheMatchResultDialogShowsTheSkinsPicture) {
   std::vector<Box> children;
   for (const engine::ChildLink& link : dialog->Children())
     if (link.child != nullptr && link.child->IsVisible()) children.push_back(BoxOf(screen, *link.child));
-  // The title band and the rim: above the rank's digits, outside the own avatar's square, and
-  // the corners.
-  const int w = back.width, h = back.height;
-  const auto known = [w, h](int x, int y) {
-    const bool avatar = x >= 15 && x < 63 && y >= 15 && y < 63;
-    const bool corner = (x < 14 || x >= w - 14) && (y < 14 || y >= h - 14);
-    return !avatar && (y < 26 || corner || x < 6 || x >= w - 6 || y >= h - 6);
-  };
+  // Above the rank's digits, outside the own avatar's square.
+  const int w = back.width;
+  const auto known = PanelRimAndTitle(back.width, back.height, Box{15, 15, 63, 63});
   int left = 0, top = 0;
   screen.DrawnTopLeft(*dialog, &left, &top);
   const gametest::PixelCompare shown = ComparePicture(screen, back, 0, left, top, children, known);
