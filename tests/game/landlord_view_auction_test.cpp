@@ -23,6 +23,7 @@
 #include "net/game_ids.h"
 #include "tests/game/support/game_harness.h"
 #include "tests/game/support/landlord_table.h"
+#include "tests/game/support/pixel_probe.h"
 #include "tests/game/support/view_probe.h"
 
 namespace {
@@ -58,19 +59,10 @@ std::vector<uint8_t> CallRobEnd(int landlord, int multiple, int lastChair,
                     {140, flags[0]}, {144, flags[1]}, {148, flags[2]}, {152, flags[3]}});
 }
 
-// Whether anything is drawn in the box (x0, y0)-(x1, y1) of the canvas, against its corner.
-bool Drawn(const engine::TextEntity* canvas, int x0, int y0, int x1, int y1) {
-  if (canvas == nullptr) return false;
-  const uint32_t ground = canvas->GetPixelColor(canvas->GetCanvasWidth() - 1, canvas->GetCanvasHeight() - 1);
-  int inked = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) inked += canvas->GetPixelColor(x, y) != ground ? 1 : 0;
-  return inked > 0;
-}
 // The score panel's second line is the bid's.
 bool BidLineShown(CLandlordView* view) {
   engine::TextEntity* panel = view->GetInfoBox();
-  return panel != nullptr && panel->IsVisible() && Drawn(panel, 10, 30, 120, 46);
+  return panel != nullptr && panel->IsVisible() && gametest::CanvasInked(panel, 10, 30, 120, 46);
 }
 
 using gametest::WordOf;

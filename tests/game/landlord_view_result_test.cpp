@@ -30,6 +30,7 @@
 #include "table/hand_records.h"
 #include "tests/game/support/game_harness.h"
 #include "tests/game/support/landlord_table.h"
+#include "tests/game/support/pixel_probe.h"
 #include "tests/game/support/view_probe.h"
 
 namespace {
@@ -130,14 +131,7 @@ bool FaceIs(const gametest::ViewProbe& probe, const engine::PictureEntity* face,
   return probe.IsImage(shown, name);
 }
 
-// Whether anything is drawn into the canvas inside the rectangle (its back colour elsewhere).
-bool Inked(const engine::TextEntity* canvas, int x0, int y0, int x1, int y1) {
-  const uint32_t blank = canvas->GetPixelColor(canvas->GetCanvasWidth() - 1, canvas->GetCanvasHeight() - 1);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x)
-      if (canvas->GetPixelColor(x, y) != blank) return true;
-  return false;
-}
+using gametest::CanvasInked;
 
 // Whether the result box shows more than its background picture inside the rectangle.
 bool DrawnOverBackground(Table& t, const char* background, int x0, int y0, int x1, int y1) {
@@ -340,7 +334,7 @@ TEST(ResultBoxInView, ShownAfterTheResultWithFacesButtonsAndTheSpringOnThePanel)
   EXPECT_FALSE(DrawnOverBackground(t, "结算框没银子", 105, 250, 140, 260));
   // The spring doubles the hand once more on the score panel.
   EXPECT_EQ(t.info->GetGameData()->table.bombs, 1);
-  EXPECT_TRUE(Inked(t.view->GetInfoBox(), 10, 50, 60, 62));
+  EXPECT_TRUE(CanvasInked(t.view->GetInfoBox(), 10, 50, 60, 62));
   EXPECT_EQ(t.h.Music()->CountPlayed("Snd_win"), 1u);
   EXPECT_EQ(t.h.Music()->CountPlayed("Snd_lose"), 0u);
 }
@@ -573,9 +567,9 @@ TEST(ScorePanelInView, LinesFollowTheBidAndTheBombs) {
     engine::TextEntity* panel = t.view->GetInfoBox();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsVisible());
-    EXPECT_TRUE(Inked(panel, 10, 10, 120, 26)) << c.bid << " " << c.bombs;
-    EXPECT_EQ(Inked(panel, 10, 30, 120, 46), c.line2) << c.bid << " " << c.bombs;
-    EXPECT_EQ(Inked(panel, 10, 50, 120, 66), c.line3) << c.bid << " " << c.bombs;
+    EXPECT_TRUE(CanvasInked(panel, 10, 10, 120, 26)) << c.bid << " " << c.bombs;
+    EXPECT_EQ(CanvasInked(panel, 10, 30, 120, 46), c.line2) << c.bid << " " << c.bombs;
+    EXPECT_EQ(CanvasInked(panel, 10, 50, 120, 66), c.line3) << c.bid << " " << c.bombs;
   }
   // Three bombs: the third line's number is "8倍", as the bomb pen draws it.
   d->table.bombs = 3;
@@ -653,7 +647,7 @@ TEST(BombCount, BombsRocketsSoftAndWildcardBombsCountFourJokersDoNot) {
   ASSERT_NE(board->GetBombCanvas(), nullptr);
   EXPECT_TRUE(board->GetBombCanvas()->IsVisible());
   // The panel shows the bombs' multiple.
-  EXPECT_TRUE(Inked(t.view->GetInfoBox(), 10, 50, 120, 66));
+  EXPECT_TRUE(CanvasInked(t.view->GetInfoBox(), 10, 50, 120, 66));
   // A chair outside the table counts nothing.
   CardTypeRecord bomb{};
   bomb.type = CT_BOMB;

@@ -10,6 +10,7 @@
 #include "engine/graphics/image.h"
 #include "engine/objects/object_module.h"
 #include "engine/objects/picture_entity.h"
+#include "engine/objects/text_entity.h"
 #include "platform/window.h"
 
 namespace gametest {
@@ -56,5 +57,16 @@ class PresentedScreen {
   int width_ = 0;
   int height_ = 0;
 };
+
+// Whether anything is drawn into a canvas inside the box (x0, y0)-(x1, y1): a pixel other than
+// its bottom-right one, which the drawing leaves in the back colour. false without a canvas.
+inline bool CanvasInked(const engine::TextEntity* canvas, int x0, int y0, int x1, int y1) {
+  if (canvas == nullptr) return false;
+  const uint32_t blank = canvas->GetPixelColor(canvas->GetCanvasWidth() - 1, canvas->GetCanvasHeight() - 1);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (canvas->GetPixelColor(x, y) != blank) return true;
+  return false;
+}
 
 }  // namespace gametest
