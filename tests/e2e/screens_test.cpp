@@ -214,9 +214,11 @@ std::function<bool(int, int)> PanelRimAndTitle(int w, int h, Box drawn) {
 }
 
 // The own cards in hand on the screen are the card pack's faces: of each card the strip the
-// next one leaves uncovered, and the last card whole; and the last card is no other face.
+// next one leaves uncovered, and the last card whole; and the last card is no other face. The
+// cards in `marked` carry a mark over their face and are left out.
 void ExpectOwnCardsAreTheirFaces(const gametest::PresentedScreen& screen,
-                                 const gametest::ViewProbe& probe, size_t count) {
+                                 const gametest::ViewProbe& probe, size_t count,
+                                 const std::vector<int>& marked = {}) {
   auto own = probe.Sprites(kSpriteInHand, 0);
   ASSERT_EQ(own.size(), count);
   std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
@@ -224,6 +226,7 @@ void ExpectOwnCardsAreTheirFaces(const gametest::PresentedScreen& screen,
     const gametest::SpriteInfo& card = own[i];
     SCOPED_TRACE("card " + std::to_string(card.card));
     ASSERT_TRUE(card.visible && card.faceShown);
+    if (std::find(marked.begin(), marked.end(), card.card) != marked.end()) continue;
     const engine::Entity* picture = card.sprite->GetPicture();
     ASSERT_NE(picture, nullptr);
     const char* faces = CCardSprite::HandFaceName(card.sprite->sizeClass);
@@ -292,7 +295,7 @@ TEST_P(ScreensTest, TheTableOnTheXScreenIsWhatTheClientPresented) {
   o.realWindow = true;
   // Short turns and quick robots: the hand's own time-outs drive it.
   o.turnSeconds = 5;
-  o.robotDelayMs = 100;
+  o.robotDelayMs = 400;
   LocalTable t(o);
   ASSERT_TRUE(t.Start()) << t.Error();
   gametest::GameHarness& client = t.Client();
@@ -333,9 +336,12 @@ TEST_P(ScreensTest, TheTableOnTheXScreenIsWhatTheClientPresented) {
   ASSERT_TRUE(
       t.AdvanceUntil([&] { return !probe.Sprites(kSpriteOnTable, 0).empty(); }, 30000))
       << t.JournalText();
-  t.Advance(300);
+  t.Advance(200);  // the play has landed; the first robot answers at 400 ms
   checker.Check("play");
   checker.Keep("table");
+  // The triple of nines went out: seventeen cards, the bottom's three marked.
+  ExpectOwnCardsAreTheirFaces(checker.Screen(), probe, 17,
+                              {e2etest::Card(13, 2), e2etest::kSmallJoker, e2etest::kBigJoker});
 
   // The trustee plays the rest; the result box comes and shows its picture.
   ASSERT_TRUE(t.AdvanceUntil([&] { return Shown(view->GetResultBox()); }, 150000))
