@@ -332,7 +332,8 @@ int CountDistinct(const int32_t* cards, int n) {
 }  // namespace
 
 int ReadPlay(const int32_t* cards, int n, const CardTypeRecord* last, const RazzSetup& razz,
-             CardTypeList* readings) {
+             CardTypeList* readings, RazzSideRecord* sides) {
+  if (sides != nullptr) std::fill(sides, sides + kMaxReadings, RazzSideRecord{});
   if (cards == nullptr || readings == nullptr) return 0;
   ClearList(*readings);
   n = std::clamp(n, 0, kReadingCards);
@@ -340,11 +341,19 @@ int ReadPlay(const int32_t* cards, int n, const CardTypeRecord* last, const Razz
   cards::LandlordRules rules = MakeRules(razz);
   rules.GetCardTypes(0, cards, n, *readings, kLandlordTypesMask);
   if (readings->count <= 0) return 0;
-  if (last == nullptr || last->type == 0) {
+  // Record i is reading i's only when every reading left one; checked before the choice below
+  // cuts the list (the rules move the chosen reading's record to the front with it).
+  const bool aligned = razz.razzMode != 0 && rules.SideRecordCount() == readings->count;
+  int found = 1;
+  if (last == nullptr || last->type == 0)
     rules.PickStrongestType(*readings);
-    return 1;
+  else
+    found = rules.ChooseBeatingType(*last, *readings) != 0 ? 1 : 0;
+  if (found != 0 && aligned && sides != nullptr) {
+    const int count = std::clamp(readings->count, 0, kMaxReadings);
+    for (int i = 0; i < count; ++i) sides[i] = rules.SideRecord(i);
   }
-  return rules.ChooseBeatingType(*last, *readings) != 0 ? 1 : 0;
+  return found;
 }
 
 int NextCleanHint(const int32_t* hand, int n, const CardTypeRecord& last, HintState* state,

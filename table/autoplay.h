@@ -70,8 +70,13 @@ int RobotBid(const int32_t* hand, int n, int running);
 // *readings, then the strongest one on a free lead (last null) or the strongest that beats *last
 // (a run must keep the standing run's card count) as reading 0. 1 when such a reading exists,
 // else 0 (the selection is no play, or none of its readings beats *last).
+// When given, sides (room for kMaxReadings records) gets each reading's substitution, index for
+// index: the landlord ranks (the 2 is 13) that its wildcards stand for, in the order the rules
+// assigned them, the rest 0. Every record is zero outside wildcard mode, for readings that use
+// no wildcard as a stand-in, and whenever the rules did not leave exactly one record per
+// reading (they cannot be matched then, and the server reads such a play the same way).
 int ReadPlay(const int32_t* cards, int n, const CardTypeRecord* last, const RazzSetup& razz,
-             CardTypeList* readings);
+             CardTypeList* readings, RazzSideRecord* sides = nullptr);
 
 // Whether the play takes every card of each value it uses from the hand (n cards, -1 skipped).
 bool UsesWholeGroups(const CardTypeRecord& play, const int32_t* hand, int n);

@@ -343,7 +343,9 @@ class CLandlordView : public CCardGameView {
   // Hooks of the play request and the hand result, empty here: the reading chooser of a play
   // request (the index of the reading to send, -1 when the chooser sends it later) and the bomb
   // count of a play. The wildcard faces and the chooser's time-out are the wildcard block's.
-  virtual int ArrangeRazzThrow(bool leading, CardTypeList* readings, int32_t* body);
+  // sides: the readings' substitution records, index for index (null: none).
+  virtual int ArrangeRazzThrow(bool leading, CardTypeList* readings, const RazzSideRecord* sides,
+                               int32_t* body);
 
  protected:
   // The wildcard set-up of the searches (none in the auction) and of the play request.

@@ -3,6 +3,7 @@
 // robots and time-outs use too; this file only gathers the cards and raises what comes back.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/objects/button.h"
 #include "framework/game_app.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int32_t kAuctionUnderWay = 0x10;
 constexpr int kHandCards = 20;
+// A reading's substitution record is kept whole beside it.
+static_assert(razz::kRecordInts == kSideRecordEntries);
 
 }  // namespace
 
@@ -105,8 +108,10 @@ int CLandlordView::ThrowCards(const int32_t* cards, int n) {
   const int lastChair = LastPlayChair();
   const CardTypeRecord last = LastPlayRecord();
   CardTypeList readings;
+  RazzSideRecord sides[kMaxReadings];
   // On a lead the strongest reading; following, the strongest that beats the standing play.
-  if (!autoplay::ReadPlay(cards, n, lastChair >= 0 ? &last : nullptr, PlayRazz(), &readings))
+  if (!autoplay::ReadPlay(cards, n, lastChair >= 0 ? &last : nullptr, PlayRazz(), &readings,
+                          sides))
     return 10100;
   ThrowRequest body;
   body.w[0] = app->GetUserId();
@@ -117,7 +122,7 @@ int CLandlordView::ThrowCards(const int32_t* cards, int n) {
   if (PlayRazz().razzMode != 0) {
     razzCards_.fill(0);
     // The wildcard readings' chooser and the substitution words are the wildcard play's.
-    const int chosen = ArrangeRazzThrow(lastChair < 0, &readings, body.w.data());
+    const int chosen = ArrangeRazzThrow(lastChair < 0, &readings, sides, body.w.data());
     if (chosen < 0) return kNothingSent;  // the chooser sends the play later
     if (chosen > 0 && chosen < readings.count) readings.readings[0] = readings.readings[chosen];
   }
@@ -133,12 +138,17 @@ int CLandlordView::ThrowCards(const int32_t* cards, int n) {
   return connect->SendThrow(requestError_, bytes, sizeof(bytes));
 }
 
-int CLandlordView::ArrangeRazzThrow(bool leading, CardTypeList* readings, int32_t* body) {
+int CLandlordView::ArrangeRazzThrow(bool leading, CardTypeList* readings,
+                                    const RazzSideRecord* sides, int32_t* body) {
   if (readings == nullptr || body == nullptr || readings->count <= 0) return 0;
-  // The reading rules give no substitution record per reading, so the set's records stay zero:
-  // the play goes out with zero substitution words, the server reading the cards itself.
+  // Each reading takes its substitution record; with none (null) the records stay zero and
+  // the wildcards show and travel as themselves.
   razz::RazzReadingSet set;
   set.list = *readings;
+  const int count = std::min(readings->count, kMaxReadings);
+  for (int i = 0; i < count && sides != nullptr; ++i)
+    std::copy(std::begin(sides[i].ranks), std::end(sides[i].ranks),
+              set.records + i * razz::kRecordInts);
   CardTypeRecord play = readings->readings[0];
   int32_t substitution[razz::kSubstitutionValues] = {};
   if (ApplyRazzReadings(set, leading, &play, substitution) != 0) return -1;

@@ -24,7 +24,10 @@
 #include "game/landlord/razz_play.h"
 #include "net/game_ids.h"
 #include "table/autoplay.h"
+#include "table/card_functions.h"
 #include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
+#include "tests/game/support/seat_cards.h"
 
 namespace {
 
@@ -40,12 +43,7 @@ int32_t Q(int suit) {
 }
 constexpr int32_t kRazzWord = 0x1A;
 
-int32_t WordOf(const std::vector<uint8_t>& body, size_t index) {
-  if (body.size() < index * 4 + 4) return -1;
-  int32_t v = 0;
-  std::memcpy(&v, body.data() + index * 4, 4);
-  return v;
-}
+using gametest::WordOf;
 
 CardTypeRecord Reading(int32_t type, const std::vector<int32_t>& cards) {
   CardTypeRecord r;
@@ -54,23 +52,18 @@ CardTypeRecord Reading(int32_t type, const std::vector<int32_t>& cards) {
   return r;
 }
 
-class RazzTable {
+gametest::HarnessOptions RazzOptions() {
+  gametest::HarnessOptions o = gametest::LandlordOptions();
+  o.layOutRoot = true;  // the view needs its size for the chooser's place
+  return o;
+}
+
+// A wildcard hand in play with the own chair the landlord and on turn, queens wild.
+class RazzTable : public gametest::LandlordTable {
  public:
-  RazzTable() {
-    gametest::HarnessOptions o;
-    o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-    o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
-    h = std::make_unique<gametest::GameHarness>(std::move(o));
-  }
+  RazzTable() : LandlordTable(RazzOptions()) {}
   bool Start() {
-    if (!h->Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h->View());
-    if (view == nullptr) return false;
-    // What the frame window does on its first size change: the frame lays out the view.
-    auto* frame = dynamic_cast<engine::LayoutObject*>(h->Root());
-    if (frame == nullptr) return false;
-    const engine::Rect whole{0, 0, 1280, 800};
-    frame->SetLayoutRect(&whole);
+    if (!LandlordTable::Start()) return false;
     info = view->GetAppGameInfo();
     LandlordGameData* d = info->GetGameData();
     d->header.razzWord = kRazzWord;
@@ -85,34 +78,9 @@ class RazzTable {
   }
   // The own hand: sprites 0.. hold the cards, in hand at the own seat, face up.
   void OwnHand(const std::vector<int32_t>& cards) {
-    for (size_t i = 0; i < cards.size(); ++i) {
-      CCardSprite* s = view->GetSprite(static_cast<int>(i));
-      s->chair = 0;
-      s->viewPos = 0;
-      s->handState = kSpriteInHand;
-      s->card = cards[i];
-      s->faceShown = 1;
-      s->raised = 0;
-      s->order = static_cast<int>(i);
-      s->groupCount = static_cast<int>(cards.size());
-      s->UpdateImage();
-    }
-    view->LayoutSeatCards(0);
-  }
-  size_t Sent(uint32_t id) const {
-    size_t n = 0;
-    for (const auto& r : h->Transport().sent) n += r.id == id ? 1 : 0;
-    return n;
-  }
-  const gametest::SentRequest* LastSent(uint32_t id) const {
-    const gametest::SentRequest* last = nullptr;
-    for (const auto& r : h->Transport().sent)
-      if (r.id == id) last = &r;
-    return last;
+    gametest::PlaceSeatCards(*view, 0, 0, cards, false);
   }
 
-  std::unique_ptr<gametest::GameHarness> h;
-  CLandlordView* view = nullptr;
   CLandlordGameInfo* info = nullptr;
 };
 
@@ -129,7 +97,7 @@ TEST(RazzReveal, TheRankCardFlipsFliesIntoTheRowAndTheLandlordsTurnStarts) {
   EXPECT_EQ(rank->card, 26 + 10);
   EXPECT_NE(t.view->GetRazzRevealActions()[0], 0u);
   // The flip: 21 steps of 50 ms; then the rank card waits alone at the centre.
-  t.h->Advance(1500);
+  t.h.Advance(1500);
   EXPECT_EQ(rank->handState, kSpriteWildCentre);
   EXPECT_EQ(rank->faceShown, 1);
   EXPECT_EQ(t.view->GetClockAction(), 0u);
@@ -138,11 +106,11 @@ TEST(RazzReveal, TheRankCardFlipsFliesIntoTheRowAndTheLandlordsTurnStarts) {
   const double rankX = rank->GetPicture()->GetX();
   // 490 ms after the flip the cards fly: the first bottom card in 2 steps of 30 ms, the rank
   // card in 10; the row is laid out 500 ms after the rank card's arrival.
-  t.h->Advance(700);
+  t.h.Advance(700);
   EXPECT_NE(first->GetPicture()->GetX(), startX);
   EXPECT_NE(rank->GetPicture()->GetX(), rankX);
   EXPECT_EQ(rank->handState, kSpriteWildCentre);
-  t.h->Advance(600);
+  t.h.Advance(600);
   EXPECT_EQ(rank->handState, kSpriteRevealRow);
   EXPECT_EQ(rank->order, 4);
   EXPECT_EQ(rank->groupCount, 5);
@@ -171,9 +139,9 @@ TEST(RazzReveal, ANewHandDuringTheRevealStopsIt) {
   RazzTable t;
   ASSERT_TRUE(t.Start());
   t.view->StartRazzRankFlip();
-  t.h->Advance(1500);  // the rank card waits at the centre
+  t.h.Advance(1500);  // the rank card waits at the centre
   t.view->CancelRazzReveal();
-  t.h->Advance(3000);
+  t.h.Advance(3000);
   EXPECT_EQ(t.view->GetRazzRankSprite()->handState, kSpriteWildCentre);
   EXPECT_EQ(t.view->GetClockAction(), 0u);
 }
@@ -239,7 +207,7 @@ TEST(RazzChooserInView, AnOptionSendsItsReadingWithItsSubstitution) {
   CRazzChooser* ch = t.view->GetRazzChooser();
   ASSERT_NE(ch, nullptr);
   EXPECT_STREQ(ch->BackgroundName(), "bk01");
-  t.h->Click(ch->GetOption(1));
+  t.h.Click(ch->GetOption(1));
   ASSERT_EQ(t.Sent(nbx::ids::kReqThrow), 1u);
   const std::vector<uint8_t>& body = t.LastSent(nbx::ids::kReqThrow)->body;
   EXPECT_EQ(WordOf(body, 3), 0);  // the own chair
@@ -258,7 +226,7 @@ TEST(RazzChooserInView, ClosingSendsNothingAndLeavesThePlayButtonDisabled) {
   ASSERT_TRUE(t.Start());
   OpenThree(t);
   CRazzChooser* ch = t.view->GetRazzChooser();
-  t.h->Click(ch->GetCloseButton());
+  t.h.Click(ch->GetCloseButton());
   EXPECT_FALSE(ch->IsVisible());
   EXPECT_EQ(RaisedCount(t), 0);
   EXPECT_EQ(t.Sent(nbx::ids::kReqThrow), 0u);
@@ -274,23 +242,23 @@ TEST(RazzChooserInView, ASecondChooserReplacesTheFirstWhole) {
   CRazzChooser* first = t.view->GetRazzChooser();
   const uint32_t firstId = first->GetId();
   const uint32_t firstCard = first->GetRowCards(2)[0]->GetId();
-  const size_t objects = t.h->Objects()->GetObjectCount();
+  const size_t objects = t.h.Objects()->GetObjectCount();
   CardTypeRecord play = {};
   int32_t sub[4] = {};
   ASSERT_EQ(t.view->ApplyRazzReadings(ThreeReadings(), true, &play, sub), 1);
   EXPECT_NE(t.view->GetRazzChooser(), nullptr);
-  EXPECT_EQ(t.h->Objects()->FindObjectById(firstId), nullptr);
-  EXPECT_EQ(t.h->Objects()->FindObjectById(firstCard), nullptr);
-  EXPECT_EQ(t.h->Objects()->GetObjectCount(), objects);
+  EXPECT_EQ(t.h.Objects()->FindObjectById(firstId), nullptr);
+  EXPECT_EQ(t.h.Objects()->FindObjectById(firstCard), nullptr);
+  EXPECT_EQ(t.h.Objects()->GetObjectCount(), objects);
 }
 
 TEST(RazzChooserInView, ARefusedChoiceGivesTheTurnBackWithTheServersText) {
   RazzTable t;
   ASSERT_TRUE(t.Start());
   OpenThree(t);
-  t.h->Transport().script.push_back(gametest::Outcome::Text("not your turn"));
+  t.h.Transport().script.push_back(gametest::Outcome::Text("not your turn"));
   EXPECT_NE(t.view->ChooseRazzReading(0), 10);
-  EXPECT_TRUE(t.h->Chat().Contains("not your turn"));
+  EXPECT_TRUE(t.h.Chat().Contains("not your turn"));
   EXPECT_TRUE(t.view->GetPlayButton()->IsVisible());
 }
 
@@ -346,42 +314,122 @@ TEST(RazzTablePlays, APairWithAWildcardFirstIsNamedByTheOtherCard) {
 namespace {
 
 // The own play request in a wildcard hand: a free lead whose cards read several ways worth
-// offering opens the chooser and sends nothing yet; cards that read one way go out at once.
+// offering opens the chooser and sends nothing yet; cards that read one way go out at once, with
+// the ranks the wildcards stand for in words 8 to 11 and the reading in words 12 on.
 TEST(RazzChooserInView, ThePlayRequestOpensTheChooserOnAFreeLeadWithReadingsToChoose) {
   struct Case {
     const char* name;
     std::vector<int32_t> play;
+    std::vector<int32_t> last;  // the standing play of chair 1; empty: a free lead
+    int32_t lastType;
     int readings;
     bool chooser;
+    std::vector<int32_t> words;  // words 8 to 12 of the play sent
   };
+  const std::vector<int32_t> pairsAndQueens = {C(3), C(3, 1), C(4), C(4, 1), C(5), C(5, 1),
+                                               Q(1), Q(2)};
   const Case cases[] = {
-      {"two pairs and two queens, read three ways", {C(3), C(3, 1), C(4), C(4, 1), Q(1), Q(2)}, 3,
-       true},
-      {"a plain pair", {C(9), C(9, 1)}, 1, false},
+      {"two pairs and two queens, read three ways", {C(3), C(3, 1), C(4), C(4, 1), Q(1), Q(2)},
+       {}, 0, 3, true, {}},
+      {"three pairs and two queens on a lead", pairsAndQueens, {}, 0, 3, true, {}},
+      {"the same cards following four 3s with two pairs",
+       pairsAndQueens,
+       {C(3, 2), C(3, 3), C(3), C(3, 1), C(9), C(9, 1), C(10), C(10, 1)},
+       CT_FOUR_TWO_PAIRS,
+       1,
+       false,
+       {3, 3, 0, 0, CT_FOUR_TWO_PAIRS}},
+      {"a plain pair", {C(9), C(9, 1)}, {}, 0, 1, false, {0, 0, 0, 0, CT_PAIR}},
+      {"a queen beside a 5: a pair of 5s", {C(5), Q(1)}, {}, 0, 1, false, {3, 0, 0, 0, CT_PAIR}},
+      {"3 4 5 6 and two queens: a straight to the 8",
+       {C(3), C(4), C(5), C(6), Q(1), Q(2)},
+       {},
+       0,
+       1,
+       false,
+       {5, 6, 0, 0, CT_STRAIGHT}},
+      {"three 5s and a queen: a soft bomb", {C(5), C(5, 1), C(5, 2), Q(1)}, {}, 0, 1, false,
+       {3, 0, 0, 0, CT_SOFT_BOMB}},
+      {"two queens alone stand for nothing", {Q(1), Q(2)}, {}, 0, 1, false,
+       {0, 0, 0, 0, CT_PAIR}},
   };
+  // One client for every case: a play request keeps nothing of the one before but what the
+  // next one overwrites.
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RazzTable t;
-    ASSERT_TRUE(t.Start());
+    if (CRazzChooser* open = t.view->GetRazzChooser()) open->Hide();
+    const size_t sentBefore = t.Sent(nbx::ids::kReqThrow);
+    TableState& table = t.info->GetGameData()->table;
+    table.lastChair = -1;
     std::vector<int32_t> hand = c.play;
     hand.push_back(C(14, 3));
-    t.OwnHand(hand);
+    gametest::PlaceSeatCards(*t.view, 0, 0, hand, true);  // the last case's cards leave play
     for (size_t i = 0; i < c.play.size(); ++i) t.view->GetSprite(static_cast<int>(i))->Raise();
     autoplay::RazzSetup razz{1, t.info->GetRazzRank()};
+    CardTypeRecord last = {};
+    if (c.lastType != 0) {
+      ASSERT_EQ(autoplay::FindTypeInMask(c.last.data(), static_cast<int>(c.last.size()), {},
+                                         &last, c.lastType),
+                1);
+      table.lastChair = 1;
+      table.lastPlay = last;
+    }
     CardTypeList readings;
-    ASSERT_EQ(autoplay::ReadPlay(c.play.data(), static_cast<int>(c.play.size()), nullptr, razz,
-                                 &readings), 1);
+    ASSERT_EQ(autoplay::ReadPlay(c.play.data(), static_cast<int>(c.play.size()),
+                                 c.lastType != 0 ? &last : nullptr, razz, &readings),
+              1);
     EXPECT_EQ(readings.count, c.readings);
     const int result = t.view->ThrowCards(c.play.data(), static_cast<int>(c.play.size()));
     CRazzChooser* ch = t.view->GetRazzChooser();
     const bool open = ch != nullptr && ch->IsVisible();
     EXPECT_EQ(open, c.chooser) << result;
-    EXPECT_EQ(t.Sent(nbx::ids::kReqThrow), c.chooser ? 0u : 1u);
-    // A play sent at once carries zero substitution words: the rules give no record for them.
-    if (const gametest::SentRequest* sent = t.LastSent(nbx::ids::kReqThrow)) {
-      for (size_t w = 8; w < 12; ++w) EXPECT_EQ(WordOf(sent->body, w), 0) << w;
+    ASSERT_EQ(t.Sent(nbx::ids::kReqThrow) - sentBefore, c.chooser ? 0u : 1u);
+    if (!c.chooser) {
+      const gametest::SentRequest* sent = t.LastSent(nbx::ids::kReqThrow);
+      std::vector<int32_t> words;
+      for (size_t w = 8; w <= 12; ++w) words.push_back(WordOf(sent->body, w));
+      EXPECT_EQ(words, c.words);
     }
   }
+}
+
+// The faces' ranks of a chooser row, 3 for the 3 up to 15 for the 2, sorted.
+std::vector<int> RowRanks(const CRazzChooser& ch, int row) {
+  std::vector<int> ranks;
+  for (const CLandlordCardSprite* s : ch.GetRowCards(row)) ranks.push_back(CardRank(s->card) + 2);
+  std::sort(ranks.begin(), ranks.end());
+  return ranks;
+}
+
+// 3 3 4 4 and two queens read as a pair straight to the 5, an airplane of 3s and 4s, and four 4s
+// with two 3s: each row shows its own stand-ins, and the option sends the reading it shows.
+TEST(RazzChooserInView, EachRowShowsItsReadingsStandInsAndTheOptionSendsThem) {
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  const std::vector<int32_t> play = {C(3), C(3, 1), C(4), C(4, 1), Q(1), Q(2)};
+  std::vector<int32_t> hand = play;
+  hand.push_back(C(14, 3));
+  t.OwnHand(hand);
+  for (size_t i = 0; i < play.size(); ++i) t.view->GetSprite(static_cast<int>(i))->Raise();
+  EXPECT_EQ(t.view->ThrowCards(play.data(), static_cast<int>(play.size())), 0);
+  CRazzChooser* ch = t.view->GetRazzChooser();
+  ASSERT_NE(ch, nullptr);
+  ASSERT_EQ(ch->Rows(), 3);
+  EXPECT_EQ(RowRanks(*ch, 0), (std::vector<int>{3, 3, 4, 4, 5, 5}));
+  EXPECT_EQ(RowRanks(*ch, 1), (std::vector<int>{3, 3, 3, 4, 4, 4}));
+  EXPECT_EQ(RowRanks(*ch, 2), (std::vector<int>{3, 3, 4, 4, 4, 4}));
+  // The wildcards keep their marks under the faces they show.
+  int marked = 0;
+  for (const CLandlordCardSprite* s : ch->GetRowCards(1)) marked += s->wildMark;
+  EXPECT_EQ(marked, 2);
+  t.h.Click(ch->GetOption(1));
+  ASSERT_EQ(t.Sent(nbx::ids::kReqThrow), 1u);
+  const std::vector<uint8_t>& body = t.LastSent(nbx::ids::kReqThrow)->body;
+  std::vector<int32_t> words;
+  for (size_t w = 8; w <= 12; ++w) words.push_back(WordOf(body, w));
+  EXPECT_EQ(words, (std::vector<int32_t>{1, 2, 0, 0, CT_AIRPLANE}));
 }
 
 }  // namespace

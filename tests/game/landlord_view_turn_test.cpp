@@ -63,9 +63,10 @@ class ProbeView : public CLandlordView {
     robMoves.push_back({noCall, call, noRob, rob});
     return 1;
   }
-  int ArrangeRazzThrow(bool leading, CardTypeList* readings, int32_t* body) override {
+  int ArrangeRazzThrow(bool leading, CardTypeList* readings, const RazzSideRecord* sides,
+                       int32_t* body) override {
     if (chooserTakesPlay) return -1;
-    return CLandlordView::ArrangeRazzThrow(leading, readings, body);
+    return CLandlordView::ArrangeRazzThrow(leading, readings, sides, body);
   }
   // The play button stays disabled whatever is raised, as for a reading the table refuses.
   void UpdatePlayButton() override {

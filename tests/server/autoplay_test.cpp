@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
+#include "server/play_reading.h"
 #include "table/call_rob.h"
 #include "table/card_functions.h"
+#include "table/landlord_table.h"
+#include "table/table_requests.h"
 
 namespace {
 
@@ -456,6 +460,88 @@ TEST(ReadPlay, TheReadingTheClientWouldSend) {
     }
   }
   EXPECT_EQ(autoplay::ReadPlay(nullptr, 3, nullptr, {}, nullptr), 0);
+}
+
+// The substitution of each reading of a wildcard play (queens wild, rank 10): which landlord
+// ranks the wildcards stand for. The server reads the play again when it arrives and must come
+// to the same words for the reading the client sends: the whole list on a lead, and each
+// reading alone when word 12 names its type, as the chooser sends it.
+TEST(ReadPlay, EachWildcardReadingCarriesItsSubstitution) {
+  auto Q = [](int suit) { return C(12, suit); };
+  struct Reading {
+    int32_t type;
+    std::vector<int32_t> ranks;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int32_t> cards, last;
+    int32_t lastType;  // 0: a free lead
+    std::vector<Reading> expect;
+  };
+  const std::vector<Case> cases = {
+      {"a queen beside a 5 pairs as the 5", {C(5), Q(1)}, {}, 0, {{CT_PAIR, {3}}}},
+      {"3 4 Q 6 7: the queen is the 5", {C(3), C(4), Q(1), C(6), C(7)}, {}, 0,
+       {{CT_STRAIGHT, {3}}}},
+      {"3 4 5 6 Q Q: the queens are the 7 and the 8", {C(3), C(4), C(5), C(6), Q(1), Q(2)}, {}, 0,
+       {{CT_STRAIGHT, {5, 6}}}},
+      {"three 5s and a queen: a soft bomb of 5s", {C(5), C(5, 1), C(5, 2), Q(1)}, {}, 0,
+       {{CT_SOFT_BOMB, {3}}}},
+      {"33 44 QQ reads three ways, each with its own stand-ins",
+       {C(3), C(3, 1), C(4), C(4, 1), Q(1), Q(2)},
+       {},
+       0,
+       {{CT_PAIR_STRAIGHT, {3, 3}}, {CT_AIRPLANE, {1, 2}}, {CT_FOUR_TWO, {2, 2}}}},
+      {"following four 3s with two pairs, the third reading of 33 44 55 QQ is sent",
+       {C(3), C(3, 1), C(4), C(4, 1), C(5), C(5, 1), Q(1), Q(2)},
+       {C(3, 2), C(3, 3), C(3), C(3, 1), C(9), C(9, 1), C(10), C(10, 1)},
+       CT_FOUR_TWO_PAIRS,
+       {{CT_FOUR_TWO_PAIRS, {3, 3}}}},
+      {"two queens alone are a pair of queens and stand for nothing", {Q(1), Q(2)}, {}, 0,
+       {{CT_PAIR, {}}}},
+      {"no wildcard in the play", {C(9), C(9, 1)}, {}, 0, {{CT_PAIR, {}}}},
+  };
+  const autoplay::RazzSetup razz{1, 10};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CardTypeRecord last = {};
+    if (c.lastType != 0) last = Read(c.last, c.lastType);
+    CardTypeList readings;
+    RazzSideRecord sides[kMaxReadings];
+    ASSERT_EQ(autoplay::ReadPlay(c.cards.data(), static_cast<int>(c.cards.size()),
+                                 c.lastType != 0 ? &last : nullptr, razz, &readings, sides),
+              1);
+    ASSERT_EQ(readings.count, static_cast<int>(c.expect.size()));
+    // The server's table in the same hand, the standing play as the test gives it.
+    LandlordTable table;
+    table.AllocGameData();
+    table.SetRazzMode(1);
+    table.SetRazzRank(razz.razzRank);
+    TableState& state = *table.GetTableData();
+    state.lastChair = c.lastType != 0 ? 1 : -1;
+    state.lastPlay = last;
+    for (size_t i = 0; i < c.expect.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(readings.readings[i].type, c.expect[i].type);
+      std::vector<int32_t> ranks = c.expect[i].ranks;
+      ranks.resize(kSideRecordEntries, 0);
+      EXPECT_EQ(std::vector<int32_t>(sides[i].ranks, sides[i].ranks + kSideRecordEntries), ranks);
+      ThrowRequest request;
+      request.w[ThrowRequest::kChair] = 0;
+      request.w[ThrowRequest::kCount] = static_cast<int32_t>(c.cards.size());
+      std::copy(c.cards.begin(), c.cards.end(), request.Cards());
+      request.w[ThrowRequest::kType] = c.expect.size() > 1 ? c.expect[i].type : kLandlordTypesMask;
+      const std::array<int32_t, 4> server = server::ReadRazzSubstitution(table, request);
+      EXPECT_EQ(std::vector<int32_t>(server.begin(), server.end()),
+                std::vector<int32_t>(sides[i].ranks, sides[i].ranks + 4));
+    }
+  }
+  // Outside wildcard mode no reading has a substitution.
+  const std::vector<int32_t> pair = {C(5), C(5, 1)};
+  CardTypeList readings;
+  RazzSideRecord sides[kMaxReadings];
+  sides[0].ranks[0] = 9;
+  ASSERT_EQ(autoplay::ReadPlay(pair.data(), 2, nullptr, {}, &readings, sides), 1);
+  EXPECT_EQ(sides[0].ranks[0], 0);
 }
 
 TEST(SubsetWalk, EveryMaskWalkGivesTheSamePlays) {
