@@ -276,12 +276,13 @@ class CLandlordView : public CCardGameView {
   // The turn's time-out with the chooser open: it hides, the raised cards drop, and the play
   // button is shown again.
   virtual void CloseRazzChooserOnTimeOut();
-  // In wildcard mode outside the auction the own hand's wildcards stand leftmost: gives the
-  // sorted sprites their order indexes (wildcards first) and returns true; false when the rule
-  // does not apply (the caller numbers them itself).
+  // In wildcard mode outside the auction, sorted by modes 1, 5 or 6, the own hand's wildcards
+  // stand leftmost: gives the sorted sprites their order indexes (wildcards first, each group in
+  // sorted order) and returns true; false when the rule does not apply (the caller numbers
+  // them itself). The own hand's sort uses it.
   virtual bool OrderRazzFirst(CCardSprite* const* sorted, int n, int mode);
   // The card that names a pair in the voices: the second when the first is a wildcard of
-  // another rank.
+  // another rank. The play's voice uses it.
   virtual int RazzPairVoiceCard(const CardTypeRecord& pair) const;
   // The table restore's wildcard plays: a play of `chair` given by its cards, type and packed
   // substitution (game-data words 809, 810) put on the table with its faces and marks.

@@ -259,16 +259,9 @@ void CLandlordView::SortSeatCards(int mode) {
                                     valid ? counts[GetCardValue(c, 0)] : 0, own[i]->order);
   }
   cardview::ExchangeSort(keys, own, k, landlordplay::SortsHighFirst(mode));
-  CLandlordGameInfo* info = GetGameInfo();
-  const bool wildFirst = landlordplay::PutsWildcardsFirst(mode) && info != nullptr &&
-                         info->IsRazzMode() != 0 &&
-                         (info->GetTableStatus() & kAuctionUnderWay) == 0;
-  int next = 0;
-  if (wildFirst)
-    for (int i = 0; i < k; ++i)
-      if (IsWildcard(own[i]->card)) own[i]->order = next++;
-  for (int i = 0; i < k; ++i)
-    if (!wildFirst || !IsWildcard(own[i]->card)) own[i]->order = next++;
+  // A wildcard hand may put its wildcards leftmost; otherwise the sorted order stands.
+  if (!OrderRazzFirst(own, k, mode))
+    for (int i = 0; i < k; ++i) own[i]->order = i;
   for (int i = 0; i < k; ++i) own[i]->UpdateImage();
 }
 

@@ -18,6 +18,7 @@
 #include "game/landlord/landlord_card_sprite.h"
 #include "game/landlord/landlord_connect.h"
 #include "game/landlord/landlord_game_info.h"
+#include "game/landlord/landlord_play_rules.h"
 #include "game/landlord/landlord_view.h"
 #include "game/landlord/razz_chooser.h"
 #include "game/landlord/razz_play.h"
@@ -36,6 +37,7 @@ constexpr double kRankFlightShare = 0.1;
 constexpr int kRowPlaces = 5;
 constexpr int kRankPlace = 4;
 constexpr int32_t kReplyOk = 10;
+constexpr int32_t kAuctionUnderWay = 0x10;
 
 engine::EngineEvent ViewEvent(uint32_t target, uint32_t code, uintptr_t wparam = 0) {
   engine::EngineEvent ev;
@@ -286,8 +288,8 @@ void CLandlordView::RestoreRazzPlay(int chair, int32_t type, const int32_t* card
 bool CLandlordView::OrderRazzFirst(CCardSprite* const* sorted, int n, int mode) {
   CLandlordGameInfo* info = GetGameInfo();
   if (sorted == nullptr || info == nullptr || !info->IsRazzMode()) return false;
-  if ((info->GetTableStatus() & 0x10) != 0) return false;
-  if (mode != 1 && mode != 6) return false;
+  if ((info->GetTableStatus() & kAuctionUnderWay) != 0) return false;
+  if (!landlordplay::PutsWildcardsFirst(mode)) return false;
   int next = 0;
   for (int i = 0; i < n; ++i)
     if (sorted[i] != nullptr && IsHandRazzCard(sorted[i]->card)) sorted[i]->order = next++;

@@ -1,5 +1,6 @@
 // The landlord view's announcement of a play: the spoken card type or rank (with the female
 // voices for a female player), the airplane, bomb and rocket effects, or the plain throw sound.
+#include <algorithm>
 #include <string>
 
 #include "framework/game_app.h"
@@ -8,7 +9,6 @@
 #include "game/landlord/landlord_player_board.h"
 #include "game/landlord/landlord_view.h"
 #include "net/hall_records.h"
-#include "table/landlord_table.h"
 #include "table/table_requests.h"
 
 void CLandlordView::PlayCardTypeVoice(int leadFlag, const int32_t* body) {
@@ -18,11 +18,12 @@ void CLandlordView::PlayCardTypeVoice(int leadFlag, const int32_t* body) {
   const int32_t type = body[ThrowRequest::kType];
   const int32_t* cards = body + ThrowRequest::kCards;
   int32_t nameCard = cards[0];
-  // A wildcard standing first in a pair of another rank: the pair is named by its natural card.
-  if (type == CT_PAIR && cards[0] >= 0 && cards[0] < 54 && cards[1] >= 0 && cards[1] < 54 &&
-      PlayRazz().razzMode != 0 && LandlordTable::CardRank(cards[0]) != LandlordTable::CardRank(cards[1]) &&
-      IsWildcard(cards[0]))
-    nameCard = cards[1];
+  if (type == CT_PAIR) {
+    CardTypeRecord pair;
+    StartRecord(pair, type, 0, 0, 2);
+    std::copy(cards, cards + 2, pair.cards);
+    nameCard = RazzPairVoiceCard(pair);
+  }
   GameApp* app = GetApp();
   const bool female = app != nullptr && app->ChairRecord(chair).Sex() != 0;
   const std::string name = landlordplay::VoiceName(type, leadFlag != 0, nameCard, female);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -25,6 +26,7 @@
 #include "net/game_ids.h"
 #include "table/autoplay.h"
 #include "table/card_functions.h"
+#include "table/table_requests.h"
 #include "tests/game/support/game_harness.h"
 #include "tests/game/support/landlord_table.h"
 #include "tests/game/support/seat_cards.h"
@@ -52,18 +54,11 @@ CardTypeRecord Reading(int32_t type, const std::vector<int32_t>& cards) {
   return r;
 }
 
-gametest::HarnessOptions RazzOptions() {
-  gametest::HarnessOptions o = gametest::LandlordOptions();
-  o.layOutRoot = true;  // the view needs its size for the chooser's place
-  return o;
-}
-
 // A wildcard hand in play with the own chair the landlord and on turn, queens wild.
 class RazzTable : public gametest::LandlordTable {
  public:
-  RazzTable() : LandlordTable(RazzOptions()) {}
   bool Start() {
-    if (!LandlordTable::Start()) return false;
+    if (!LandlordTable::Start() || !LayOut()) return false;
     info = view->GetAppGameInfo();
     LandlordGameData* d = info->GetGameData();
     d->header.razzWord = kRazzWord;
@@ -307,6 +302,62 @@ TEST(RazzTablePlays, APairWithAWildcardFirstIsNamedByTheOtherCard) {
   EXPECT_EQ(t.view->RazzPairVoiceCard(Reading(CT_PAIR, {Q(0), C(7, 1)})), C(7, 1));
   EXPECT_EQ(t.view->RazzPairVoiceCard(Reading(CT_PAIR, {C(7, 1), Q(0)})), C(7, 1));
   EXPECT_EQ(t.view->RazzPairVoiceCard(Reading(CT_PAIR, {Q(0), Q(1)})), Q(0));
+  // The voice of a play shown on the table names the pair the same way.
+  struct Case {
+    std::vector<int32_t> cards;
+    const char* voice;
+  };
+  const Case cases[] = {
+      {{Q(0), C(7, 1)}, "77"},
+      {{C(7, 1), Q(0)}, "77"},
+      {{Q(0), Q(1)}, "QQ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.voice);
+    ThrowRequest play;
+    play.w[ThrowRequest::kChair] = 2;
+    play.SetPlay(Reading(CT_PAIR, c.cards));
+    const size_t before = t.h.Music()->CountPlayed(c.voice);
+    t.view->PlayCardTypeVoice(1, play.w.data());
+    EXPECT_EQ(t.h.Music()->CountPlayed(c.voice), before + 1);
+  }
+}
+
+// The own hand's order by sort mode, in and out of the auction of a wildcard hand: the cards
+// left to right.
+TEST(RazzHandOrder, ModesOneFiveAndSixPutTheWildcardsLeftmostOutsideTheAuction) {
+  const std::vector<int32_t> hand = {C(3), Q(1), C(9), C(9, 1), Q(3), C(14)};
+  struct Case {
+    int mode;
+    bool auction;
+    std::vector<int32_t> row;
+  };
+  const Case cases[] = {
+      {1, false, {Q(3), Q(1), C(14), C(9, 1), C(9), C(3)}},
+      {6, false, {Q(3), Q(1), C(9, 1), C(9), C(14), C(3)}},
+      {5, false, {Q(1), Q(3), C(3), C(14), C(9), C(9, 1)}},
+      {7, false, {C(14), Q(3), Q(1), C(9, 1), C(9), C(3)}},
+      {4, false, {C(3), C(9), C(9, 1), Q(1), Q(3), C(14)}},
+      {1, true, {C(14), Q(3), Q(1), C(9, 1), C(9), C(3)}},
+      {5, true, {C(3), C(14), C(9), C(9, 1), Q(1), Q(3)}},
+  };
+  RazzTable t;
+  ASSERT_TRUE(t.Start());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.auction ? " in the auction" : ""));
+    t.info->GetGameData()->header.status = c.auction ? 0x111 : 0x101;
+    t.OwnHand(hand);
+    t.view->SortSeatCards(c.mode);
+    std::vector<std::pair<int, int32_t>> placed;
+    for (size_t i = 0; i < hand.size(); ++i) {
+      const CCardSprite* s = t.view->GetSprite(static_cast<int>(i));
+      placed.push_back({s->order, s->card});
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<int32_t> row;
+    for (const auto& p : placed) row.push_back(p.second);
+    EXPECT_EQ(row, c.row);
+  }
 }
 
 }  // namespace
