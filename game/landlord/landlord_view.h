@@ -486,6 +486,9 @@ class CLandlordView : public CCardGameView {
   engine::Button* resultCloseButton_ = nullptr;
   // Whether the shown result's spring has gone into the hand's bomb count.
   bool springCounted_ = false;
+  // The box was confirmed while the client was still busy with the hand's end: the start button
+  // comes back once the busy flag clears.
+  bool startWhenIdle_ = false;
 
  public:
 

@@ -101,7 +101,11 @@ int CLandlordView::HandleEvent(const engine::EngineEvent* ev) {
       ShowResultBox();
       return 1;
     case kCmdLandlordClearBusy:
-      if (GameApp* app = GetApp()) app->ClearBusy();
+      if (GameApp* app = GetApp()) {
+        app->ClearBusy();
+        if (startWhenIdle_ && !Visible(resultBox_) && app->IsLookOn() == 0) ShowStartButton();
+      }
+      startWhenIdle_ = false;
       return 1;
     case kCmdLandlordCall:
       HideCallButtons();
@@ -246,7 +250,11 @@ void CLandlordView::OnStart() {
 void CLandlordView::OnResultConfirm() {
   HideAndRefresh(resultBox_);
   GameApp* app = GetApp();
-  if (app != nullptr && app->GetBusyFlag() == 0 && app->IsLookOn() == 0) ShowStartButton();
+  if (app == nullptr || app->IsLookOn() != 0) return;
+  // The busy flag clears a moment after the box shows; a quicker OK would otherwise leave the
+  // player with no start button at all.
+  startWhenIdle_ = app->GetBusyFlag() != 0;
+  if (!startWhenIdle_) ShowStartButton();
 }
 
 // ---- Settings ----

@@ -325,6 +325,7 @@ void CLandlordView::ShowResultBox() {
   CLandlordGameInfo* info = GetGameInfo();
   if (app == nullptr || info == nullptr) return;
   if (resultBox_ == nullptr) CreateResultBox();
+  startWhenIdle_ = false;
   auto* box = dynamic_cast<engine::TextEntity*>(resultBox_);
   if (box == nullptr) return;
   // The box stands at the view's centre; the faces take their places on it.
