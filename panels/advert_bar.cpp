@@ -179,7 +179,11 @@ void CAdvertBar::Layout() {
     x += ToInt(w) + 1;
   }
   if (view_) {
-    view_->CreateView(std::max(W, 1), std::max(Rows() * R + S + T, 1));
+    const int32_t pageW = std::max(W, 1), pageH = std::max(Rows() * R + S + T, 1);
+    view_->CreateView(pageW, pageH);
+    // Making the view again only reallocates its page's pixels; the page entity keeps the size
+    // it was first made with (10 x 10), which would squeeze the whole page into that square.
+    if (TextEntity* page = view_->Canvas()) page->Resize(pageW, pageH);
     PlaceTopLeft(view_, L, T0 + A);
     view_->Refresh();
   }

@@ -267,6 +267,50 @@ TEST_F(AdvertBarTest, TabsSitSideBySideOnTheTabStrip) {
   EXPECT_DOUBLE_EQ(bar->GetView()->GetTop(), 28);
 }
 
+// The advert tab's page covers the whole area under the tabs, on the screen as in its size, at
+// the width it was first laid out with and after the bar is laid out again wider. (The page is
+// made 10 x 10 at creation; the layout must bring its shown size along, not only its pixels.)
+TEST_F(AdvertBarTest, AdvertPageFillsThePanelUnderTheTabs) {
+  constexpr int kPageH = 4 * 26 + 30 + 22;  // rows x R + S + T
+  CAdvertBar* bar = MakeAdvertBar();
+  input_->OnMouseMove(kW - 5, kH - 5, 0);  // off the tabs: a released tab shows no hover
+  for (int width : {kBarW, kBarW + 120}) {
+    SCOPED_TRACE(width);
+    bar->Resize(width, 150);
+    bar->MoveTo(width / 2.0, 75);
+    bar->Layout();
+    bar->ShowAdvertTab();
+    Run(60);
+    CAdvertHtmlView* view = bar->GetView();
+    ASSERT_TRUE(PageVisible(bar));
+    ASSERT_NE(view->Canvas(), nullptr);
+    EXPECT_EQ(view->ViewWidth(), width);
+    EXPECT_EQ(view->ViewHeight(), kPageH);
+    EXPECT_DOUBLE_EQ(view->GetWidth(), width);
+    EXPECT_DOUBLE_EQ(view->GetHeight(), kPageH);
+    EXPECT_DOUBLE_EQ(view->GetLeft(), 0);
+    EXPECT_DOUBLE_EQ(view->GetTop(), 28);
+    // An empty page is white from corner to corner (blending may round a channel down by one);
+    // the window around it is not.
+    auto white = [this](int x, int y) {
+      const uint32_t c = Pixel(x, y);
+      return (c & 0xFF) >= 0xFE && (c >> 8 & 0xFF) >= 0xFE && (c >> 16 & 0xFF) >= 0xFE;
+    };
+    for (auto [x, y] : {std::pair{1, 29}, {width / 2, 28 + kPageH / 2}, {width - 2, 28 + kPageH - 2}})
+      EXPECT_TRUE(white(x, y)) << x << "," << y << ": " << std::hex << Pixel(x, y);
+    EXPECT_FALSE(white(width + 20, 28 + kPageH / 2));
+    EXPECT_FALSE(white(width / 2, 28 + kPageH + 20));
+    // The latched advert tab shows its pressed picture, the released score tab its plain one.
+    EXPECT_EQ(bar->GetAdvertTab()->GetFrame(), 2);
+    EXPECT_EQ(bar->GetSecondTab()->GetFrame(), 0);
+    bar->ShowScoreTab();
+    Run(60);
+    EXPECT_FALSE(PageVisible(bar));
+    EXPECT_EQ(bar->GetAdvertTab()->GetFrame(), 0);
+    EXPECT_EQ(bar->GetSecondTab()->GetFrame(), 2);
+  }
+}
+
 TEST_F(AdvertBarTest, AdvertAddressByModeAndLength) {
   CAdvertBar* bar = MakeAdvertBar();
   ASSERT_TRUE(plat::WriteIniString("ADVERT", "WWW3", "http://ad.test/a.htm", app_.GetIniPath()));
