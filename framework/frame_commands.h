@@ -21,6 +21,7 @@ inline constexpr uint32_t kCmdRefreshUserListRows = 80000055;  // to "UserListBa
 inline constexpr uint32_t kCmdForgetCardViewers = 80000056;    // to "UserListBar"
 inline constexpr uint32_t kCmdMatchRankingSorted = 80000022;   // to the side bars and the view
 inline constexpr uint32_t kCmdMatchListStopClock = 80000026;   // to the side bars (match over)
+inline constexpr uint32_t kCmdMatchListStartClock = 80000025;  // to the side bars (match begins)
 // OK of the carried-silver question: the input bar moves silver (wparam: the room's limit).
 inline constexpr uint32_t kCmdInputBarTakeFromSafeBox = 80000082;
 

@@ -357,6 +357,8 @@ void GameApp::ApplyTableHead() {
   tableHeadWord1_ = tableHead_.Word1();
   table_.SetTableNumber(tableHead_.TableNumber());
   table_.SetPlayerCount(tableHead_.PlayerCount());
+  // The round text of a new match table shows this round.
+  eliminationRound_ = tableHead_.Round();
 }
 
 // ---- Other virtual operations ----

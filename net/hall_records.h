@@ -239,6 +239,10 @@ struct TableHead : FixedRecord<244> {
   void SetTableNumber(int32_t v) { SetI32(8, v); }
   int32_t PlayerCount() const { return I32(12); }
   void SetPlayerCount(int32_t v) { SetI32(12, v); }
+  // The match's elimination round this table plays (1..; 0: none told). A word the replay's
+  // second format keeps with the head.
+  int32_t Round() const { return I32(136); }
+  void SetRound(int32_t v) { SetI32(136, v); }
   int32_t Word35() const { return I32(140); }
   void SetWord35(int32_t v) { SetI32(140, v); }
 };

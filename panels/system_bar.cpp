@@ -480,6 +480,22 @@ int CSystemBar::HandleEvent(const EngineEvent* ev) {
     case kCmdDepositNotice:
       OnDepositNotice(record);
       break;
+    // The match list's rows, clock and sign-up count.
+    case kCmdMatchRankingSorted:
+    case kCmdMatchListStartClock:
+    case kCmdMatchListStopClock:
+    case kCmdSignUpCount:
+      if (auto* list = dynamic_cast<CMatchListBar*>(FindObjectByName(kMatchListBarName))) {
+        if (ev->code == kCmdMatchRankingSorted)
+          list->RebuildRanking();
+        else if (ev->code == kCmdMatchListStartClock)
+          list->StartClock();
+        else if (ev->code == kCmdMatchListStopClock)
+          list->StopClock();
+        else
+          list->ShowSignUpCount(static_cast<int32_t>(ev->wparam));
+      }
+      break;
     case kCmdMatchHook:
       OnMatchHook();
       break;

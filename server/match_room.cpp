@@ -412,6 +412,7 @@ std::vector<uint8_t> MatchRoom::TableData(int32_t user) const {
   head.SetWord1(engine_.Settings().matchId);
   head.SetTableNumber(!me ? -1 : room_ ? RoomTableOf(me->table) : me->table);
   head.SetPlayerCount(static_cast<int32_t>(seats.size()));
+  head.SetRound(engine_.Round());
   std::vector<uint8_t> out(head.data(), head.data() + head.size());
   for (const MatchPlayer* p : seats) {
     StartupPlayerRecord r;

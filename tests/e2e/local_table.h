@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "game/landlord/landlord_view.h"
 #include "hall/fake_hall.h"
 #include "server/basic_requests.h"
+#include "server/match_room.h"
 #include "server/room.h"
 #include "server/server.h"
 #include "table/settings.h"
@@ -48,7 +51,20 @@ class RecordingFrame : public CLandlordFrame {
     boxes.push_back({text != nullptr ? text : "", seconds});
     CLandlordFrame::ShowMessageBox(text, okEvent, cancelEvent, seconds, flags, face);
   }
+  // Each new match table: the round the application holds for it and whether the round text
+  // came up.
+  struct Round {
+    int32_t round = 0;
+    bool textShown = false;
+  };
+  void ShowEliminationRound(const uint8_t* data, size_t length) override {
+    CLandlordFrame::ShowEliminationRound(data, length);
+    GameApp* app = GetApp();
+    rounds.push_back({app != nullptr ? app->GetEliminationRound() : -1,
+                      GetRoundText() != nullptr && GetRoundText()->IsVisible()});
+  }
   std::vector<Box> boxes;
+  std::vector<Round> rounds;
 };
 
 struct LocalTableOptions {
@@ -69,6 +85,19 @@ struct LocalTableOptions {
   std::function<void(server::ServerConfig&)> configure;
   // The client's window on the back end SDL_VIDEODRIVER names (gametest::HarnessOptions).
   bool realWindow = false;
+  // A match instead of a table: the server's match room plays its hands at tables of the room,
+  // the hall's seat is its match seat, and the client starts as a match client.
+  std::optional<server::MatchSettings> match;
+};
+
+// A player of the match as the server's loop last saw it (its standings, in ranking order).
+struct MatchStanding {
+  int32_t user = 0;
+  std::string name;
+  int32_t score = 0;
+  int32_t rank = 0;
+  int outRound = 0;
+  int32_t finalRank = 0;
 };
 
 class LocalTable {
@@ -105,6 +134,12 @@ class LocalTable {
     server::InstallBasicRequests(*server_);
     room_ = std::make_unique<server::Room>(*server_);
     if (!options_.decks.empty()) room_->SetDecks(options_.decks);
+    if (options_.match) {
+      server::MatchSettings settings = *options_.match;
+      settings.enabled = true;
+      match_ = std::make_unique<server::MatchRoom>(*server_, settings, *room_);
+      server_->AlsoOnTick([this](int64_t) { KeepStandings(); });
+    }
     server_->AlsoOnTick([this](int64_t now) { lastTick_ = now; });
 
     hall::HallConfig hallConfig;
@@ -114,7 +149,11 @@ class LocalTable {
     hallConfig.room.id = kRoomId;
     hallConfig.room.name = "Local";
     hallConfig.room.configs = options_.roomConfigs;
-    hallConfig.seats = {hall::SeatConfig{options_.user, 0, 0, 0}};
+    hallConfig.seats = {hall::SeatConfig{options_.user, 0, 0, 0, options_.match.has_value()}};
+    if (options_.match) {
+      hallConfig.match.user = options_.user;
+      hallConfig.match.name = options_.match->name;
+    }
     hall::UserConfig user;
     user.id = options_.user;
     user.name = options_.name;
@@ -142,6 +181,7 @@ class LocalTable {
     o.startupDone = false;
     o.peerPort = server_->Port();
     o.realWindow = options_.realWindow;
+    o.match = options_.match.has_value();
     o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new RecordingFrame()); };
     harness_ = std::make_unique<gametest::GameHarness>(o);
     // The platform folder's avatars, as the build lays them out beside the hall.
@@ -150,6 +190,7 @@ class LocalTable {
     if (!server_->WaitRunning(5000)) return Fail("the server's loop did not start");
 
     CLandlordApp& app = harness_->App();
+    app.SetMatchClient(options_.match ? 1 : 0);
     app.SetProcessCommandLine(commandLine_);
     if (!app.ParseCommandLine()) return Fail("the hall's command line was refused");
     if (!app.OpenHallLink(run_.Path("link"))) return Fail("the hall link did not open");
@@ -175,6 +216,7 @@ class LocalTable {
     }
     harness_.reset();
     hall_.reset();
+    match_.reset();
     room_.reset();
     server_.reset();
     if (settingsSet_) tableset::SetSettingsFolder("");
@@ -228,6 +270,11 @@ class LocalTable {
   CLandlordView* View() const { return dynamic_cast<CLandlordView*>(harness_->View()); }
   gametest::ViewProbe Probe() const { return gametest::ViewProbe(*harness_); }
   hall::FakeHall& Hall() { return *hall_; }
+  // The match's standings after the server's last tick (empty without a match).
+  std::vector<MatchStanding> Standings() const {
+    std::lock_guard lock(standingsMutex_);
+    return standings_;
+  }
   server::Server& Server() { return *server_; }
   const std::string& CommandLine() const { return commandLine_; }
   const std::string& Error() const { return error_; }
@@ -262,10 +309,23 @@ class LocalTable {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
+  // On the server's loop: a copy of the match's ranking for the test's thread.
+  void KeepStandings() {
+    std::vector<MatchStanding> now;
+    const server::MatchEngine& e = match_->Engine();
+    for (const server::MatchPlayer* p : e.Ranking())
+      now.push_back({p->user, p->name, p->score, e.RankOf(p->user), p->outRound, p->finalRank});
+    std::lock_guard lock(standingsMutex_);
+    standings_ = std::move(now);
+  }
+
   LocalTableOptions options_;
   RunFolder run_{"local-table"};
   std::unique_ptr<server::Server> server_;
   std::unique_ptr<server::Room> room_;
+  std::unique_ptr<server::MatchRoom> match_;
+  mutable std::mutex standingsMutex_;
+  std::vector<MatchStanding> standings_;
   std::unique_ptr<hall::FakeHall> hall_;
   std::unique_ptr<gametest::GameHarness> harness_;
   std::thread thread_;

@@ -143,12 +143,14 @@ TEST_F(Match, StateFollowsBeginAndOverWhateverTheOrder) {
 
 TEST_F(Match, EliminationTableSetsTheTableThenShowsItAndMakesBusy) {
   BodyBuilder body(244);
-  body.Word(8, 3).Word(12, 1);
+  body.Word(8, 3).Word(12, 1).Word(136, 2);
   nbx::hall::StartupPlayerRecord p;
   p.SetUserId(100);
   body.Put(244, p);
   EXPECT_EQ(app.OnMatchTableDataNotice(body.data(), body.size()), 1);
   EXPECT_EQ(app.GetTableNo(), 3);
+  // The head names the round, which the round text shows.
+  EXPECT_EQ(app.GetEliminationRound(), 2);
   EXPECT_EQ(app.GetBusyFlag(), 1);
   EXPECT_EQ(frame.Take(), (CallLog{"frame:ShowEliminationRound(532)"}));
   app.ClearBusy();

@@ -17,6 +17,7 @@
 #include "engine/objects/edit_box.h"
 #include "engine/objects/list_box.h"
 #include "engine/objects/text_entity.h"
+#include "panels/match_list_bar.h"
 #include "panels/system_bar_commands.h"
 #include "platform/fs.h"
 #include "tests/panels/system_bar_fixture.h"
@@ -206,6 +207,42 @@ TEST_F(SystemBarTest, CommandTable) {
                         80000062u, 80000025u})
     EXPECT_EQ(Send(bar, code), 1) << code;
   EXPECT_EQ(ChatText(bar), before);
+}
+
+// In a match the container hands the match list its commands: the sorted ranking rebuilds the
+// rows, the match's begin and end start and stop its clock, the countdown shows the sign-up
+// count.
+TEST_F(SystemBarTest, MatchCommandsReachTheMatchList) {
+  app_.match = 1;
+  AddImage("MatchListBlock", 50, 24,
+           {0xFF101010, 0xFF202020, 0xFF303030, 0xFF404040, 0xFF505050});
+  TestSystemBar* bar = MakeBar();
+  auto* list = dynamic_cast<CMatchListBar*>(bar->FindObjectByName(CMatchListBar::kName));
+  ASSERT_NE(list, nullptr);
+  uint8_t* block = app_.MatchRanking();
+  const int32_t header[] = {0, 2, 0, 2, 0, 0};
+  std::memcpy(block, header, sizeof header);
+  for (int i = 0; i < 2; ++i) {
+    uint8_t* e = block + GameApp::kRankingHeaderSize + 64 * i;
+    const int32_t words[] = {i == 0 ? 42 : 43, 10 - i, 0, i + 1};
+    std::memcpy(e, words, sizeof words);
+    std::strcpy(reinterpret_cast<char*>(e + 32), i == 0 ? "自己" : "对手");
+  }
+  auto rows = [&] {
+    size_t n = 0;
+    for (RichTextItem* it = list->GetList()->Model().FirstItem(); it; it = it->next)
+      n += dynamic_cast<CMatchListBlock*>(list->GetList()->FindObjectById(it->code)) != nullptr;
+    return n;
+  };
+  ASSERT_EQ(rows(), 0u);
+  EXPECT_EQ(Send(bar, kCmdMatchRankingSorted), 1);
+  EXPECT_EQ(rows(), 2u);
+  Send(bar, kCmdSignUpCount, 37);
+  EXPECT_NE(list->GetProgressText().find(" 37 "), std::string::npos) << list->GetProgressText();
+  Send(bar, kCmdMatchListStartClock);
+  EXPECT_TRUE(list->IsClockRunning());
+  Send(bar, kCmdMatchListStopClock);
+  EXPECT_FALSE(list->IsClockRunning());
 }
 
 TEST_F(SystemBarTest, FacesSendOrInsert) {

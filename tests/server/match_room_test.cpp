@@ -43,6 +43,7 @@ TEST_F(MatchRoomTest, SignUpCountdownRoundsAndResult) {
   ASSERT_EQ(table.size(), nbx::hall::TableHead::kSize + 3 * nbx::hall::StartupPlayerRecord::kSize);
   EXPECT_EQ(W(table, 0), kRoom);
   EXPECT_EQ(W(table, 3), 3);
+  EXPECT_EQ(W(table, 34), 1);  // the round
   bool seated = false;
   for (size_t i = 0; i < 3; ++i)
     seated |= W(table, (nbx::hall::TableHead::kSize + nbx::hall::StartupPlayerRecord::kSize * i) /
