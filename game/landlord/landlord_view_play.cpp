@@ -16,7 +16,6 @@
 #include "game/landlord/razz_play.h"
 #include "table/autoplay.h"
 #include "table/card_functions.h"
-#include "table/landlord_table.h"
 #include "table/table_requests.h"
 
 namespace {
@@ -45,11 +44,7 @@ autoplay::RazzSetup CLandlordView::PlayRazz() const {
 }
 
 bool CLandlordView::IsWildcard(int32_t card) const {
-  CLandlordGameInfo* info = GetGameInfo();
-  if (info == nullptr || info->IsRazzMode() == 0 || card < 0 || card >= 54) return false;
-  LandlordTable rules;
-  rules.SetRazzRank(info->GetRazzRank());
-  return rules.IsRazzCard(card) != 0;
+  return IsHandRazzCard(card) != 0;
 }
 
 TableState* CLandlordView::GetTableState() {
