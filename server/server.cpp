@@ -85,7 +85,11 @@ int Server::Run() {
   plat::StartTimer(window_, kSweepTimer, kSweepMs);
   plat::StartTimer(window_, kTickTimer, kTickMs);
   running_.Set();
+  // A stop that came before the thread was known (a SIGTERM right after the port opened) would
+  // otherwise be lost.
+  if (stopAsked_.load()) plat::PostToThread(thread_.load(), plat::kMsgQuit, 0);
   int code = plat::RunLoop();
+  stopAsked_ = false;
   listener_.Stop();
   eventMs_ = static_cast<int64_t>(plat::NowMs());
   if (onStopping_) onStopping_();
@@ -98,6 +102,7 @@ int Server::Run() {
 }
 
 void Server::Stop() {
+  stopAsked_ = true;
   plat::ThreadId t = thread_.load();
   if (t != 0) plat::PostToThread(t, plat::kMsgQuit, 0);
 }

@@ -126,6 +126,8 @@ class Server {
   Journal journal_;
   plat::WindowId window_ = 0;
   std::atomic<plat::ThreadId> thread_{0};
+  // A stop asked before the loop runs: the loop ends as soon as it starts.
+  std::atomic<bool> stopAsked_{false};
   plat::Event running_{true};
 };
 
