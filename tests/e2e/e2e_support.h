@@ -264,4 +264,124 @@ inline std::array<int32_t, 54> QuickDeck() {
   return DeckOf(hands, bottom);
 }
 
+// The three programs in a run folder, as a person runs them: the client beside its skin, the
+// server with its settings, rules and decks, and the hall (with --once) that starts the client.
+struct ProgramsSetup {
+  std::string clientIni;  // prog/qdzv.ini
+  std::string rulesIni;   // srv/QdZvSvr.ini
+  std::vector<std::array<int32_t, 54>> decks;
+  // Sections of srv/qdzv-server.ini after [Server] and [Random] (the room, the match).
+  std::string serverSections;
+  // local-platform.ini after its [Hall] section (the room, the seats, the users).
+  std::string platformSections;
+  bool linkAvatars = false;
+};
+
+class ThreePrograms {
+ public:
+  static constexpr const char* kDisplayName = "本地玩家";  // GBK bytes in the program
+
+  ThreePrograms(RunFolder& run, ProgramsSetup setup) : run_(run), setup_(std::move(setup)) {}
+
+  // Places the programs, starts the server and waits (20 s at most) for its port, then starts
+  // the hall; false with Error() when a step failed.
+  bool Start() {
+    client_ = run_.Path("prog/qdzv");
+    if (!PlaceProgram(QDZV_CLIENT_PROGRAM, client_)) return Fail("cannot place the client");
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(QDZV_DEFAULT_SKINS, run_.Path("prog/skins"), ec);
+    if (ec) return Fail("no skins: " + ec.message());
+    run_.Put("prog/qdzv.ini", setup_.clientIni);
+    std::string error;
+    if (setup_.linkAvatars && !LinkAvatars(run_.Path("platform"), &error))
+      return Fail("no avatars: " + error);
+
+    const std::string server = run_.Path("srv/qdzv-server");
+    if (!PlaceProgram(QDZV_SERVER_PROGRAM, server)) return Fail("cannot place the server");
+    run_.Put("srv/QdZvSvr.ini", setup_.rulesIni);
+    std::string decks;
+    for (const auto& d : setup_.decks) decks += DeckLine(d);
+    run_.Put("srv/decks.txt", decks);
+    run_.Put("srv/qdzv-server.ini", "[Server]\nListen=127.0.0.1\nUsers=" + PlatformIniPath() +
+                                        "\nJournal=" + ServerJournal() + "\n[Random]\nDecks=" +
+                                        run_.Path("srv/decks.txt") + "\n" + setup_.serverSections);
+    // The server reads the room and the users at its start; the port is filled in after it.
+    WritePlatformIni("0");
+    plat::SpawnOptions serverOptions;
+    serverOptions.workingDir = run_.Path("srv");
+    serverOptions.stdoutPath = run_.Path("srv/server.out");
+    server_ = Child(server, {"--config", run_.Path("srv/qdzv-server.ini"), "--port", "0"},
+                    serverOptions);
+    if (!server_.Started()) return Fail("the server did not start: errno " + std::to_string(server_.Error()));
+    if (!WaitForLines(run_.Path("srv/server.out"), {"LISTEN "}, 1, std::chrono::seconds(20),
+                      [&] { return server_.Running(); }))
+      return Fail("the server did not open its port");
+    port_ = Lines(run_.Get("srv/server.out")).at(0).substr(7);
+    WritePlatformIni(port_);
+
+    plat::SpawnOptions hallOptions;
+    hallOptions.workingDir = run_.Path("platform");
+    hallOptions.stdoutPath = run_.Path("platform/hall.out");
+    hallOptions.env = {{"XDG_CONFIG_HOME", run_.Path("config")}};
+    hall_ = Child(QDZV_HALL_PROGRAM,
+                  {"--config", PlatformIniPath(), "--link-dir", run_.Path("link"),
+                   "--client-config-dir", run_.Path("config"), "--journal", HallJournal(),
+                   "--once"},
+                  hallOptions);
+    if (!hall_.Started()) return Fail("the hall did not start: errno " + std::to_string(hall_.Error()));
+    return true;
+  }
+
+  // Waits (bounded) for `times` server journal lines with every part while both programs run.
+  bool WaitForServerLines(const std::vector<std::string>& parts, size_t times,
+                          std::chrono::milliseconds timeout) {
+    return WaitForLines(ServerJournal(), parts, times, timeout,
+                        [&] { return server_.Running() && hall_.Running(); });
+  }
+
+  // The hall is asked to end (it asks the client to close) within 30 s, then the server within
+  // 15 s; each one's status, none when it did not end in time.
+  struct Ended {
+    std::optional<plat::ExitStatus> hall, server;
+  };
+  Ended Stop() {
+    Ended e;
+    hall_.Terminate();
+    e.hall = hall_.Wait(30000);
+    server_.Terminate();
+    e.server = server_.Wait(15000);
+    return e;
+  }
+
+  const std::string& Port() const { return port_; }
+  const std::string& Error() const { return error_; }
+  std::string ServerJournal() const { return run_.Path("srv/server.jsonl"); }
+  std::string HallJournal() const { return run_.Path("platform/hall.jsonl"); }
+
+ private:
+  bool Fail(std::string why) {
+    error_ = std::move(why);
+    return false;
+  }
+  std::string PlatformIniPath() const { return run_.Path("platform/local-platform.ini"); }
+  void WritePlatformIni(const std::string& port) {
+    run_.Put("platform/local-platform.ini",
+             "[Hall]\nClientPath=" + client_ + "\nServerHost=127.0.0.1\nServerPort=" + port +
+                 "\nDisplayName=" + kDisplayName + "\n" + setup_.platformSections);
+  }
+
+  RunFolder& run_;
+  ProgramsSetup setup_;
+  std::string client_, port_, error_;
+  Child server_, hall_;
+};
+
+// Both programs ended within their time, each with exit code 0.
+inline void ExpectCleanEnd(const ThreePrograms::Ended& e) {
+  ASSERT_TRUE(e.hall.has_value()) << "the hall did not end within 30 s of its SIGTERM";
+  EXPECT_TRUE(e.hall->Clean()) << StatusText(*e.hall);
+  ASSERT_TRUE(e.server.has_value()) << "the server did not end within 15 s of its SIGTERM";
+  EXPECT_TRUE(e.server->Clean()) << StatusText(*e.server);
+}
+
 }  // namespace e2etest

@@ -26,16 +26,7 @@ using e2etest::Count;
 using e2etest::Matching;
 
 constexpr int32_t kUser = 10001;
-constexpr const char* kDisplayName = "本地玩家";  // GBK bytes in the program
-
-std::string PlatformIni(const std::string& client, const std::string& port) {
-  return "[Hall]\nClientPath=" + client + "\nServerHost=127.0.0.1\nServerPort=" + port +
-         "\nDisplayName=" + kDisplayName +
-         "\n[Room]\nId=1025\nName=Local\nConfigs=2\n"
-         "[Seat.0]\nUser=10001\nTable=0\nChair=0\n"
-         "[User.10001]\nName=" +
-         kDisplayName + "\nSilver=10000\nScore=0\n";
-}
+constexpr const char* kDisplayName = e2etest::ThreePrograms::kDisplayName;
 
 // The numbers after a note's text ("result: ... changes 1 2 3" gives {1, 2, 3}).
 std::vector<int64_t> NoteNumbers(const std::string& line, const std::string& note) {
@@ -97,69 +88,29 @@ size_t CountCode(const std::vector<std::string>& lines, std::vector<std::string>
 TEST(ThreePrograms, OneHandFromTheHallsStartToTheResultAndALeaveOnSigterm) {
   e2etest::RunFolder run("three-programs");
   ASSERT_TRUE(run.ok());
-
-  // The client beside its skin, with sound and music on.
-  const std::string client = run.Path("prog/qdzv");
-  ASSERT_TRUE(e2etest::PlaceProgram(QDZV_CLIENT_PROGRAM, client));
-  std::error_code ec;
-  std::filesystem::create_directory_symlink(QDZV_DEFAULT_SKINS, run.Path("prog/skins"), ec);
-  ASSERT_FALSE(ec) << ec.message();
-  run.Put("prog/qdzv.ini", "[GAMESET]\nSoundEffect=1\nMusic=1\n");
-  std::string error;
-  ASSERT_TRUE(e2etest::LinkAvatars(run.Path("platform"), &error)) << error;
-
-  // The server with its rules file beside it: two seconds a turn in room 1025.
-  const std::string server = run.Path("srv/qdzv-server");
-  ASSERT_TRUE(e2etest::PlaceProgram(QDZV_SERVER_PROGRAM, server));
-  run.Put("srv/QdZvSvr.ini", "[throwwait]\n1025=2\n");
-  run.Put("srv/decks.txt", e2etest::DeckLine(e2etest::QuickDeck()));
-  const std::string serverJournal = run.Path("srv/server.jsonl");
-  const std::string platformIni = run.Path("platform/local-platform.ini");
-  run.Put("srv/qdzv-server.ini", "[Server]\nListen=127.0.0.1\nUsers=" + platformIni +
-                                     "\nJournal=" + serverJournal +
-                                     "\n[Room]\nId=1025\nRobots=1\nAutoStart=1\nMaxHands=1\n"
-                                     "TurnGraceMs=5000\n[Random]\nDecks=" +
-                                     run.Path("srv/decks.txt") + "\n");
-  // The server reads the room and the users at its start; the port is filled in after it.
-  run.Put("platform/local-platform.ini", PlatformIni(client, "0"));
-
-  plat::SpawnOptions serverOptions;
-  serverOptions.workingDir = run.Path("srv");
-  serverOptions.stdoutPath = run.Path("srv/server.out");
-  e2etest::Child srv(server, {"--config", run.Path("srv/qdzv-server.ini"), "--port", "0"},
-                     serverOptions);
-  ASSERT_TRUE(srv.Started()) << "errno " << srv.Error();
-  ASSERT_TRUE(e2etest::WaitForLines(run.Path("srv/server.out"), {"LISTEN "}, 1, 20s,
-                                    [&] { return srv.Running(); }))
-      << "the server did not open its port";
-  const std::string port = e2etest::Lines(run.Get("srv/server.out")).at(0).substr(7);
-  run.Put("platform/local-platform.ini", PlatformIni(client, port));
-
-  const std::string hallJournal = run.Path("platform/hall.jsonl");
-  plat::SpawnOptions hallOptions;
-  hallOptions.workingDir = run.Path("platform");
-  hallOptions.stdoutPath = run.Path("platform/hall.out");
-  hallOptions.env = {{"XDG_CONFIG_HOME", run.Path("config")}};
-  e2etest::Child hall(QDZV_HALL_PROGRAM,
-                      {"--config", platformIni, "--link-dir", run.Path("link"),
-                       "--client-config-dir", run.Path("config"), "--journal", hallJournal,
-                       "--once"},
-                      hallOptions);
-  ASSERT_TRUE(hall.Started()) << "errno " << hall.Error();
+  // The client with sound and music on; the server with two seconds a turn in room 1025.
+  e2etest::ProgramsSetup setup;
+  setup.clientIni = "[GAMESET]\nSoundEffect=1\nMusic=1\n";
+  setup.linkAvatars = true;
+  setup.rulesIni = "[throwwait]\n1025=2\n";
+  setup.decks = {e2etest::QuickDeck()};
+  setup.serverSections =
+      "[Room]\nId=1025\nRobots=1\nAutoStart=1\nMaxHands=1\nTurnGraceMs=5000\n";
+  setup.platformSections = std::string("[Room]\nId=1025\nName=Local\nConfigs=2\n"
+                                       "[Seat.0]\nUser=10001\nTable=0\nChair=0\n"
+                                       "[User.10001]\nName=") +
+                           kDisplayName + "\nSilver=10000\nScore=0\n";
+  e2etest::ThreePrograms programs(run, setup);
+  ASSERT_TRUE(programs.Start()) << programs.Error();
+  const std::string& port = programs.Port();
 
   // The hand runs to its result; every turn of the client goes by time-out.
-  const bool handEnded = e2etest::WaitForLines(
-      serverJournal, {"\"dir\":\"push\"", "\"id\":211080", "\"uid\":10001"}, 1, 200s,
-      [&] { return srv.Running() && hall.Running(); });
-  hall.Terminate();
-  const auto hallStatus = hall.Wait(30000);
-  srv.Terminate();
-  const auto srvStatus = srv.Wait(15000);
+  const bool handEnded = programs.WaitForServerLines(
+      {"\"dir\":\"push\"", "\"id\":211080", "\"uid\":10001"}, 1, 200s);
+  const auto ended = programs.Stop();
   ASSERT_TRUE(handEnded) << "no result within the time\n" << run.Get("srv/server.jsonl");
-  ASSERT_TRUE(hallStatus.has_value()) << "the hall did not end within 30 s of its SIGTERM";
-  EXPECT_TRUE(hallStatus->Clean()) << e2etest::StatusText(*hallStatus);
-  ASSERT_TRUE(srvStatus.has_value()) << "the server did not end within 15 s of its SIGTERM";
-  EXPECT_TRUE(srvStatus->Clean()) << e2etest::StatusText(*srvStatus);
+  e2etest::ExpectCleanEnd(ended);
+  if (HasFatalFailure()) return;
 
   // The hall: the client started with the seat's fifteen fields, announced itself, got its
   // start-up data, left normally and ended cleanly.
