@@ -7,15 +7,24 @@
 #include "framework/game_app.h"
 #include "net/nbx_log.h"
 #include "net/nbx_socket.h"
+#include "platform/clock.h"
 #include "platform/loop_redirect.h"
 
 namespace {
 
 std::unique_ptr<CGameCommThread> g_commThread;
 
-// The comm loop waits at most this long between looks at its timers, so that timers driven by
-// an injected clock fire soon after the clock moves.
-constexpr uint32_t kLoopSliceMs = 20;
+// While a test's clock is installed the comm loop waits at most this long between looks at its
+// timers, so that timers driven by the injected clock fire soon after the clock moves.
+constexpr uint32_t kInjectedClockSliceMs = 20;
+// On the system clock the loop's wait already ends when the next timer is due; it looks again
+// once a second all the same, in case another clock is installed meanwhile.
+constexpr uint32_t kSystemClockSliceMs = 1000;
+
+uint32_t LoopSliceMs() {
+  return &plat::CurrentClock() == &plat::SystemClock() ? kSystemClockSliceMs
+                                                       : kInjectedClockSliceMs;
+}
 
 std::unique_ptr<plat::Payload> TextPayload(const char* text) {
   std::string_view t = text ? text : "";
@@ -54,7 +63,7 @@ void CGameCommThread::Main(std::string skinIniPath) {
   ready_.Set();
   for (;;) {
     std::optional<int> quit;
-    plat::WaitAndDispatch(kLoopSliceMs, &quit);
+    plat::WaitAndDispatch(LoopSliceMs(), &quit);
     if (quit) break;
   }
   dialog_.Destroy();

@@ -1,9 +1,15 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/headless.h"
 #include "platform/text.h"
@@ -15,6 +21,30 @@ namespace {
 constexpr size_t kPresentedLogLimit = 4096;
 
 bool g_videoUp = false;
+
+// Whether a live window of this process holds the counts file.
+std::atomic<bool> g_countsFileTaken{false};
+
+// The counts file of kPresentCountsFileVar, emptied and mapped; null when none is named, another
+// window holds it, or it cannot be made.
+PresentCounts* MapCountsFile() {
+  const char* path = std::getenv(kPresentCountsFileVar);
+  if (!path || !*path || g_countsFileTaken.exchange(true)) return nullptr;
+  const int fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    g_countsFileTaken = false;
+    return nullptr;
+  }
+  void* at = MAP_FAILED;
+  if (::ftruncate(fd, sizeof(PresentCounts)) == 0)
+    at = ::mmap(nullptr, sizeof(PresentCounts), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);  // the mapping stays
+  if (at == MAP_FAILED) {
+    g_countsFileTaken = false;
+    return nullptr;
+  }
+  return new (at) PresentCounts();
+}
 
 SDL_Surface* WrapBgra(const uint8_t* bgra, int width, int height, int stride) {
   // BGRA bytes in memory are SDL's ARGB8888 on a little-endian machine.
@@ -111,6 +141,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   w->sdlId_ = SDL_GetWindowID(w->window_);
   w->headless_ = IsHeadless();
   w->translator_ = std::make_unique<InputTranslator>(w->sdlId_, options.doubleClicks);
+  if (!options.overlay) w->countsMirror_ = MapCountsFile();
   // Without a display no focus event ever comes: the main window counts as in front.
   if (w->headless_ && !options.overlay) w->translator_->AssumeFocus(true);
   // The first message tells the owner the client size, before any input.
@@ -122,6 +153,10 @@ Window::~Window() {
   DetachFromLoop();
   if (captured_) SDL_CaptureMouse(SDL_FALSE);
   if (window_) SDL_DestroyWindow(window_);
+  if (countsMirror_) {
+    ::munmap(countsMirror_, sizeof(PresentCounts));
+    g_countsFileTaken = false;
+  }
 }
 
 Rect Window::ScreenRect() const {
@@ -239,6 +274,7 @@ void Window::Present(const uint8_t* bgra, int width, int height, int stride, con
   if (!screen) return;
   std::vector<SDL_Rect> updated;
   updated.reserve(count);
+  uint64_t pixels = 0;
   if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return;
   for (size_t i = 0; i < count; ++i) {
     Rect r = rects[i];
@@ -255,11 +291,18 @@ void Window::Present(const uint8_t* bgra, int width, int height, int stride, con
     SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, src, stride,
                       screen->format->format, dst, screen->pitch);
     updated.push_back({r.left, r.top, r.Width(), r.Height()});
+    pixels += static_cast<uint64_t>(r.Width()) * r.Height();
     if (headless_ && presented_.size() < kPresentedLogLimit) presented_.push_back(r);
   }
   if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
-  if (!updated.empty())
-    SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+  if (updated.empty()) return;
+  SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+  ++counts_.presents;
+  counts_.rects += updated.size();
+  counts_.pixels += pixels;
+  // Rectangles that add up to the window's area or more repaint (about) all of it.
+  if (pixels >= static_cast<uint64_t>(screen->w) * screen->h) ++counts_.fullFrames;
+  if (countsMirror_) *countsMirror_ = counts_;
 }
 
 bool Window::ReadPresentedPixel(int x, int y, uint32_t& argb) {

@@ -78,6 +78,20 @@ class Cursor {
   int hotY_;
 };
 
+// What a window has put on screen since it was made.
+struct PresentCounts {
+  uint64_t presents = 0;    // presents that put at least one rectangle on screen
+  uint64_t fullFrames = 0;  // of those, the ones whose rectangles covered the whole window
+  uint64_t rects = 0;       // rectangles put on screen, after clipping
+  uint64_t pixels = 0;      // pixels put on screen
+};
+
+// When this variable names a file, the process's first main (not overlay) window keeps a copy of
+// its PresentCounts in it (the struct's bytes as they lie in memory, through a shared mapping,
+// so each present costs no system call): a program outside, a benchmark, reads the counts of a
+// running client from there.
+inline constexpr char kPresentCountsFileVar[] = "QDZV_PRESENT_COUNTS";
+
 struct WindowOptions {
   std::string title;            // GBK
   Rect bounds{0, 0, 800, 600};  // screen position and client size
@@ -137,6 +151,7 @@ class Window {
   bool ReadPresented(std::vector<uint32_t>& argb, int& width, int& height);
   // The rectangles presented since the last call, after clipping (kept only headless, for tests).
   std::vector<Rect> TakePresentedRects();
+  const PresentCounts& Counts() const { return counts_; }
 
   // --- pointer
   void SetCursor(const Cursor* cursor);  // null: the arrow
@@ -184,6 +199,8 @@ class Window {
   WindowId target_ = 0;      // the loop window messages are posted to
   WindowId pumpWindow_ = 0;  // our loop window whose timer pumps SDL
   std::vector<Rect> presented_;
+  PresentCounts counts_;
+  PresentCounts* countsMirror_ = nullptr;  // the mapped file of kPresentCountsFileVar
   CursorShape cursorShape_ = CursorShape::Arrow;
   bool cursorShown_ = true;
   bool captured_ = false;

@@ -4,7 +4,10 @@
 //           and to its entry at the table, beside starting and stopping qdzv-server alone;
 //           bar: under 1 s
 //   idle    the client's CPU time over 30 s seated at a table where nothing moves (no hand, no
-//           clock); bar: under 2 % of one core
+//           clock, the start button shown); bar: under 2 % of one core; and over the same 30 s
+//           the full-frame repaints and the rectangles the client's window presented, from the
+//           counts its window keeps in a file (plat::kPresentCountsFileVar); bar: no full frame.
+//           The same again at a table whose waiting picture loops (a small moving picture).
 //   hand    the CPU time of the client and of the server over one hand played by robots at full
 //           speed (the client's turns go by the server's time-out)
 //   memory  the client's peak resident size after that hand; bar: under 150 MB
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/window.h"
 #include "qdzv_test_paths.h"
 
 namespace {
@@ -88,6 +92,12 @@ double PeakRssMb(int pid) {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
   return -1;
+}
+
+// The present counts the client's window keeps in `path`; false before it made the file.
+bool ReadCounts(const std::string& path, plat::PresentCounts& out) {
+  std::ifstream in(path, std::ios::binary);
+  return static_cast<bool>(in.read(reinterpret_cast<char*>(&out), sizeof out));
 }
 
 void Bar(const char* what, double value, const char* unit, double bar) {
@@ -158,25 +168,65 @@ std::unique_ptr<Run> StartServer(const std::string& roomExtra, const std::string
   return run;
 }
 
-std::string PlatformIni(const Run& run) {
+// Room configs 2 show the waiting picture, whose frames loop while the table waits; 0x40 shows
+// the start button instead, and nothing on the table moves.
+constexpr int kConfigsWaitPicture = 2;
+constexpr int kConfigsStartButton = 0x40;
+
+std::string PlatformIni(const Run& run, int configs) {
   return std::string("[Hall]\nClientPath=") + run.Path("prog/qdzv") + "\nServerHost=127.0.0.1\nServerPort=" +
          run.port +
-         "\nDisplayName=Bench\n[Room]\nId=1025\nName=Local\nConfigs=2\n"
-         "[Seat.0]\nUser=10001\nTable=0\nChair=0\n[User.10001]\nName=Bench\nSilver=10000\n";
+         "\nDisplayName=Bench\n[Room]\nId=1025\nName=Local\nConfigs=" + std::to_string(configs) +
+         "\n[Seat.0]\nUser=10001\nTable=0\nChair=0\n[User.10001]\nName=Bench\nSilver=10000\n";
 }
 
-bool StartHall(Run& run) {
-  WriteAll(run.Path("platform/local-platform.ini"), PlatformIni(run));
+bool StartHall(Run& run, int configs = kConfigsWaitPicture) {
+  WriteAll(run.Path("platform/local-platform.ini"), PlatformIni(run, configs));
   plat::SpawnOptions o;
   o.workingDir = run.Path("platform");
   o.stdoutPath = run.Path("platform/hall.out");
-  o.env = {{"XDG_CONFIG_HOME", run.Path("config")}};
+  o.env = {{"XDG_CONFIG_HOME", run.Path("config")},
+           {plat::kPresentCountsFileVar, run.Path("prog/present.counts")}};
   run.hall = plat::StartProgram(
       QDZV_HALL_PROGRAM,
       {"--config", run.Path("platform/local-platform.ini"), "--link-dir", run.Path("link"),
        "--client-config-dir", run.Path("config"), "--journal", run.Path("platform/hall.jsonl")},
       o);
   return run.hall != nullptr;
+}
+
+struct IdleFigures {
+  double cpuPercent = -1;
+  double fullPerSecond = -1, rectsPerSecond = -1, pixelsPerSecond = -1;
+};
+
+// The client's CPU share and its window's presents over 30 s of a table where nothing happens.
+IdleFigures MeasureIdle(const Run& run) {
+  IdleFigures f;
+  const int pid = ClientPid(run.Path("platform/hall.jsonl"));
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the robots' arrivals settle
+  const std::string countsFile = run.Path("prog/present.counts");
+  plat::PresentCounts p0, p1;
+  const bool counted0 = ReadCounts(countsFile, p0);
+  const double c0 = CpuMs(pid);
+  std::this_thread::sleep_for(std::chrono::seconds(30));
+  const double c1 = CpuMs(pid);
+  if (c0 >= 0 && c1 >= 0) f.cpuPercent = (c1 - c0) / 30000.0 * 100.0;
+  if (counted0 && ReadCounts(countsFile, p1)) {
+    f.fullPerSecond = static_cast<double>(p1.fullFrames - p0.fullFrames) / 30.0;
+    f.rectsPerSecond = static_cast<double>(p1.rects - p0.rects) / 30.0;
+    f.pixelsPerSecond = static_cast<double>(p1.pixels - p0.pixels) / 30.0;
+  }
+  return f;
+}
+
+void PrintIdle(const char* where, const IdleFigures& f) {
+  std::printf("idle, %s:\n", where);
+  Bar("  client CPU", f.cpuPercent, "%", 2);
+  std::printf("%-44s %10.2f /s  bar %6.1f /s  %s\n", "  full-frame repaints", f.fullPerSecond, 0.0,
+              f.fullPerSecond == 0 ? "ok" : "MISSED");
+  std::printf("%-44s %10.2f /s  (%.0f pixels/s)\n", "  dirty rectangles presented",
+              f.rectsPerSecond, f.pixelsPerSecond);
 }
 
 double Median(std::vector<double> v) {
@@ -205,15 +255,16 @@ int main() {
     serverAlone.push_back(Ms(Clock::now() - t0));
   }
 
-  // The hall's start to the client's announcement and to its entry; the last run stays for the
-  // idle figure.
+  // The hall's start to the client's announcement and to its entry; the last two runs stay for
+  // the idle figures.
   std::vector<double> ready, entered;
-  double idleCpuPercent = -1;
+  // The second run waits with the looping picture, the third at a still table.
+  IdleFigures idle[2];
   for (int i = 0; i < 3; ++i) {
     auto run = StartServer("", rules);
     if (!run) return 1;
     const auto t0 = Clock::now();
-    if (!StartHall(*run)) return 1;
+    if (!StartHall(*run, i == 2 ? kConfigsStartButton : kConfigsWaitPicture)) return 1;
     if (!WaitFor(run->Path("platform/hall.jsonl"), {"\"event\":\"ready\""}, 30000)) {
       std::fprintf(stderr, "bench_e2e_programs: the client did not announce itself\n");
       return 1;
@@ -224,14 +275,7 @@ int main() {
       return 1;
     }
     entered.push_back(Ms(Clock::now() - t0));
-    if (i == 2) {
-      const int pid = ClientPid(run->Path("platform/hall.jsonl"));
-      std::this_thread::sleep_for(std::chrono::seconds(2));  // the robots' arrivals settle
-      const double c0 = CpuMs(pid);
-      std::this_thread::sleep_for(std::chrono::seconds(30));
-      const double c1 = CpuMs(pid);
-      if (c0 >= 0 && c1 >= 0) idleCpuPercent = (c1 - c0) / 30000.0 * 100.0;
-    }
+    if (i >= 1) idle[i - 1] = MeasureIdle(*run);
   }
 
   // One hand at full speed: no think time, no grace, the hand starting by itself.
@@ -256,7 +300,8 @@ int main() {
   std::printf("%-44s %10.1f ms\n", "qdzv-server alone: start to LISTEN and stop", Median(serverAlone));
   Bar("start: hall start to the client's announcement", Median(ready), "ms", 1000);
   std::printf("%-44s %10.1f ms\n", "start: hall start to the client's entry", Median(entered));
-  Bar("idle: client CPU seated at a still table", idleCpuPercent, "%", 2);
+  PrintIdle("a still table (start button)", idle[1]);
+  PrintIdle("the waiting picture looping", idle[0]);
   std::printf("%-44s %10.1f ms\n", "hand: client CPU over one robot hand", clientHandCpu);
   std::printf("%-44s %10.1f ms\n", "hand: server CPU over the same hand", serverHandCpu);
   Bar("memory: client peak RSS after one hand", peakMb, "MB", 150);

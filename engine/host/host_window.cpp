@@ -1,6 +1,8 @@
 #include "engine/host/host_window.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "engine/graphics/paint_back_buffer.h"
 #include "engine/host/input_module.h"
@@ -16,6 +18,34 @@ namespace engine {
 namespace {
 
 std::atomic<uint32_t> g_nextTimerId{CVexlumenWnd::kFirstTimerId};
+
+// After each tick the engine timer is set again for the moment the next module is due, between
+// the shortest period and this one, so that the thread does not wake for ticks in which no
+// module would run.
+constexpr uint32_t kLongestTimerPeriodMs = 100;
+
+// The modules InitEngine loads.
+constexpr uint32_t kEngineModules[] = {kResourceModuleId, kObjectModuleId, kPaintModuleId,
+                                       kMusicModuleId, kInputModuleId};
+
+// The engine-clock time from which a tick has work: the earliest moment at which an enabled
+// module's interval has passed (its Update runs its OnTick then); 0 (at once) while messages
+// wait for the core or when a module of another kind is loaded; UINT64_MAX when no module is
+// enabled.
+uint64_t NextWorkDue(const GameCore& core) {
+  if (core.PostedCount() != 0) return 0;
+  size_t known = 0;
+  uint64_t due = UINT64_MAX;
+  for (uint32_t id : kEngineModules) {
+    const EngineModule* m = core.FindModule(id);
+    if (!m) continue;
+    ++known;
+    if (!m->IsEnabled()) continue;
+    const uint64_t at = m->GetLastTick() + m->GetInterval() + 1;
+    if (at > m->GetLastTick()) due = std::min(due, at);
+  }
+  return known == core.ModuleCount() ? due : 0;
+}
 
 }  // namespace
 
@@ -93,6 +123,9 @@ void CVexlumenWnd::InitEngine(std::unique_ptr<Entity> root,
   }
   timerId_ = g_nextTimerId.fetch_add(1);
   if (loopWindow_ != 0) plat::StartTimer(loopWindow_, timerId_, kTimerPeriodMs);
+  // From here the engine timer takes the window's events itself, just before each engine step:
+  // one wake-up serves both, and input reaches the objects in the step that draws its effects.
+  if (window_ && loopWindow_ != 0) window_->DetachFromLoop();
 }
 
 void CVexlumenWnd::OnResize() {
@@ -116,7 +149,24 @@ void CVexlumenWnd::LayOutRoot() {
 }
 
 void CVexlumenWnd::OnTimerTick() {
+  if (window_) {
+    window_->PumpEvents();
+    plat::InputMessage in;
+    // A handler may destroy the window: it is looked at again before each message.
+    while (window_ && window_->NextMessage(in)) {
+      plat::Message msg(in.code, in.w, static_cast<intptr_t>(in.l));
+      HandleMessage(msg);
+    }
+  }
   core_.Tick();
+  if (loopWindow_ == 0 || timerId_ == 0 || core_.ModuleCount() == 0) return;
+  const uint64_t due = NextWorkDue(core_);
+  const uint64_t now = core_.Now();
+  const uint64_t wait = due <= now ? 0 : due - now;
+  // Starting the timer again counts its period from now, as the tick that just ran did.
+  plat::StartTimer(loopWindow_, timerId_,
+                   static_cast<uint32_t>(
+                       std::clamp<uint64_t>(wait, kTimerPeriodMs, kLongestTimerPeriodMs)));
 }
 
 InputModule* CVexlumenWnd::Input() const {

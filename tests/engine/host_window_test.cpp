@@ -151,6 +151,60 @@ TEST_F(HostWindowTest, TheTimerDrivesTheEngineAndTheSceneIsShown) {
   EXPECT_FALSE(host_.GetWindow()->TakePresentedRects().empty());
 }
 
+TEST_F(HostWindowTest, AStillScenePresentsNothingAndAChangePresentsOnlyItsRectangles) {
+  Start();
+  Pump(50);
+  const plat::PresentCounts settled = host_.GetWindow()->Counts();
+  EXPECT_GE(settled.presents, 1u);  // the first scene was shown
+
+  Pump(500);  // nothing changes
+  EXPECT_EQ(host_.GetWindow()->Counts().presents, settled.presents);
+
+  // An object that moves repaints its old and its new place, not the window.
+  root_->MoveTo(10, 10);
+  root_->Refresh();
+  Pump(50);
+  const plat::PresentCounts moved = host_.GetWindow()->Counts();
+  EXPECT_EQ(moved.fullFrames, settled.fullFrames);
+  EXPECT_EQ(moved.pixels - settled.pixels, 2u * 8 * 8);
+
+  // Hiding it repaints the place it left.
+  root_->Hide();
+  root_->Refresh();
+  Pump(50);
+  EXPECT_EQ(host_.GetWindow()->Counts().pixels - moved.pixels, 8u * 8);
+  EXPECT_EQ(Shown(10, 10), 0xFF000000u);
+}
+
+TEST_F(HostWindowTest, AStillEngineWakesOnlyWhenAModuleIsDue) {
+  Start();
+  Pump(50);
+  // On the manual clock, a millisecond at a time: each message the loop handles is a timer tick.
+  int ticks = 0;
+  for (int ms = 0; ms < 110; ++ms) {
+    clock_.Advance(1);
+    ticks += plat::DispatchReady();
+  }
+  // The object, paint and resource modules run once their 10 ms have passed: ten engine ticks,
+  // which also take the window's events, where a 5 ms engine timer and a 5 ms pump made 44.
+  EXPECT_GE(ticks, 10);
+  EXPECT_LE(ticks, 11);
+
+  // Changes and input still reach the screen and the objects at the next object-module tick.
+  auto* square = Objects()->Add(std::make_unique<Square>(40, 30, 6, kGreen));
+  square->SubscribeAll();
+  root_->MoveTo(10, 10);
+  root_->Refresh();
+  headless::InjectMouseMove(*host_.GetWindow(), 40, 30);
+  headless::InjectButton(*host_.GetWindow(), headless::Button::Left, true, 40, 30);
+  for (int ms = 0; ms < 11; ++ms) {
+    clock_.Advance(1);
+    plat::DispatchReady();
+  }
+  EXPECT_EQ(Shown(10, 10), kBlue);
+  EXPECT_EQ(square->Seen(kInputLDown), 1u);
+}
+
 TEST_F(HostWindowTest, SizeMessagesResizeTheEngine) {
   Start();
   host_.OnSize(plat::kSizeRestored, kW, 0);  // a zero side is ignored
@@ -161,7 +215,7 @@ TEST_F(HostWindowTest, SizeMessagesResizeTheEngine) {
   Pump(30);
   EXPECT_FALSE(Objects()->DirtyRects().empty());  // kept while minimised
   host_.GetWindow()->Resize(80, 60);
-  Pump(10);
+  Pump(20);  // the window's events are taken at the engine's next step
   EXPECT_EQ(host_.GetClientWidth(), 80);
   EXPECT_EQ(Paint()->GetWidth(), 80);
   EXPECT_EQ(Objects()->GetViewRect(), (Rect{0, 0, 80, 60}));

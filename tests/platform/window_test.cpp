@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/clipboard.h"
@@ -88,6 +92,59 @@ TEST_F(WindowTest, PresentsOnlyTheDirtyRectangles) {
   }
   uint32_t px;
   EXPECT_FALSE(window->ReadPresentedPixel(8, 0, px));
+}
+
+TEST_F(WindowTest, PresentsAreCountedWithTheFullFramesAmongThem) {
+  const std::vector<uint8_t> px = Fill(8, 6, 0x00FF00);
+  const struct {
+    const char* what;
+    std::vector<Rect> rects;
+    PresentCounts added;  // presents, full frames, rectangles, pixels
+  } cases[] = {
+      {"the whole window", {{0, 0, 8, 6}}, {1, 1, 1, 48}},
+      {"more than the window, clipped to it", {{-5, -5, 30, 30}}, {1, 1, 1, 48}},
+      {"two rectangles", {{0, 0, 2, 2}, {4, 4, 6, 6}}, {1, 0, 2, 8}},
+      {"two halves that make the whole", {{0, 0, 8, 3}, {0, 3, 8, 6}}, {1, 1, 2, 48}},
+      {"only outside the window", {{9, 0, 12, 2}}, {0, 0, 0, 0}},
+      {"an empty rectangle", {{3, 3, 3, 5}}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const PresentCounts before = window->Counts();
+    window->Present(px.data(), 8, 6, 8 * 4, c.rects.data(), c.rects.size());
+    const PresentCounts& after = window->Counts();
+    EXPECT_EQ(after.presents - before.presents, c.added.presents) << c.what;
+    EXPECT_EQ(after.fullFrames - before.fullFrames, c.added.fullFrames) << c.what;
+    EXPECT_EQ(after.rects - before.rects, c.added.rects) << c.what;
+    EXPECT_EQ(after.pixels - before.pixels, c.added.pixels) << c.what;
+  }
+}
+
+TEST_F(WindowTest, TheMainWindowKeepsItsCountsInTheFileTheEnvironmentNames) {
+  const std::string path = ::testing::TempDir() + "window_test_present_counts";
+  std::remove(path.c_str());
+  ASSERT_EQ(setenv(kPresentCountsFileVar, path.c_str(), 1), 0);
+  WindowOptions o;
+  o.bounds = {0, 0, 4, 4};
+  o.overlay = true;  // an overlay window leaves the file to the main window
+  auto overlay = Window::Create(o);
+  o.overlay = false;
+  auto main = Window::Create(o);
+  unsetenv(kPresentCountsFileVar);
+  ASSERT_TRUE(overlay && main);
+  const std::vector<uint8_t> px = Fill(4, 4, 0xFF);
+  const Rect all{0, 0, 4, 4}, corner{0, 0, 1, 1};
+  overlay->Present(px.data(), 4, 4, 16, &all, 1);
+  main->Present(px.data(), 4, 4, 16, &all, 1);
+  main->Present(px.data(), 4, 4, 16, &corner, 1);
+
+  std::ifstream in(path, std::ios::binary);
+  PresentCounts read;
+  ASSERT_TRUE(in.read(reinterpret_cast<char*>(&read), sizeof read));
+  EXPECT_EQ(read.presents, 2u);
+  EXPECT_EQ(read.fullFrames, 1u);
+  EXPECT_EQ(read.rects, 2u);
+  EXPECT_EQ(read.pixels, 17u);
+  std::remove(path.c_str());
 }
 
 TEST_F(WindowTest, PresentClipsToASmallerPictureAndKeepsItsStride) {
