@@ -40,6 +40,11 @@ class Server {
 
   // Handlers by request id; set before Run.
   void Handle(uint32_t requestId, Handler handler) { handlers_[requestId] = std::move(handler); }
+  // The handler set for a request id, empty when none: a new handler may wrap it.
+  Handler HandlerOf(uint32_t requestId) const {
+    const auto it = handlers_.find(requestId);
+    return it == handlers_.end() ? Handler{} : it->second;
+  }
   // Called when a session ends (its binding may need a table's attention).
   void OnSessionClosed(std::function<void(Session&)> f) { onClosed_ = std::move(f); }
   // Called on the loop thread once the loop has ended and before the sessions are closed, so

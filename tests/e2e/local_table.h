@@ -88,6 +88,11 @@ struct LocalTableOptions {
   // A match instead of a table: the server's match room plays its hands at tables of the room,
   // the hall's seat is its match seat, and the client starts as a match client.
   std::optional<server::MatchSettings> match;
+  // More sections of the table settings (QdZvSvr.ini) beside [throwwait].
+  std::string tableSettings;
+  // Called with the server once its requests and room are installed, before its loop starts
+  // (to wrap a request's handler).
+  std::function<void(server::Server&)> beforeRun;
 };
 
 // A player of the match as the server's loop last saw it (its standings, in ranking order).
@@ -141,6 +146,7 @@ class LocalTable {
       server_->AlsoOnTick([this](int64_t) { KeepStandings(); });
     }
     server_->AlsoOnTick([this](int64_t now) { lastTick_ = now; });
+    if (options_.beforeRun) options_.beforeRun(*server_);
 
     hall::HallConfig hallConfig;
     hallConfig.displayName = options_.name;
@@ -291,7 +297,8 @@ class LocalTable {
 
   void WriteFiles() {
     run_.Put("srv/QdZvSvr.ini",
-             "[throwwait]\n1025=" + std::to_string(options_.turnSeconds) + "\n");
+             "[throwwait]\n1025=" + std::to_string(options_.turnSeconds) + "\n" +
+                 options_.tableSettings);
     run_.Put("platform/local-platform.ini",
              "[Room]\nId=1025\nName=Local\nConfigs=" + std::to_string(options_.roomConfigs) +
                  "\n[User." + std::to_string(options_.user) +

@@ -3,6 +3,9 @@
 // exactly the frames that asked for one.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "net/game_ids.h"
 #include "net/nbx_frame.h"
 #include "net/nbx_message.h"
@@ -184,6 +187,27 @@ TEST_F(FrameFixture, AReplyNobodyWaitsForIsSeen) {
   ASSERT_TRUE(c.Request(778, {}).has_value());
   ASSERT_TRUE(c.Request(kReqVersionCheck, {}).has_value());
   EXPECT_EQ(c.StrayReplies(), 1u);
+}
+
+// A handler can be wrapped: the wrapper sees the request and the wrapped handler still answers
+// it; an id without a handler has none to wrap.
+TEST_F(FrameFixture, AHandlerCanBeWrappedByAnother) {
+  auto seen = std::make_shared<std::atomic<int>>(0);
+  StartServer({}, [seen](server::Server& s) {
+    EXPECT_FALSE(s.HandlerOf(779));
+    const server::Server::Handler first = s.HandlerOf(kReqVersionCheck);
+    ASSERT_TRUE(first);
+    s.Handle(kReqVersionCheck, [first, seen](server::Session& session, const server::Request& r) {
+      ++*seen;
+      first(session, r);
+    });
+  });
+  TestClient c;
+  ASSERT_TRUE(c.Connect(Port()));
+  const auto reply = c.Request(kReqVersionCheck, {});
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->id, kReplyOk);
+  EXPECT_EQ(seen->load(), 1);
 }
 
 // Every request of the catalogue, as the client sends it, before and after entering a table:
