@@ -63,6 +63,16 @@ class RecordingFrame : public CLandlordFrame {
     rounds.push_back({app != nullptr ? app->GetEliminationRound() : -1,
                       GetRoundText() != nullptr && GetRoundText()->IsVisible()});
   }
+  // A box that ends the program (a lost connection, say): kept beyond the frame's life, since
+  // the program may end with it.
+  void ShowMessageAndQuit(const char* text, int seconds, int flags, const char* face) override {
+    QuitBoxes().push_back({text != nullptr ? text : "", seconds});
+    CLandlordFrame::ShowMessageAndQuit(text, seconds, flags, face);
+  }
+  static std::vector<Box>& QuitBoxes() {
+    static std::vector<Box> quit;
+    return quit;
+  }
   std::vector<Box> boxes;
   std::vector<Round> rounds;
 };
@@ -90,9 +100,9 @@ struct LocalTableOptions {
   std::optional<server::MatchSettings> match;
   // More sections of the table settings (QdZvSvr.ini) beside [throwwait].
   std::string tableSettings;
-  // Called with the server once its requests and room are installed, before its loop starts
-  // (to wrap a request's handler).
-  std::function<void(server::Server&)> beforeRun;
+  // Called with the server and its room once they are installed, before the loop starts (to
+  // wrap a request's handler, or to read the room on the loop's ticks).
+  std::function<void(server::Server&, server::Room&)> beforeRun;
 };
 
 // A player of the match as the server's loop last saw it (its standings, in ranking order).
@@ -116,6 +126,7 @@ class LocalTable {
   // the hall; false (with Error()) when a part did not come up.
   bool Start() {
     if (!run_.ok()) return Fail("no run folder");
+    RecordingFrame::QuitBoxes().clear();
     WriteFiles();
     tableset::SetSettingsFolder(run_.Path("srv"));
     settingsSet_ = true;
@@ -146,7 +157,7 @@ class LocalTable {
       server_->AlsoOnTick([this](int64_t) { KeepStandings(); });
     }
     server_->AlsoOnTick([this](int64_t now) { lastTick_ = now; });
-    if (options_.beforeRun) options_.beforeRun(*server_);
+    if (options_.beforeRun) options_.beforeRun(*server_, *room_);
 
     hall::HallConfig hallConfig;
     hallConfig.displayName = options_.name;
@@ -169,48 +180,19 @@ class LocalTable {
     if (!hall_->Start(&error)) return Fail("hall: " + error);
     hall_->SetAnswerStartup(true);
     hall_->SetSeatPid(0, ::getpid());
-    auto line = hall_->CommandLine(0, &error);
-    if (!line) return Fail("command line: " + error);
-    commandLine_ = *line;
-
-    // The harness installs the clock; the server's loop starts on it.
-    gametest::HarnessOptions o;
-    o.width = options_.width;
-    o.height = options_.height;
-    o.userId = options_.user;
-    o.chair = 0;
-    o.table = 0;
-    o.roomId = kRoomId;
-    o.roomConfigs = static_cast<uint32_t>(options_.roomConfigs);
-    o.roomName = "Local";
-    o.standalone = false;
-    o.startupDone = false;
-    o.peerPort = server_->Port();
-    o.realWindow = options_.realWindow;
-    o.match = options_.match.has_value();
-    o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new RecordingFrame()); };
-    harness_ = std::make_unique<gametest::GameHarness>(o);
-    // The platform folder's avatars, as the build lays them out beside the hall.
-    if (!LinkAvatars(harness_->PlatformDirectory(), &error)) return Fail("no avatars: " + error);
+    // One clock for the whole table, which a client that starts again keeps.
+    clockScope_ = std::make_unique<plat::ScopedClock>(clock_);
     thread_ = std::thread([this] { server_->Run(); });
     if (!server_->WaitRunning(5000)) return Fail("the server's loop did not start");
+    return StartClient();
+  }
 
-    CLandlordApp& app = harness_->App();
-    app.SetMatchClient(options_.match ? 1 : 0);
-    app.SetProcessCommandLine(commandLine_);
-    if (!app.ParseCommandLine()) return Fail("the hall's command line was refused");
-    if (!app.OpenHallLink(run_.Path("link"))) return Fail("the hall link did not open");
-    if (!harness_->Start()) return Fail("client: " + harness_->Error());
-    // What the program does once connected: the version check and the active configuration.
-    std::string versionError;
-    int32_t major = 0, minor = 0;
-    if (!app.GetConnect()->CheckVersion(versionError, major, minor))
-      return Fail("version check: " + versionError);
-    app.GetConnect()->GetActiveConfig();
-    // The window names itself to the hall, which answers with the seat's start-up data.
-    CGameFrameWnd* wnd = app.GetFrameWnd();
-    app.RegisterFrameWindow(wnd->GetLoopWindow(), wnd->HallLinkWindow());
-    return true;
+  // The client's program ends where it stands (its connection goes with it) and a new one
+  // starts on the same seat, as the hall starts it.
+  bool RestartClient() {
+    if (harness_) harness_->Stop();
+    harness_.reset();
+    return StartClient();
   }
 
   // Ends the client, the hall and the server, in that order.
@@ -227,6 +209,7 @@ class LocalTable {
     server_.reset();
     if (settingsSet_) tableset::SetSettingsFolder("");
     settingsSet_ = false;
+    clockScope_.reset();
   }
 
   // Moves the clock by `ms`, a server tick at a time: the client handles what is due at each of
@@ -289,6 +272,51 @@ class LocalTable {
   static constexpr int32_t kRoomId = 1025;
 
  private:
+  // Starts the client on the hall's seat 0 and lets it take its start-up data from the hall.
+  bool StartClient() {
+    std::string error;
+    auto line = hall_->CommandLine(0, &error);
+    if (!line) return Fail("command line: " + error);
+    commandLine_ = *line;
+
+    gametest::HarnessOptions o;
+    o.width = options_.width;
+    o.height = options_.height;
+    o.userId = options_.user;
+    o.chair = 0;
+    o.table = 0;
+    o.roomId = kRoomId;
+    o.roomConfigs = static_cast<uint32_t>(options_.roomConfigs);
+    o.roomName = "Local";
+    o.standalone = false;
+    o.startupDone = false;
+    o.peerPort = server_->Port();
+    o.realWindow = options_.realWindow;
+    o.match = options_.match.has_value();
+    o.clock = &clock_;
+    o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new RecordingFrame()); };
+    harness_ = std::make_unique<gametest::GameHarness>(o);
+    // The platform folder's avatars, as the build lays them out beside the hall.
+    if (!LinkAvatars(harness_->PlatformDirectory(), &error)) return Fail("no avatars: " + error);
+
+    CLandlordApp& app = harness_->App();
+    app.SetMatchClient(options_.match ? 1 : 0);
+    app.SetProcessCommandLine(commandLine_);
+    if (!app.ParseCommandLine()) return Fail("the hall's command line was refused");
+    if (!app.OpenHallLink(run_.Path("link"))) return Fail("the hall link did not open");
+    if (!harness_->Start()) return Fail("client: " + harness_->Error());
+    // What the program does once connected: the version check and the active configuration.
+    std::string versionError;
+    int32_t major = 0, minor = 0;
+    if (!app.GetConnect()->CheckVersion(versionError, major, minor))
+      return Fail("version check: " + versionError);
+    app.GetConnect()->GetActiveConfig();
+    // The window names itself to the hall, which answers with the seat's start-up data.
+    CGameFrameWnd* wnd = app.GetFrameWnd();
+    app.RegisterFrameWindow(wnd->GetLoopWindow(), wnd->HallLinkWindow());
+    return true;
+  }
+
   bool Fail(std::string why) {
     error_ = std::move(why);
     return false;
@@ -334,6 +362,8 @@ class LocalTable {
   mutable std::mutex standingsMutex_;
   std::vector<MatchStanding> standings_;
   std::unique_ptr<hall::FakeHall> hall_;
+  plat::ManualClock clock_{1000};
+  std::unique_ptr<plat::ScopedClock> clockScope_;
   std::unique_ptr<gametest::GameHarness> harness_;
   std::thread thread_;
   std::atomic<int64_t> lastTick_{0};

@@ -64,8 +64,11 @@ GameHarness::GameHarness(HarnessOptions options) : options_(std::move(options)) 
   // its settings from the scratch program folder, on the manual clock.
   plat::EnsureThreadQueue();
   PrepareFolders();
-  clockScope_ = std::make_unique<plat::ScopedClock>(clock_);
-  app_ = std::make_unique<HarnessApp>(&clock_);
+  if (options_.clock != nullptr)
+    clock_ = options_.clock;
+  else
+    clockScope_ = std::make_unique<plat::ScopedClock>(ownClock_);
+  app_ = std::make_unique<HarnessApp>(clock_);
 }
 
 GameHarness::~GameHarness() { Stop(); }
@@ -124,7 +127,7 @@ bool GameHarness::Start() {
   headless::SetWorkArea({0, 0, options_.width, options_.height});
   app_->useFakeTransport = options_.peerPort == 0;
   // The client's blocking pauses on the UI thread pass on the manual clock, at once.
-  app_->SetUiWait([this](uint32_t ms) { clock_.Advance(ms); });
+  app_->SetUiWait([this](uint32_t ms) { clock_->Advance(ms); });
   app_->SetStandalone(1);
   app_->SetMatchClient(options_.match ? 1 : 0);
   if (options_.replay) app_->SetReplayMode(1);
@@ -272,7 +275,7 @@ CGameNotify::DispatchResult GameHarness::Inject(uint32_t id, const std::vector<u
 
 void GameHarness::Advance(uint32_t ms) {
   for (uint32_t t = 0; t < ms; t += kStepMs) {
-    clock_.Advance(kStepMs);
+    clock_->Advance(kStepMs);
     plat::DispatchReady();
   }
 }

@@ -131,6 +131,10 @@ struct HarnessOptions {
   // true: SDL_VIDEODRIVER chooses (x11 under Xvfb shows a real window; dummy stays headless).
   // Injected input still works in a real window: it goes into SDL's event queue by window id.
   bool realWindow = false;
+  // The clock the client runs on. Null: a manual clock of the harness's own, installed for the
+  // harness's life. Else the caller's, which the caller installs and keeps: a program can then
+  // end and start again while the rest of the process keeps the same time.
+  plat::ManualClock* clock = nullptr;
 };
 
 class GameHarness {
@@ -190,7 +194,7 @@ class GameHarness {
   ChatCapture& Chat() { return app_->chat; }
   // The recording sound module (it replaces the engine's own once the window exists).
   RecordingMusic* Music() { return music_; }
-  plat::ManualClock& Clock() { return clock_; }
+  plat::ManualClock& Clock() { return *clock_; }
   plat::Window* Window() const;
   engine::Entity* Root() const;
   engine::ObjectModule* Objects() const;
@@ -218,7 +222,8 @@ class GameHarness {
   qdzvtest::TempDir exe_{"qdzv-harness-exe"};
   qdzvtest::TempDir config_{"qdzv-harness-config"};
   qdzvtest::TempDir platform_{"qdzv-harness-platform"};
-  plat::ManualClock clock_{1000};
+  plat::ManualClock ownClock_{1000};
+  plat::ManualClock* clock_ = &ownClock_;
   std::unique_ptr<plat::ScopedClock> clockScope_;
   std::unique_ptr<HarnessApp> app_;
   RecordingMusic* music_ = nullptr;
