@@ -100,6 +100,14 @@ struct LocalTableOptions {
   std::optional<server::MatchSettings> match;
   // More sections of the table settings (QdZvSvr.ini) beside [throwwait].
   std::string tableSettings;
+  // More sections of the user directory (local-platform.ini), for users besides the player.
+  std::string platformSettings;
+  // Changes to the hall's configuration (more seats, their users) before it opens; seat 0 is
+  // the player's.
+  std::function<void(hall::HallConfig&)> configureHall;
+  // The hall knows the player's seat by this process; false: by the table its client names,
+  // seat by seat in the order the clients name themselves (more clients in this process).
+  bool seatByProcess = true;
   // Called with the server and its room once they are installed, before the loop starts (to
   // wrap a request's handler, or to read the room on the loop's ticks).
   std::function<void(server::Server&, server::Room&)> beforeRun;
@@ -176,10 +184,11 @@ class LocalTable {
     user.name = options_.name;
     user.silver = options_.silver;
     hallConfig.users[options_.user] = user;
+    if (options_.configureHall) options_.configureHall(hallConfig);
     hall_ = std::make_unique<hall::FakeHall>(run_.Path("link"), hallConfig);
     if (!hall_->Start(&error)) return Fail("hall: " + error);
     hall_->SetAnswerStartup(true);
-    hall_->SetSeatPid(0, ::getpid());
+    if (options_.seatByProcess) hall_->SetSeatPid(0, ::getpid());
     // One clock for the whole table, which a client that starts again keeps.
     clockScope_ = std::make_unique<plat::ScopedClock>(clock_);
     thread_ = std::thread([this] { server_->Run(); });
@@ -331,7 +340,7 @@ class LocalTable {
              "[Room]\nId=1025\nName=Local\nConfigs=" + std::to_string(options_.roomConfigs) +
                  "\n[User." + std::to_string(options_.user) +
                  "]\nName=" + options_.name + "\nSilver=" + std::to_string(options_.silver) +
-                 "\nScore=0\n");
+                 "\nScore=0\n" + options_.platformSettings);
   }
 
   // Waits until the server's loop has run its tick for the clock's present time (a tick comes

@@ -10,17 +10,23 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/landlord/landlord_card_sprite.h"
 #include "game/landlord/razz_play.h"
 #include "net/game_ids.h"
+#include "net/game_records.h"
+#include "net/hall_ids.h"
+#include "platform/link.h"
 #include "server/room.h"
 #include "server/session.h"
 #include "table/game_table.h"
 #include "table/landlord_table.h"
 #include "tests/e2e/local_table.h"
+#include "tests/server/test_bodies.h"
+#include "tests/server/test_client.h"
 
 namespace {
 
@@ -195,6 +201,8 @@ struct Variant {
   const char* name;
   std::function<void(LocalTableOptions&)> setUp;
   std::function<void(LocalTable&)> play;
+  // Whether the table is opened, the robots ready and the player's start pressed before play.
+  bool seatAndStart = true;
 };
 
 // Call and rob: the player calls, nobody robs, the player is landlord at the call's multiple.
@@ -424,6 +432,104 @@ void ReconnectInThePlay(LocalTable& t) {
   EXPECT_EQ(t.JournalCount({kReplyDir, Id(nbx::ids::kReqEnterGame), kOwn}), 2u);
 }
 
+// Lookers-on of the player's chair, the people the hall and the server know as such.
+constexpr int32_t kLooker = 10002, kLateLooker = 10003;
+
+void AddLookers(LocalTableOptions& o) {
+  for (int32_t user : {kLooker, kLateLooker})
+    o.platformSettings += "[User." + std::to_string(user) + "]\nName=旁观" +
+                          std::to_string(user) + "\nSilver=0\nScore=0\n";
+  o.configureHall = [](hall::HallConfig& c) {
+    c.seats.push_back(hall::SeatConfig{kLooker, 0, 0, 1});
+    hall::UserConfig u;
+    u.id = kLooker;
+    u.name = "旁观10002";
+    c.users[kLooker] = u;
+  };
+}
+
+std::vector<uint8_t> LookerEntry(int32_t user) {
+  namespace e = nbx::rec::enter;
+  return servertest::Body(e::kBytes, {{e::kUser, user},
+                                      {e::kRoom, LocalTable::kRoomId},
+                                      {e::kTable, 0},
+                                      {e::kChair, 0},
+                                      {e::kLookOn, 1}});
+}
+
+// The next push of the id (others skipped), waited for in real time while the clock stands.
+std::optional<servertest::Answer> NextPushOf(servertest::TestClient& c, uint32_t id) {
+  for (int i = 0; i < 64; ++i) {
+    auto p = c.WaitPush(3000);
+    if (!p || p->id == id) return p;
+  }
+  return std::nullopt;
+}
+
+// A looker-on's program names itself to the hall: the hall announces it to the player's client.
+// On the server, a looker-on at the deal gets the deal with no card in it, and one that comes in
+// during the hand gets the table as a looker-on may see it, every hand hidden.
+void LookersOn(LocalTable& t) {
+  ASSERT_TRUE(t.Start()) << t.Error();
+  ASSERT_TRUE(t.AdvanceUntil([&] { return t.Client().Chat().Count(" 已经开始") >= 2; }, 5000))
+      << t.JournalText();
+
+  std::string error;
+  auto link = plat::link::Endpoint::Open(t.Run().Path("link"), &error);
+  ASSERT_TRUE(link) << error;
+  auto startups = std::make_shared<std::atomic<int>>(0);
+  plat::link::WindowHandlers handlers;
+  handlers.onCopyData = [startups](const plat::link::CopyData& d) -> uint32_t {
+    if (d.kind == nbx::hall::kStartupData) ++*startups;
+    return 1;
+  };
+  handlers.allowedCodes = {plat::link::kCopyData};
+  const uint32_t window = link->CreateWindow(handlers);
+  const uint32_t hallWindow = link->FindWindowByClass(nbx::hall::kHallWindowClass);
+  ASSERT_NE(hallWindow, 0u);
+  EXPECT_EQ(t.App().IsLookOnUser(kLooker), 0);
+  ASSERT_TRUE(link->Post(hallWindow, nbx::hall::kMsgTableClientReady, window, 0, window));
+  ASSERT_TRUE(t.PumpUntil([&] { return t.App().IsLookOnUser(kLooker) == 1; }))
+      << "no looker-on record reached the player's client";
+  EXPECT_TRUE(t.PumpUntil([&] { return startups->load() == 1; }));
+  EXPECT_EQ(t.App().Table().LookerCount(), 1);
+
+  servertest::TestClient looker;
+  ASSERT_TRUE(looker.Connect(t.Server().Port()));
+  const auto entered = looker.Request(nbx::ids::kReqEnterGame, LookerEntry(kLooker));
+  ASSERT_TRUE(entered.has_value());
+  EXPECT_EQ(entered->id, nbx::ids::kReplyTableInfo);
+
+  t.Client().Click(t.View()->GetStartButton());
+  ASSERT_TRUE(t.WaitForJournal({"\"dir\":\"push\"", Id(nbx::ids::kPushDeal), kOwn}))
+      << t.JournalText();
+  const auto deal = NextPushOf(looker, nbx::ids::kPushDeal);
+  ASSERT_TRUE(deal.has_value());
+  for (size_t w = 0; w < nbx::rec::deal::kCardWords; ++w)
+    EXPECT_EQ(servertest::W(deal->body, nbx::rec::deal::kCards + w), -1) << "card word " << w;
+  // The player's own deal has its cards.
+  ASSERT_TRUE(t.AdvanceUntil([&] { return OwnHand(t).size() == 17; }, 3000));
+
+  servertest::TestClient late;
+  ASSERT_TRUE(late.Connect(t.Server().Port()));
+  const auto lateEntered = late.Request(nbx::ids::kReqEnterGame, LookerEntry(kLateLooker));
+  ASSERT_TRUE(lateEntered.has_value());
+  EXPECT_EQ(lateEntered->id, nbx::ids::kReplyTableInfo);
+  const auto view = NextPushOf(late, nbx::ids::kPushGameData);
+  ASSERT_TRUE(view.has_value()) << t.JournalText();
+  int inHand = 0;
+  for (size_t i = 0; i < 54; ++i) {
+    const size_t r = servertest::CardRecordWord(i);
+    if (servertest::W(view->body, r + offsetof(CardRecord, state) / 4) != kCardInHand) continue;
+    ++inHand;
+    EXPECT_EQ(servertest::W(view->body, r), -1) << "a card in a hand shows, record " << i;
+  }
+  EXPECT_EQ(inHand, 51);
+  EXPECT_EQ(t.JournalCount({"\"dir\":\"push\"", Id(nbx::ids::kPushGameData), "\"uid\":10003"}), 1u)
+      << t.JournalText();
+  link->DestroyWindow(window);
+}
+
 // Refuses the first play request the room gets with kRefusal; every later one goes to the room.
 void RefuseFirstPlay(LocalTableOptions& o) {
   o.beforeRun = [](server::Server& s, server::Room&) {
@@ -492,6 +598,14 @@ const Variant kVariants[] = {
        WatchTheTable(o);
      },
      ReconnectInThePlay},
+    {"LookersOnTheHallsAnnouncementAndWhatTheServerShowsThem",
+     [](LocalTableOptions& o) {
+       o.decks = {e2etest::PlayerLeadsDeck()};
+       AddLookers(o);
+       // The looker-on's window is in this process too.
+       o.seatByProcess = false;
+     },
+     LookersOn, false},
 };
 
 class LocalVariants : public testing::TestWithParam<Variant> {};
@@ -501,7 +615,7 @@ TEST_P(LocalVariants, PlaysThrough) {
   LocalTableOptions o;
   if (v.setUp) v.setUp(o);
   LocalTable t(o);
-  e2etest::SeatAndStart(t);
+  if (v.seatAndStart) e2etest::SeatAndStart(t);
   if (HasFatalFailure()) return;
   v.play(t);
 }
