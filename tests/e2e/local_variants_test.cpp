@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,8 @@ void ManualPassWithAnAutomaticOnePending(LocalTable& t) {
   EXPECT_EQ(OwnHand(t).size(), 16u);
 }
 
+constexpr int kRedealRounds = 8;
+
 // Everybody declines at once while the player's client is still dealing: the redeal stops the
 // running deal where it stands, and the next deal shows the new cards only, dealt once.
 void RedealDuringADeal(LocalTable& t) {
@@ -316,7 +319,9 @@ void RedealDuringADeal(LocalTable& t) {
   auto dealOvers = [&] { return t.Client().Music()->CountPlayed("Snd_DealOver"); };
   size_t dealOversAtRedeal = 0;
   bool caught = false;
-  for (int round = 0; round < 5 && !caught; ++round) {
+  // A deal the player opens cannot be declined before it ends; the opener is drawn at random, so
+  // the loop gives the robots a few deals to open.
+  for (int round = 0; round < kRedealRounds && !caught; ++round) {
     const size_t redeals = chat.Count(redealLine);
     ASSERT_TRUE(ClickWhenReady(t, [v] { return v->GetBidButton(3); })) << t.JournalText();
     ASSERT_TRUE(t.AdvanceUntil([&] { return chat.Count(redealLine) > redeals; }, 2000))
@@ -335,7 +340,7 @@ void RedealDuringADeal(LocalTable& t) {
   ASSERT_TRUE(t.AdvanceUntil([&] { return OwnHand(t).size() == 17; }, 3000));
   t.Advance(500);
   const size_t deals = Deals(t);
-  const auto deck = SuitsMovedOn(e2etest::PlayerLeadsDeck(), static_cast<int>(deals - 1));
+  const auto deck = SuitsMovedOn(e2etest::PlayerLeadsDeck(), static_cast<int>(deals - 1) % 4);
   EXPECT_EQ(e2etest::SortedCards(OwnHand(t)), DealtTo(deck, 0));
   for (const auto& s : OwnHand(t)) EXPECT_TRUE(s.visible && s.faceShown) << s.card;
   for (int chair : {1, 2}) EXPECT_EQ(t.Probe().Sprites(kSpriteInHand, chair).size(), 17u);
@@ -574,14 +579,15 @@ const Variant kVariants[] = {
      ManualPassWithAnAutomaticOnePending},
     {"ARedealDuringADealStopsItAndDealsTheNewCardsOnce",
      [](LocalTableOptions& o) {
-       for (int k = 0; k < 6; ++k) o.decks.push_back(SuitsMovedOn(e2etest::PlayerLeadsDeck(), k));
+       for (int k = 0; k <= kRedealRounds; ++k)
+         o.decks.push_back(SuitsMovedOn(e2etest::PlayerLeadsDeck(), k % 4));
        o.robotDelayMs = 0;
        o.configure = [](server::ServerConfig& c) {
          // Faster than the client: the robots decline while the client still deals, the
          // first deal's as well as a redeal's (which the client starts half a second late).
          c.dealAnimMs = 100;
          c.redealDelayMs = 600;
-         c.standoffAfter = 10;
+         c.standoffAfter = kRedealRounds + 2;
        };
      },
      RedealDuringADeal},
@@ -607,6 +613,9 @@ const Variant kVariants[] = {
      },
      LookersOn, false},
 };
+
+// A case prints as its name.
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 class LocalVariants : public testing::TestWithParam<Variant> {};
 
