@@ -1,6 +1,7 @@
 // CVexlumenWnd: the window in which the engine lives. It embeds the GameCore, creates and loads
-// the five engine modules, registers the application's root object, runs the engine from a 5 ms
-// timer of the thread's message loop, and passes the window's messages on: pointer and keyboard
+// the five engine modules, registers the application's root object, runs the engine from a timer
+// of the thread's message loop that is set after each step for when the next module is due (5 to
+// 100 ms), and passes the window's messages on: pointer and keyboard
 // input to InputModule, paint requests to the paint module, size changes to the paint and object
 // modules. The platform window and a loop window with this object's handler stand in for the
 // desktop window; the frame window of the client derives from this class.
