@@ -4,6 +4,10 @@
 // H1: five bombs, 10 to A, against four with two 9s. H2: triples 3 to 8 with a J and a Q against
 // an airplane with singles. H3: four wildcards and eight pairs against four with two. Seeded:
 // 10,000 dealt hands against plays found in other seeded hands, the mean per hand.
+// The same presses, completion and time-out choice are then timed through the landlord view of the
+// whole client (on the tests' headless harness), the own hand seated and the play standing on the
+// table, with the cards raised, the play button updated and the table redrawn, each figure beside
+// its bar.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,8 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/object_module.h"
+#include "game/landlord/landlord_game_info.h"
+#include "game/landlord/landlord_view.h"
 #include "table/autoplay.h"
 #include "table/landlord_table.h"
+#include "tests/game/support/landlord_table.h"
+#include "tests/game/support/seat_cards.h"
 
 namespace {
 
@@ -208,6 +217,160 @@ void Print(const std::string& name, const Figures& ours, const Figures& literal)
   row("one time-out choice", ours.timeOut, literal.timeOut);
 }
 
+// ---- Through the landlord view.
+
+constexpr double kPressBarUs = 2000;  // a press or a completion
+constexpr double kWalkRatioBar = 20;  // H1 and H2 over the walk over every subset
+
+struct ViewFigures {
+  double worstPress = 0, worstCleanPress = 0, completion = 0, timeOut = 0;
+};
+
+// The whole client on the headless back end, own chair 0 on turn in the card play, chair 1 the
+// landlord.
+class SeatedView {
+ public:
+  SeatedView() : table_(Options()) {}
+  bool Start() {
+    if (!table_.Start()) return false;
+    view_ = table_.view;
+    info_ = table_.Info();
+    info_->SetTableStatus(0x100);
+    info_->SetBankerChair(1);
+    info_->SetCurrentChair(0);
+    return true;
+  }
+  const std::string& Error() const { return table_.h.Error(); }
+
+  // The own hand seated and `last` standing from chair 1, the turn's buttons shown (which also
+  // starts a fresh hint cycle).
+  void Seat(const std::vector<int32_t>& hand, const CardTypeRecord& last, const RazzSetup& razz) {
+    info_->GetGameData()->header.razzWord =
+        razz.razzMode != 0 ? CLandlordGameInfo::kRazzModeNibble | razz.razzRank : 0;
+    gametest::PlaceSeatCards(*view_, 0, 0, hand, true);
+    TableState* ts = view_->GetTableState();
+    ts->lastChair = 1;
+    ts->lastPlay = last;
+    view_->ShowPlayButtons();
+    Redraw();
+  }
+
+  // Nanoseconds of one call of `work` and the redraw of what it changed.
+  template <class Work>
+  double Timed(Work&& work) {
+    const auto start = Clock::now();
+    work();
+    Redraw();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  }
+
+  ViewFigures Run(const Fixture& f) {
+    ViewFigures out;
+    Seat(f.hand, f.last, f.razz);
+    // Each press index of the cycle, the mean over rounds that start the cycle afresh.
+    constexpr int kPresses = 24;
+    auto worst = [&](auto press) {
+      std::vector<double> sums(kPresses, 0.0);
+      int rounds = 0;
+      const auto start = Clock::now();
+      do {
+        view_->ShowPlayButtons();
+        for (int p = 0; p < kPresses; ++p) sums[p] += Timed(press);
+        ++rounds;
+      } while (rounds < 3 || (Clock::now() - start < std::chrono::milliseconds(40) && rounds < 10000));
+      return *std::max_element(sums.begin(), sums.end()) / rounds;
+    };
+    out.worstPress = worst([&] { view_->Hint(); });
+    out.worstCleanPress = worst([&] { view_->NextHint(); });
+    out.completion = Mean([&] {
+      view_->LowerRaisedCards();
+      view_->RaiseCards(f.raised.data(), static_cast<int>(f.raised.size()));
+      return Timed([&] { benchmark::DoNotOptimize(view_->CompleteSelection()); });
+    });
+    out.timeOut = Mean([&] { return Timed([&] { view_->SelectHintCards(); }); });
+    view_->LowerRaisedCards();
+    return out;
+  }
+
+  // The first press on each of `hands`, the mean (seating not counted).
+  double FirstPressMean(const std::vector<std::pair<std::vector<int32_t>, CardTypeRecord>>& hands,
+                        const std::vector<RazzSetup>& razz) {
+    double sum = 0;
+    for (size_t i = 0; i < hands.size(); ++i) {
+      Seat(hands[i].first, hands[i].second, razz[i]);
+      sum += Timed([&] { view_->Hint(); });
+    }
+    return hands.empty() ? 0 : sum / static_cast<double>(hands.size());
+  }
+
+ private:
+  static gametest::HarnessOptions Options() {
+    gametest::HarnessOptions o = gametest::LandlordOptions();
+    o.layOutRoot = true;
+    return o;
+  }
+  void Redraw() {
+    if (engine::ObjectModule* objects = table_.h.Objects()) objects->Render();
+  }
+  // The mean of `sample` (nanoseconds it returns), sampled until about 40 ms have gone.
+  template <class Sample>
+  static double Mean(Sample&& sample) {
+    double sum = 0;
+    int reps = 0;
+    const auto start = Clock::now();
+    do {
+      sum += sample();
+      ++reps;
+    } while (reps < 3 || (Clock::now() - start < std::chrono::milliseconds(40) && reps < 100000));
+    return sum / reps;
+  }
+
+  gametest::LandlordTable table_;
+  CLandlordView* view_ = nullptr;
+  CLandlordGameInfo* info_ = nullptr;
+};
+
+void PrintView(const std::string& name, const Figures& shared, const Figures& literal,
+               const ViewFigures& view, bool ratioBar) {
+  std::printf("%s, through the view\n", name.c_str());
+  auto row = [](const char* what, double ns, double sharedNs, bool barred) {
+    std::printf("  %-34s %10.1f us  (shared search alone %10.1f us)", what, ns / 1000,
+                sharedNs / 1000);
+    if (barred)
+      std::printf("  bar <= %.0f us: %s", kPressBarUs, ns / 1000 <= kPressBarUs ? "met" : "MISSED");
+    std::printf("\n");
+  };
+  row("worst press (Hint)", view.worstPress, shared.worstPress, true);
+  row("worst clean press (NextHint)", view.worstCleanPress, shared.worstPress, true);
+  row("one completion (CompleteSelection)", view.completion, shared.completion, true);
+  row("one time-out choice (SelectHintCards)", view.timeOut, shared.timeOut, false);
+  if (ratioBar) {
+    const double ratio = shared.worstPress > 0 ? literal.worstPress / shared.worstPress : 0;
+    std::printf("  press over the walk over every subset %.1fx  bar >= %.0fx: %s\n", ratio,
+                kWalkRatioBar, ratio >= kWalkRatioBar ? "met" : "MISSED");
+  }
+}
+
+// The seeded hands the view's first press runs on: the benchmark's seeded deals again.
+void SeededHands(std::vector<std::pair<std::vector<int32_t>, CardTypeRecord>>* hands,
+                 std::vector<RazzSetup>* razz, int count) {
+  std::mt19937 rng(97);
+  const int32_t kinds[] = {CT_SINGLE,   CT_PAIR,       CT_TRIPLE_ONE,       CT_STRAIGHT,
+                           CT_FOUR_TWO, CT_AIRPLANE_SINGLES, CT_AIRPLANE_PAIRS, CT_TRIPLE_PAIR};
+  for (int i = 0; i < count; ++i) {
+    std::vector<int32_t> deck(54);
+    for (int k = 0; k < 54; ++k) deck[k] = k;
+    std::shuffle(deck.begin(), deck.end(), rng);
+    RazzSetup r;
+    if (i % 4 == 3) r = {1, static_cast<int>(rng() % 13) + 1};
+    CardTypeRecord last = {};
+    autoplay::FindTypeInMask(deck.data() + 17, 20, {}, &last, kinds[i % 8], {});
+    if (last.type == 0) continue;  // a lead: the hint has nothing to beat
+    hands->push_back({std::vector<int32_t>(deck.begin(), deck.begin() + 17), last});
+    razz->push_back(r);
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -215,9 +378,27 @@ int main() {
   { LandlordTable install; }
   std::printf("Landlord play searches (bar: a press or a completion at most 2000 us; H1 and H2 "
               "at least 20x the walk over every subset)\n");
-  for (const Fixture& f : Fixtures())
-    Print(f.name, Run(f, SubsetWalk::kSized), Run(f, SubsetWalk::kEveryMask));
+  const std::vector<Fixture> fixtures = Fixtures();
+  std::vector<Figures> shared, literal;
+  for (const Fixture& f : fixtures) {
+    shared.push_back(Run(f, SubsetWalk::kSized));
+    literal.push_back(Run(f, SubsetWalk::kEveryMask));
+    Print(f.name, shared.back(), literal.back());
+  }
   Print("Seeded 10,000 hands (mean per hand; press = the first press)",
         RunSeeded(SubsetWalk::kSized), RunSeeded(SubsetWalk::kEveryMask));
+
+  SeatedView view;
+  if (!view.Start()) {
+    std::fprintf(stderr, "the client did not start: %s\n", view.Error().c_str());
+    return 1;
+  }
+  for (size_t i = 0; i < fixtures.size(); ++i)
+    PrintView(fixtures[i].name, shared[i], literal[i], view.Run(fixtures[i]), i < 2);
+  std::vector<std::pair<std::vector<int32_t>, CardTypeRecord>> hands;
+  std::vector<RazzSetup> razz;
+  SeededHands(&hands, &razz, 10000);
+  std::printf("Seeded hands with a play to beat (%zu), through the view: first press %.1f us mean\n",
+              hands.size(), view.FirstPressMean(hands, razz) / 1000);
   return 0;
 }

@@ -119,6 +119,10 @@ void GameHarness::FillRecords() {
 bool GameHarness::Start() {
   if (started_) return Running();
   started_ = true;
+  if (!exe_.ok() || !config_.ok() || !platform_.ok()) {
+    error_ = "cannot make the scratch folders";
+    return false;
+  }
   if (SkinDirectory().empty() || !std::filesystem::exists(SkinDirectory() + "/skin.ini")) {
     error_ = "the generated skin is missing: " + SkinDirectory();
     return false;

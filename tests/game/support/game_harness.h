@@ -5,7 +5,8 @@
 // 127.0.0.1. A test then drives it as the outside world would: notifications handed over as the
 // frame window hands them, time moved forward, the mouse moved and pressed at an object's
 // centre; and reads back what the client did: chat lines, sounds, pixels (pixel_probe.h) and
-// the table's objects (view_probe.h).
+// the table's objects (view_probe.h). It needs no test framework: benchmarks run the client on it
+// too.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "tests/game/fake_transport.h"
-#include "tests/temp_dir.h"
+#include "tests/scratch_dir.h"
 
 namespace gametest {
 
@@ -219,9 +220,9 @@ class GameHarness {
 
   HarnessOptions options_;
   std::string error_;
-  qdzvtest::TempDir exe_{"qdzv-harness-exe"};
-  qdzvtest::TempDir config_{"qdzv-harness-config"};
-  qdzvtest::TempDir platform_{"qdzv-harness-platform"};
+  qdzvtest::ScratchDir exe_{"qdzv-harness-exe"};
+  qdzvtest::ScratchDir config_{"qdzv-harness-config"};
+  qdzvtest::ScratchDir platform_{"qdzv-harness-platform"};
   plat::ManualClock ownClock_{1000};
   plat::ManualClock* clock_ = &ownClock_;
   std::unique_ptr<plat::ScopedClock> clockScope_;
