@@ -1,24 +1,29 @@
 // Seeded own hands and standing plays, wildcard hands among them, on the landlord view in the
 // whole client: every hint the view raises enables the play button (or the press passes because
 // nothing beats), and the view's time-out choice is the shared automatic play's, one the play
-// button takes or, following, the pass of a pick the button refuses.
+// button takes or, following, the pass of a pick the button refuses. Every play the view would
+// send of these (its play request's body) is one the server's own table takes in the same state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/objects/button.h"
-#include "game/landlord/landlord_frame.h"
 #include "game/landlord/landlord_game_info.h"
 #include "game/landlord/landlord_view.h"
+#include "game/landlord/razz_chooser.h"
 #include "net/game_ids.h"
 #include "table/autoplay.h"
 #include "table/card_rules.h"
-#include "tests/game/support/game_harness.h"
+#include "table/game_table.h"
+#include "table/landlord_table.h"
+#include "table/table_requests.h"
+#include "tests/game/support/landlord_table.h"
 #include "tests/game/support/seat_cards.h"
 
 namespace {
@@ -32,21 +37,80 @@ struct Counts {
   int wildHands = 0;
   int timeOutPlays = 0;
   int refusedPicks = 0;
+  int sentChecked = 0;  // play requests the server's table checked
+  int chooserPlays = 0;  // of them, sent from the wildcard chooser's first option
 };
 
-class PlayProperty {
+// The server's own table, dealt and in the card play, its hands and standing play then set to
+// each seeded hand's: chair 0 holds the own hand, chairs 1 and 2 the rest of the deck.
+class ServerTable {
  public:
-  PlayProperty() : h(Options()) {}
+  bool Start() {
+    for (int c = 0; c < 3; ++c) {
+      auto u = std::make_unique<TableUser>();
+      u->userId = 100 + c;
+      u->chair = c;
+      u->deposit = 10000;
+      table_.AddUser(std::move(u));
+      table_.SetChairOptions(c, kChairOptDeposit);
+    }
+    std::vector<int32_t> deck(54);
+    for (int i = 0; i < 54; ++i) deck[static_cast<size_t>(i)] = i;
+    if (!table_.SetNextDeck(deck.data(), 54)) return false;
+    int started = -1;
+    if (table_.StartGame(&started, StartGameArgs{}) != kStartOk) return false;
+    table_.SetBanker(1);
+    table_.SetRunningBid(1);
+    table_.OnLandlordSet();
+    return (table_.Status() & kStatusCardPlay) != 0;
+  }
+
+  // Chair 0 on turn holding `hand`, `last` standing from `lastChair` (-1: a lead).
+  bool Set(const std::vector<int32_t>& hand, const CardTypeRecord& last, int lastChair,
+           const autoplay::RazzSetup& razz) {
+    for (int card = 0; card < 54; ++card) {
+      const CardRecord* r = table_.FindCardRecord(card);
+      if (r == nullptr) return false;
+      const bool own = std::find(hand.begin(), hand.end(), card) != hand.end();
+      const int owner = own ? 0 : 1 + card % 2;
+      if (r->owner != owner && !table_.TransferCard(r->owner, owner, card)) return false;
+      if (r->state != kCardInHand) return false;
+    }
+    TableState* ts = table_.GetTableData();
+    ts->lastChair = lastChair;
+    ts->lastPlay = lastChair >= 0 ? last : CardTypeRecord{};
+    table_.SetCurrentChair(0);
+    table_.SetTableOptions(0);
+    table_.SetRazzMode(razz.razzMode);
+    table_.SetRazzRank(razz.razzMode != 0 ? razz.razzRank : 0);
+    return true;
+  }
+
+  // Whether the table takes a play request's body (a shorter body lists no more cards).
+  bool Takes(const std::vector<uint8_t>& body) {
+    if (body.size() < ThrowRequest::kCards * 4 || body.size() > ThrowRequest::kWords * 4 ||
+        body.size() % 4 != 0)
+      return false;
+    ThrowRequest r;
+    std::memcpy(r.w.data(), body.data(), body.size());
+    return table_.CheckThrow(r) != 0;
+  }
+
+ private:
+  LandlordTable table_;
+};
+
+class PlayProperty : public gametest::LandlordTable {
+ public:
+  PlayProperty() : LandlordTable(Options()) {}
 
   bool Start() {
-    if (!h.Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h.View());
-    if (view == nullptr) return false;
-    info = h.App().GetGameInfo();
+    if (!LandlordTable::Start()) return false;
+    info = Info();
     info->SetTableStatus(0x100);
     info->SetBankerChair(1);
     info->SetCurrentChair(0);
-    return true;
+    return server.Start();
   }
 
   // One seeded hand; "" when every check held, else the first that broke.
@@ -85,6 +149,7 @@ class PlayProperty {
     TableState* ts = view->GetTableState();
     ts->lastChair = lastChair;
     ts->lastPlay = last;
+    if (!server.Set(hand, last, lastChair, razz)) return "the server's table did not take the hand";
 
     ShowTurnButtons();
     // The hint press.
@@ -99,6 +164,8 @@ class PlayProperty {
       } else {
         ++counts->hints;
         if (!view->GetPlayButton()->IsEnabled()) return "a hint the play button refuses";
+        const std::string sent = SendRaised(counts);
+        if (!sent.empty()) return "the hint " + List(raised) + ": " + sent;
       }
     }
 
@@ -137,23 +204,41 @@ class PlayProperty {
         // A lead always plays; following, a pick the button refuses is passed.
         if (lastChair < 0) return "a time-out lead the play button refuses";
         ++counts->refusedPicks;
+      } else {
+        const std::string sent = SendRaised(counts);
+        if (!sent.empty()) return "the time-out choice " + List(want) + ": " + sent;
       }
     }
     view->LowerRaisedCards();
     return {};
   }
 
-  gametest::GameHarness h;
-  CLandlordView* view = nullptr;
   CLandlordGameInfo* info = nullptr;
+  ServerTable server;
 
  private:
   static gametest::HarnessOptions Options() {
-    gametest::HarnessOptions o;
-    o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-    o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
+    gametest::HarnessOptions o = gametest::LandlordOptions();
     o.layOutRoot = true;
     return o;
+  }
+  // The raised cards go out as the play button sends them (a wildcard play whose readings open
+  // the chooser goes out with its first option), and the server's table checks the request;
+  // "" when it takes it.
+  std::string SendRaised(Counts* counts) {
+    int32_t cards[64];
+    const int k = view->GetRaisedCards(cards, 64);
+    const size_t before = SentCount();
+    view->ThrowCards(cards, k);
+    if (SentCount() == before && view->GetRazzChooser() != nullptr &&
+        view->GetRazzChooser()->IsVisible()) {
+      view->ChooseRazzReading(0);
+      ++counts->chooserPlays;
+    }
+    const gametest::SentRequest* r = LastSent(nbx::ids::kReqThrow);
+    if (SentCount() != before + 1 || r == nullptr) return "no play request went out";
+    ++counts->sentChecked;
+    return server.Takes(r->body) ? "" : "the server's table refuses the play request";
   }
   // The own turn's buttons, and a fresh hint cycle, as the turn starts them.
   void ShowTurnButtons() { view->ShowPlayButtons(); }
@@ -168,11 +253,6 @@ class PlayProperty {
     std::string out;
     for (int32_t c : cards) out += std::to_string(c) + " ";
     return out;
-  }
-  size_t Sent(uint32_t id) {
-    size_t n = 0;
-    for (const gametest::SentRequest& r : h.Transport().sent) n += r.id == id ? 1 : 0;
-    return n;
   }
 };
 
@@ -190,6 +270,7 @@ TEST(LandlordPlayProperty, HintsAndTimeOutChoicesOfSeededHandsArePlaysTheButtonT
   EXPECT_GT(counts.hintPasses, 0);
   EXPECT_GT(counts.wildHands, kHands / 4);
   EXPECT_GT(counts.timeOutPlays, kHands / 2);
+  EXPECT_GT(counts.sentChecked, kHands / 2);
 }
 
 }  // namespace
