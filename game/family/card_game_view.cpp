@@ -78,6 +78,16 @@ void CCardGameView::ArmAutoPass(uint32_t delayMs) {
   autoPassAction_ = Wait(delayMs, &pass);
 }
 
+void CCardGameView::SetShown(engine::Entity* e, bool show) {
+  if (e == nullptr) return;
+  if (show) {
+    e->Show();
+  } else {
+    e->Hide();
+  }
+  e->Refresh();
+}
+
 CCardSprite* CCardGameView::GetSprite(int i) const {
   return i >= 0 && i < kMaxSprites ? sprites_[i] : nullptr;
 }

@@ -408,6 +408,13 @@ class CCardGameView : public CGameViewBase {
   void CancelAutoPass();
   // Arms the automatic pass: 80000150 comes back after `delayMs`, replacing any pending one.
   void ArmAutoPass(uint32_t delayMs);
+  // Shows or hides an object (nothing for null) and has it redrawn.
+  static void SetShown(engine::Entity* e, bool show);
+  // The card play's time-out while the play button is shown: the raised cards drop; a lead
+  // plays the time-out pick; following, the hint pick is passed when empty, when the play button
+  // refuses it (with `passRefusedPick`) or when it beats the partner without emptying the hand,
+  // and played otherwise. The trustee then goes on.
+  void PlayOnTimeOut(bool passRefusedPick);
   // The sprites in use (GetCardCount, at most kMaxSprites) with the own chair and level.
   int SpriteCount() const;
   cardview::SpritePool Pool() const;

@@ -26,16 +26,6 @@
 
 namespace {
 
-void ShowObject(engine::Entity* e, bool show) {
-  if (e == nullptr) return;
-  if (show) {
-    e->Show();
-  } else {
-    e->Hide();
-  }
-  e->Refresh();
-}
-
 bool Usable(const engine::Button* b) { return b != nullptr && b->IsVisible() && b->IsEnabled(); }
 
 const engine::InputState* InputOf(const engine::EngineEvent* ev) {
@@ -106,7 +96,7 @@ int CCardGameView::HandleEvent(const engine::EngineEvent* ev) {
       }
       return 1;
     case kCmdViewShowAvatar: ShowAvatarPopup(static_cast<int>(ev->wparam)); return 1;
-    case kCmdViewHideAvatar: ShowObject(avatarPopup_, false); return 1;
+    case kCmdViewHideAvatar: SetShown(avatarPopup_, false); return 1;
     default:
       return CGameViewBase::HandleEvent(ev);
   }
@@ -130,7 +120,7 @@ void CCardGameView::ShowAvatarPopup(int characterId) {
     GetImageRef(&ref, name.c_str(), 0);
     avatarPopup_->DrawImage(&ref, 0, 0, -1, -1, 0, 1.0);
   }
-  ShowObject(avatarPopup_, true);
+  SetShown(avatarPopup_, true);
 }
 
 // ---- Mouse input on the cards and the table.
@@ -359,13 +349,13 @@ void CCardGameView::PlayWaitSoloAnimation() {
   PlaceWaitSoloAnimation();
   CancelActionsOf(waitPicture_->GetId());
   PlayFrames(waitPicture_, 0, 0, 0, 0, nullptr);  // no end: the frames loop
-  ShowObject(waitPicture_, true);
+  SetShown(waitPicture_, true);
 }
 
 void CCardGameView::StopWaitSoloAnimation() {
   if (waitPicture_ == nullptr) return;
   CancelActionsOf(waitPicture_->GetId());
-  ShowObject(waitPicture_, false);
+  SetShown(waitPicture_, false);
 }
 
 void CCardGameView::OnTableStatus() {
@@ -383,7 +373,7 @@ void CCardGameView::ApplySoundSetting() {
 void CCardGameView::CheckResult() {
   if (resultBox_ == nullptr) return;
   if (resultBox_->IsVisible()) {
-    ShowObject(resultBox_, false);
+    SetShown(resultBox_, false);
     return;
   }
   GameApp* app = GetApp();
@@ -391,11 +381,11 @@ void CCardGameView::CheckResult() {
     resultBoxButton_->Enable(app == nullptr || app->GetBusyFlag() == 0);
     resultBoxButton_->Refresh();
   }
-  ShowObject(resultBox_, true);
+  SetShown(resultBox_, true);
 }
 
 void CCardGameView::OnResultConfirm() {
-  ShowObject(resultBox_, false);
+  SetShown(resultBox_, false);
   GameApp* app = GetApp();
   if (app == nullptr) return;
   if (app->GetBusyFlag() == 0 && app->IsMatch() == 0 && app->IsLookOn() == 0) ShowStartButton();
@@ -404,7 +394,7 @@ void CCardGameView::OnResultConfirm() {
 void CCardGameView::OnNextHand() {
   GameApp* app = GetApp();
   if (app == nullptr || app->GetBusyFlag() != 0 || app->IsLookOn() != 0) return;
-  ShowObject(resultBox_, false);
+  SetShown(resultBox_, false);
   if (app->IsReplayMode() != 0) return;
   OnHandEnd();
   ShowReadyMarks();
@@ -434,7 +424,7 @@ void CCardGameView::ChangeTable() {
 }
 
 void CCardGameView::OnStart() {
-  ShowObject(startButton_, false);
+  SetShown(startButton_, false);
   trusteeTicks_ = 0;
   CLandlordGameInfo* info = GetGameInfo();
   if (info != nullptr && info->IsPlaying() != 0) return;

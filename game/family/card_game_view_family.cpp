@@ -22,16 +22,6 @@
 
 namespace {
 
-void ShowObject(engine::Entity* e, bool show) {
-  if (e == nullptr) return;
-  if (show) {
-    e->Show();
-  } else {
-    e->Hide();
-  }
-  e->Refresh();
-}
-
 void EnableButton(engine::Button* b, bool on) {
   if (b == nullptr) return;
   b->Enable(on);
@@ -109,7 +99,7 @@ void CCardGameView::OnCardsShown(const uint8_t* body, size_t length) {
   LayoutSeatCards(hand.chair);
   GameApp* app = GetApp();
   if (app != nullptr && app->IsLookOn() != 0 && hand.chair == app->GetChairNo()) {
-    ShowObject(askViewButton_, false);
+    SetShown(askViewButton_, false);
   }
 }
 
@@ -157,10 +147,10 @@ void CCardGameView::ShowPlayButtons() {
   if (app == nullptr || app->IsReplayMode() != 0 || app->IsLookOn() != 0) return;
   if (info == nullptr || info->GetCurrentChair() != app->GetChairNo()) return;
   const bool leads = LastPlayChair() == -1;
-  ShowObject(playButton_, true);
+  SetShown(playButton_, true);
   EnableButton(playButton_, false);
-  ShowObject(passButton_, !leads);
-  ShowObject(hintButton_, !leads);
+  SetShown(passButton_, !leads);
+  SetShown(hintButton_, !leads);
   UpdatePlayButton();
   if (leads) {
     ClearThrownCards(-1);
@@ -347,27 +337,27 @@ void CCardGameView::OnTimeOut() {
   CLandlordGameInfo* info = GetGameInfo();
   if (app == nullptr || app->IsLookOn() != 0 || info == nullptr) return;
   if (info->GetCurrentChair() != app->GetChairNo()) return;
+  PlayOnTimeOut(false);
+}
+
+void CCardGameView::PlayOnTimeOut(bool passRefusedPick) {
   if (playButton_ == nullptr || !playButton_->IsVisible()) return;
-  if (LastPlayChair() == -1) {
-    LowerRaisedCards();
+  LowerRaisedCards();
+  if (LastPlayChair() < 0) {
     PickTimeOutCards();
     UpdatePlayButton();
     ThrowSelected();
   } else {
-    LowerRaisedCards();
     hintRecord_ = {};
     cleanHintRecord_ = {};
     SelectHintCards();
     int32_t list[cardview::kListCards];
     const int k = GetRaisedCards(list, cardview::kListCards);
     const int n = GetOwnCards(list, cardview::kListCards);
-    const int lastChair = LastPlayChair();
-    if (k == 0) {
+    if (k == 0 || (passRefusedPick && !playButton_->IsEnabled())) {
       Pass();
-    } else if (k == n) {
-      ThrowSelected();
-    } else if (IsPartnerChair(lastChair) != 0) {
-      Pass();
+    } else if (k != n && IsPartnerChair(LastPlayChair()) != 0) {
+      Pass();  // never beat the partner automatically, unless the play empties the hand
     } else {
       ThrowSelected();
     }

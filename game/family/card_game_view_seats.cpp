@@ -18,20 +18,6 @@
 #include "panels/replay_format.h"
 #include "panels/replay_panel.h"
 
-namespace {
-
-void ShowObject(engine::Entity* e, bool show) {
-  if (e == nullptr) return;
-  if (show) {
-    e->Show();
-  } else {
-    e->Hide();
-  }
-  e->Refresh();
-}
-
-}  // namespace
-
 // ---- Seats and positions.
 int CCardGameView::ViewToSeat(int pos) { return cardview::ViewToSeat(OwnChair(), pos, ChairCount()); }
 int CCardGameView::SeatToView(int chair) { return cardview::SeatToView(OwnChair(), chair, ChairCount()); }
@@ -106,7 +92,7 @@ void CCardGameView::StartClock() {
   engine::EngineEvent tick;
   engine::MakeEvent(&tick, GetId(), kCmdViewClockTick, 0, 0);
   clockAction_ = RepeatEvent(kClockPeriodMs, -1, &tick);
-  ShowObject(clock_, true);
+  SetShown(clock_, true);
   SetTrustee(0);
   if (CPlayerBoard* own = GetBoard(0)) own->SetAutoPlay(false);
 }
@@ -114,22 +100,22 @@ void CCardGameView::StartClock() {
 void CCardGameView::StopClock() {
   if (clockAction_ != 0) CancelAction(clockAction_);
   clockAction_ = 0;
-  ShowObject(clock_, false);
+  SetShown(clock_, false);
   SetTrustee(0);
   if (CPlayerBoard* own = GetBoard(0)) own->SetAutoPlay(false);
 }
 
 void CCardGameView::HidePlayButtons() {
-  ShowObject(passButton_, false);
-  ShowObject(playButton_, false);
-  ShowObject(hintButton_, false);
+  SetShown(passButton_, false);
+  SetShown(playButton_, false);
+  SetShown(hintButton_, false);
   CancelAutoPass();
 }
 
 void CCardGameView::ShowPassPrompt() {
   if (passPrompt_ == nullptr) return;
   CancelActionsOf(passPrompt_->GetId());
-  ShowObject(passPrompt_, true);
+  SetShown(passPrompt_, true);
   BeginGroup();
   PlayFrames(passPrompt_, 0, 1, 0, 0, nullptr);
   NextGroup();
@@ -153,7 +139,7 @@ void CCardGameView::PlaceStartButton() {
 
 void CCardGameView::ShowStartButton() {
   PlaceStartButton();
-  ShowObject(startButton_, true);
+  SetShown(startButton_, true);
   StartIdleKickTimer();
 }
 
@@ -161,13 +147,13 @@ void CCardGameView::UpdateButtons(int show) {
   GameApp* app = GetApp();
   if (app == nullptr || app->IsReplayMode() != 0 || app->IsRandomTableRoom() != 0) return;
   if (app->IsLookOn() != 0) {
-    ShowObject(askViewButton_, true);
+    SetShown(askViewButton_, true);
     return;
   }
-  ShowObject(checkResultButton_, show != 0);
-  for (engine::Button* b : sortButtons_) ShowObject(b, show != 0);
-  ShowObject(autoPlayButton_, show != 0);
-  if (show != 0) ShowObject(checkResultButton_, true);
+  SetShown(checkResultButton_, show != 0);
+  for (engine::Button* b : sortButtons_) SetShown(b, show != 0);
+  SetShown(autoPlayButton_, show != 0);
+  if (show != 0) SetShown(checkResultButton_, true);
 }
 
 void CCardGameView::PlayThrowSound(int32_t type, int count) {
@@ -214,8 +200,8 @@ void CCardGameView::OnHandEnd() {
     board->HideMark();
     board->ResetForHand();
   }
-  ShowObject(resultBox_, false);
-  ShowObject(infoBox_, false);
+  SetShown(resultBox_, false);
+  SetShown(infoBox_, false);
   HidePlayButtons();
   UpdateButtons(0);
   if (CGameFrame* frame = FindGameFrame()) frame->HideMatchWaitBoard();

@@ -1,6 +1,18 @@
 #include "game/landlord/landlord_card_sprite.h"
 
+#include "engine/core/module_ids.h"
+#include "engine/objects/object_module.h"
+
 using engine::ImageRef;
+
+CLandlordCardSprite::~CLandlordCardSprite() {
+  engine::ObjectModule* objects = GetObjectModule();
+  if (objects == nullptr || GetId() == 0) return;
+  // By id: a removal finds nothing for a decoration that is already gone.
+  for (uint32_t id : {cardMarkId_, wildIconId_}) {
+    if (id != 0) objects->OnMessage(engine::kMsgRemoveObject, id, 0);
+  }
+}
 
 void CLandlordCardSprite::OnCreate() {
   CCardSprite::OnCreate();
@@ -8,6 +20,7 @@ void CLandlordCardSprite::OnCreate() {
   GetImageRef(&mark, "cardmark", 0);
   cardMark_ = CreatePicture(&mark);
   if (cardMark_ != nullptr) {
+    cardMarkId_ = cardMark_->GetId();
     cardMark_->MakeTopLayer();
     cardMark_->SetZ(52000);
     cardMark_->Hide();
@@ -16,6 +29,7 @@ void CLandlordCardSprite::OnCreate() {
   GetImageRef(&icon, "icon_laizi", 0);
   wildIcon_ = CreatePicture(&icon);
   if (wildIcon_ != nullptr) {
+    wildIconId_ = wildIcon_->GetId();
     wildIcon_->MakeTopLayer();
     wildIcon_->Hide();
   }

@@ -16,6 +16,13 @@ class CLandlordCardSprite : public CCardSprite {
                                               engine::LINK_SIZE | engine::LINK_REFRESH |
                                               engine::LINK_ROTATE;
 
+  CLandlordCardSprite() = default;
+  // The decorations go with the card: they are engine objects of their own, linked to the card's
+  // picture only while it shows them.
+  ~CLandlordCardSprite() override;
+  CLandlordCardSprite(const CLandlordCardSprite&) = delete;
+  CLandlordCardSprite& operator=(const CLandlordCardSprite&) = delete;
+
   void OnCreate() override;
   void UpdateImage() override;
   CardPoint GetPilePosition() override;
@@ -46,4 +53,7 @@ class CLandlordCardSprite : public CCardSprite {
 
   engine::PictureEntity* cardMark_ = nullptr;
   engine::PictureEntity* wildIcon_ = nullptr;
+  // Their ids: a decoration linked to follow the picture into destruction may be gone already.
+  uint32_t cardMarkId_ = 0;
+  uint32_t wildIconId_ = 0;
 };

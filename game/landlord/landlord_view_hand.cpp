@@ -35,16 +35,6 @@ constexpr int32_t kChairStarted = 0x2;
 constexpr int kRazzDealSort = 7;
 constexpr int kSeatsWithStatus = 3;
 
-void SetShown(engine::Entity* e, bool show) {
-  if (e == nullptr) return;
-  if (show) {
-    e->Show();
-  } else {
-    e->Hide();
-  }
-  e->Refresh();
-}
-
 }  // namespace
 
 // ---- Hand start ----

@@ -330,31 +330,8 @@ void CLandlordView::OnTimeOut() {
     }
     return;
   }
-  if (!Shown(playButton_)) return;
-  if (LastPlayChair() < 0) {
-    LowerRaisedCards();
-    PickTimeOutCards();
-    UpdatePlayButton();
-    ThrowSelected();
-  } else {
-    LowerRaisedCards();
-    hintRecord_ = {};
-    cleanHintRecord_ = {};
-    SelectHintCards();
-    int32_t raised[kReadingCards];
-    const int k = GetRaisedCards(raised, kReadingCards);
-    int32_t own[kReadingCards];
-    const int n = GetOwnCards(own, kReadingCards);
-    // Never beat the partner automatically, unless the play empties the hand; a pick the play
-    // button refuses (a reading the table would not take) passes as well.
-    if (k == 0 || playButton_ == nullptr || !playButton_->IsEnabled())
-      Pass();
-    else if (k != n && IsPartnerChair(LastPlayChair()) == 1)
-      Pass();
-    else
-      ThrowSelected();
-  }
-  if (trusteeOn_ == 0) ToggleTrustee();
+  // A pick the play button refuses (a reading the table would not take) is passed too.
+  PlayOnTimeOut(true);
 }
 
 void CLandlordView::OnClockTick() {
