@@ -470,6 +470,36 @@ TEST(CardSprite, LandlordDecorationsStandOnTheCardAtItsPlace) {
   EXPECT_EQ(s->GetWildIcon()->GetY(), 100 - 34 + 23);
 }
 
+// Destroying a landlord card takes its decorations with it, whichever place showed them last:
+// none of them stays behind in the engine (a decoration linked to follow the picture into
+// destruction is gone before the card removes it).
+TEST(CardSprite, ALandlordCardTakesItsDecorationsWithIt) {
+  struct Case {
+    const char* name;
+    Fields last;
+  };
+  const Case cases[] = {
+      {"never shown", {}},
+      {"wild and marked in the hand", {.wild = 1, .bottomMark = 1}},
+      {"wild on the table", {.state = kSpriteOnTable, .group = 1, .wild = 1}},
+      {"free standing wild", {.state = kSpriteFreeStanding, .wild = 1}},
+  };
+  CardScene scene;
+  scene.Open(3);
+  scene.SetRoot({0, 0, 1000, 700});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLandlordCardSprite* s = scene.NewSprite<CLandlordCardSprite>();
+    ASSERT_NE(s->GetWildIcon(), nullptr);
+    ASSERT_NE(s->GetBottomMarkPicture(), nullptr);
+    Write(s, c.last);
+    const uint32_t ids[] = {s->GetId(), s->GetPicture()->GetId(), s->GetWildIcon()->GetId(),
+                            s->GetBottomMarkPicture()->GetId()};
+    scene.view->DestroyObject(s, false);
+    for (uint32_t id : ids) EXPECT_EQ(scene.Objects()->FindObjectById(id), nullptr) << id;
+  }
+}
+
 TEST(CardSprite, ResetClearsThePlayFieldsButNotTheLandlordMarks) {
   CardScene scene;
   scene.Open(3);

@@ -24,7 +24,7 @@
 #include "table/autoplay.h"
 #include "table/card_functions.h"
 #include "table/table_requests.h"
-#include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 #include "tests/game/support/seat_cards.h"
 
 namespace {
@@ -41,13 +41,6 @@ constexpr int32_t Card(int suit, int face) {
   return suit * 13 + face;
 }
 
-gametest::HarnessOptions Options() {
-  gametest::HarnessOptions o;
-  o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-  o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
-  return o;
-}
-
 // The rules' reading of a play, as the server sends it.
 CardTypeRecord Reading(std::vector<int32_t> cards, int32_t type) {
   CardTypeRecord r = {};
@@ -55,34 +48,20 @@ CardTypeRecord Reading(std::vector<int32_t> cards, int32_t type) {
   return r;
 }
 
-int32_t WordOf(const std::vector<uint8_t>& body, size_t index) {
-  if (body.size() < index * 4 + 4) return -1;
-  int32_t v = 0;
-  std::memcpy(&v, body.data() + index * 4, 4);
-  return v;
-}
+using gametest::WordOf;
 
-class Table {
+// The own chair is 0: chair 2 plays before it, chair 1 after it; chair 1 is the landlord.
+class Table : public gametest::LandlordTable {
  public:
-  Table() : h(Options()) {}
   bool Start() {
-    if (!h.Start()) return false;
-    view = dynamic_cast<CLandlordView*>(h.View());
-    if (view == nullptr) return false;
-    // The own chair is 0: chair 2 plays before it, chair 1 after it.
-    info = h.App().GetGameInfo();
+    if (!LandlordTable::Start()) return false;
+    info = Info();
     info->SetTableStatus(kStatusPlaying);
     info->SetBankerChair(1);
     return true;
   }
   // The own hand, on the table.
   void GiveOwn(const std::vector<int32_t>& cards) { gametest::PlaceSeatCards(*view, 0, 0, cards, true); }
-  // The standing play of a chair, as the thrown-cards handler leaves it.
-  void SetLast(int chair, const CardTypeRecord& play) {
-    TableState* ts = view->GetTableState();
-    ts->lastChair = chair;
-    ts->lastPlay = play;
-  }
   // The faces of the own raised cards, lowest first.
   std::vector<int> RaisedFaces() {
     int32_t cards[64];
@@ -92,21 +71,13 @@ class Table {
     std::sort(faces.begin(), faces.end());
     return faces;
   }
-  size_t Sent(uint32_t id) const {
-    size_t n = 0;
-    for (const gametest::SentRequest& r : const_cast<gametest::GameHarness&>(h).Transport().sent) n += r.id == id ? 1 : 0;
-    return n;
-  }
   size_t SentTableMessages(int32_t inner) {
     size_t n = 0;
     for (const gametest::SentRequest& r : h.Transport().sent)
       n += r.id == kRequestTableMessage && WordOf(r.body, nbx::rec::gameMsg::kInner) == inner ? 1 : 0;
     return n;
   }
-  size_t Played(const std::string& part) { return h.Music()->CountPlayed(part); }
 
-  gametest::GameHarness h;
-  CLandlordView* view = nullptr;
   CLandlordGameInfo* info = nullptr;
 };
 

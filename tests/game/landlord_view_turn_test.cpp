@@ -29,7 +29,7 @@
 #include "table/autoplay.h"
 #include "table/card_functions.h"
 #include "table/table_requests.h"
-#include "tests/game/support/game_harness.h"
+#include "tests/game/support/landlord_table.h"
 #include "tests/game/support/seat_cards.h"
 #include "tests/game/support/view_probe.h"
 
@@ -79,9 +79,7 @@ class ProbeView : public CLandlordView {
 };
 
 gametest::HarnessOptions Options() {
-  gametest::HarnessOptions o;
-  o.others = {{2002, 1, "Lefty"}, {2003, 2, "Righty"}};
-  o.frameFactory = [] { return std::unique_ptr<engine::Entity>(new CLandlordFrame()); };
+  gametest::HarnessOptions o = gametest::LandlordOptions();
   o.layOutRoot = true;
   return o;
 }
@@ -93,12 +91,7 @@ std::vector<uint8_t> Bytes(const int32_t* words, size_t count) {
   return b;
 }
 
-int32_t WordOf(const std::vector<uint8_t>& body, size_t index) {
-  if (body.size() < index * 4 + 4) return -1;
-  int32_t v = 0;
-  std::memcpy(&v, body.data() + index * 4, 4);
-  return v;
-}
+using gametest::WordOf;
 
 // The rules' reading of a play, as the server sends it.
 CardTypeRecord Reading(const std::vector<int32_t>& cards, int32_t type) {
@@ -128,12 +121,12 @@ std::vector<uint8_t> Passed(int chair, int next, int newRound, int seconds = 20)
   return Bytes(w, nbx::rec::pass::kBytes / 4);
 }
 
-class Table {
+class Table : public gametest::LandlordTable {
  public:
-  explicit Table(gametest::HarnessOptions o = Options()) : h(std::move(o)) {}
+  explicit Table(gametest::HarnessOptions o = Options()) : LandlordTable(std::move(o)) {}
   // Starts the client; probe: the probe view takes the frame's own view's place.
   bool Start(bool probe = false) {
-    if (!h.Start()) return false;
+    if (!LandlordTable::Start()) return false;
     if (probe) {
       auto* frame = dynamic_cast<CGameFrame*>(h.Root());
       engine::Entity* own = h.View();
@@ -159,27 +152,11 @@ class Table {
   void Give(int chair, int first, const std::vector<int32_t>& cards, bool clearOthers = false) {
     gametest::PlaceSeatCards(*view, chair, first, cards, clearOthers);
   }
-  void SetLast(int chair, const CardTypeRecord& play) {
-    TableState* ts = view->GetTableState();
-    ts->lastChair = chair;
-    ts->lastPlay = play;
-  }
   // The own turn with `play` standing from `lastChair` (-1: a lead), its buttons shown.
   void OwnTurn(int lastChair, const CardTypeRecord& play) {
     SetLast(lastChair, play);
     info->SetCurrentChair(0);
     view->ShowPlayButtons();
-  }
-  size_t Sent(uint32_t id) {
-    size_t n = 0;
-    for (const gametest::SentRequest& r : h.Transport().sent) n += r.id == id ? 1 : 0;
-    return n;
-  }
-  const gametest::SentRequest* Last(uint32_t id) {
-    const gametest::SentRequest* found = nullptr;
-    for (const gametest::SentRequest& r : h.Transport().sent)
-      if (r.id == id) found = &r;
-    return found;
   }
   size_t SentTableMessages(int32_t inner) {
     size_t n = 0;
@@ -189,7 +166,7 @@ class Table {
   }
   // The cards of the last play request.
   std::vector<int32_t> ThrownCards() {
-    const gametest::SentRequest* r = Last(ids::kReqThrow);
+    const gametest::SentRequest* r = LastSent(ids::kReqThrow);
     std::vector<int32_t> out;
     if (r == nullptr) return out;
     const int n = WordOf(r->body, ThrowRequest::kCount);
@@ -197,7 +174,6 @@ class Table {
     std::sort(out.begin(), out.end());
     return out;
   }
-  size_t Played(const std::string& part) { return h.Music()->CountPlayed(part); }
   static bool Shown(const engine::Entity* e) { return e != nullptr && e->IsVisible(); }
   // The cards of a chair on the table, in their order.
   std::vector<int32_t> OnTable(int chair) {
@@ -213,8 +189,6 @@ class Table {
     return out;
   }
 
-  gametest::GameHarness h;
-  CLandlordView* view = nullptr;
   ProbeView* probeView = nullptr;
   CLandlordGameInfo* info = nullptr;
 };
@@ -510,7 +484,7 @@ TEST(LandlordTurn, AuctionTimeOutsGiveUpByTheAuctionsKind) {
     t.info->SetCurrentChair(0);
     t.view->GetBidButton(3)->Show();
     t.view->OnTimeOut();
-    const gametest::SentRequest* bid = t.Last(ids::kReqBid);
+    const gametest::SentRequest* bid = t.LastSent(ids::kReqBid);
     ASSERT_NE(bid, nullptr);
     EXPECT_EQ(WordOf(bid->body, nbx::rec::bidReq::kGiveUp), 1);
     EXPECT_EQ(WordOf(bid->body, nbx::rec::bidReq::kPoints), 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "game/landlord/landlord_frame.h"
 #include "game/landlord/landlord_game_info.h"
 #include "game/landlord/landlord_view.h"
+#include "table/card_types.h"
+#include "table/landlord_game_data.h"
 #include "tests/game/support/game_harness.h"
 
 namespace gametest {
@@ -99,6 +102,16 @@ class LandlordTable {
     view->GetLayoutRect(&r);
     return r;
   }
+
+  // ---- The card play.
+  // The standing play of a chair (-1: a lead), as the thrown-cards handler leaves it.
+  void SetLast(int chair, const CardTypeRecord& play) {
+    TableState* ts = view->GetTableState();
+    ts->lastChair = chair;
+    ts->lastPlay = play;
+  }
+  // Sounds started whose path holds `part`.
+  size_t Played(const std::string& part) { return h.Music()->CountPlayed(part); }
 
   GameHarness h;
   CLandlordView* view = nullptr;
