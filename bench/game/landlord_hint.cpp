@@ -267,18 +267,24 @@ class SeatedView {
   ViewFigures Run(const Fixture& f) {
     ViewFigures out;
     Seat(f.hand, f.last, f.razz);
-    // Each press index of the cycle, the mean over rounds that start the cycle afresh.
+    // Each press index of the cycle, the median over rounds that start the cycle afresh (a
+    // median, so that a round the machine took the core away from does not count).
     constexpr int kPresses = 24;
     auto worst = [&](auto press) {
-      std::vector<double> sums(kPresses, 0.0);
+      std::vector<std::vector<double>> samples(kPresses);
       int rounds = 0;
       const auto start = Clock::now();
       do {
         view_->ShowPlayButtons();
-        for (int p = 0; p < kPresses; ++p) sums[p] += Timed(press);
+        for (int p = 0; p < kPresses; ++p) samples[p].push_back(Timed(press));
         ++rounds;
-      } while (rounds < 3 || (Clock::now() - start < std::chrono::milliseconds(40) && rounds < 10000));
-      return *std::max_element(sums.begin(), sums.end()) / rounds;
+      } while (rounds < 9 || (Clock::now() - start < std::chrono::milliseconds(200) && rounds < 1000));
+      double out = 0;
+      for (std::vector<double>& s : samples) {
+        std::nth_element(s.begin(), s.begin() + s.size() / 2, s.end());
+        out = std::max(out, s[s.size() / 2]);
+      }
+      return out;
     };
     out.worstPress = worst([&] { view_->Hint(); });
     out.worstCleanPress = worst([&] { view_->NextHint(); });
